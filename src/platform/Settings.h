@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace qf {
+
+// The user's settings and small caches, one JSON file shared by the application and the
+// assistant relay. Each top-level key holds one value; nested dictionaries and lists stay
+// whole under their key. Dates round-trip as dates, integers as integers.
+//
+// Typed reads give nothing when the key is absent or holds a value of another type.
+class Settings
+{
+public:
+    Settings(); // over settingsFilePath()
+    explicit Settings(const QString& filePath);
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    QString filePath() const;
+
+    bool contains(const QString& key) const;
+    QVariant value(const QString& key) const;
+
+    std::optional<QString> string(const QString& key) const;
+    std::optional<bool> boolean(const QString& key) const;
+    std::optional<qint64> integer(const QString& key) const;
+    std::optional<double> number(const QString& key) const; // integers read as numbers too
+    std::optional<QDateTime> date(const QString& key) const;
+    std::optional<QVariantMap> dictionary(const QString& key) const;
+    std::optional<QVariantList> list(const QString& key) const;
+
+    void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+    // Writes pending changes, merging what other processes wrote to other keys.
+    void sync();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace qf
