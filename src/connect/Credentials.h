@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace qf {
+
+// The connected App Store Connect API key: the only credentials the system has.
+struct Credentials
+{
+    enum class Step { key, issuer, vendor, connection };
+
+    struct Problem
+    {
+        Step step;
+        QString message;
+        bool operator==(const Problem&) const = default;
+    };
+
+    QString keyID;
+    QString issuerID;
+    QString vendorNumber;
+    QString p8; // the key file's text; never logged or shown
+
+    bool operator==(const Credentials&) const = default;
+
+    void save() const;                        // throws CredentialsError
+    static std::optional<Credentials> load(); // nothing on any failure
+    static void remove();                     // throws CredentialsError; a missing item is fine
+    static std::optional<QString> keyID(const QString& fileName);
+
+    // Proves the key with two read-only requests; nothing when it works.
+    static std::optional<Problem> check(const Credentials& credentials);
+};
+
+class CredentialsError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace qf
