@@ -40,6 +40,8 @@ public:
     std::optional<QVariantMap> dictionary(const QString& key) const;
     std::optional<QVariantList> list(const QString& key) const;
 
+    // An invalid QVariant removes the key. A value with no stored form (see
+    // JsonSettingsFormat::toJson) is refused with a warning and changes nothing.
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLocale>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+namespace qf {
+
+// The ICU locale that names the same language, script and territory as the given Qt locale,
+// so that text formatted through ICU matches what Qt shows. Qt's "C" locale becomes
+// "en_US_POSIX".
+icu::Locale toIcuLocale(const QLocale& locale);
+
+// The user's locale as ICU sees it, taken from QLocale::system(). ICU formatters are always
+// handed a locale explicitly; none relies on ICU's process-wide default.
+icu::Locale userLocale();
+
+// "America/Los_Angeles", created once on first use and never changed afterwards.
+const icu::TimeZone& pacificTimeZone();
+
+} // namespace qf
