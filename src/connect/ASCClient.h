@@ -74,6 +74,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An answer body that isn't the JSON document the request asks for.
+class ResponseFormatError : public std::runtime_error
+{
+public:
+    ResponseFormatError();
+};
+
+// Paging that can't go on safely: a next link that repeats a page already read, one that
+// leaves our base address, or more pages than any real listing has.
+class PagingError : public std::runtime_error
+{
+public:
+    PagingError(const std::string& sentence, QString path);
+    QString path; // the page whose next link was refused, query included
+};
+
 // A report file from a download address answered with a status other than 2xx.
 class DownloadError : public std::runtime_error
 {

@@ -29,7 +29,8 @@ struct Credentials
     void save() const;                        // throws CredentialsError
     static std::optional<Credentials> load(); // nothing on any failure
     static void remove();                     // throws CredentialsError; a missing item is fine
-    static std::optional<QString> keyID(const QString& fileName);
+    // The Key ID in a key file's name ("AuthKey_ABCDE12345.p8" gives "ABCDE12345").
+    static std::optional<QString> keyIDFromFileName(const QString& fileName);
 
     // Proves the key with two read-only requests; nothing when it works.
     static std::optional<Problem> check(const Credentials& credentials);
