@@ -97,6 +97,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// 1 to 20 ASCII letters and digits; anything else is refused before a request is made.
+bool isValidVendorNumber(const QString& vendorNumber);
+
 // Inflates a gzip file's first member; throws on a damaged stream or one over the inflate cap.
 QString gunzip(const QByteArray& data, qint64 maxInflatedBytes = 1LL << 30);
 

@@ -9,8 +9,6 @@
 
 namespace qf {
 
-bool isValidVendorNumber(const QString& vendorNumber); // ReportDownloads.cpp
-
 namespace {
 
 using Step = Credentials::Step;

@@ -10,9 +10,6 @@
 
 namespace qf {
 
-// Shared with the key check, which refuses a bad vendor number before its first request.
-bool isValidVendorNumber(const QString& vendorNumber);
-
 namespace {
 
 constexpr qsizetype kMaxVendorNumberLength = 20;

@@ -1,8 +1,5 @@
-// Runs against a real Secret Service. This folder's glob also compiles the file into
-// platform_tests, where it must stay empty: only secret_service_tests defines the switch, and
-// ctest starts that program under run-with-keyring.sh (or with an unreachable bus).
-#ifdef QF_SECRET_SERVICE_TESTS
-
+// Runs against a real Secret Service: ctest starts this program under run-with-keyring.sh,
+// and once more with a session bus that leads nowhere.
 #include <libsecret/secret.h>
 
 #include "connect/Credentials.h"
@@ -148,5 +145,3 @@ TEST(SecretServiceUnreachableTest, SaveAndRemoveReportItAndLoadGivesNothing)
 
 } // namespace
 } // namespace qf
-
-#endif

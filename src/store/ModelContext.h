@@ -1,0 +1,100 @@
+#pragma once
+
+#include "store/Entity.h"
+#include "store/Query.h"
+
+#include <memory>
+#include <vector>
+
+namespace qf {
+
+class ModelContainer;
+
+namespace detail {
+class ContextCore;
+}
+
+// One connection to a store with its own unsaved changes: inserted objects, deletions, and
+// edits to the fields of objects it handed out. save() writes them all in one transaction.
+// A context and its objects belong to one thread at a time; other contexts see nothing of the
+// changes until they are saved.
+class ModelContext {
+public:
+    explicit ModelContext(std::shared_ptr<ModelContainer> container);
+    ~ModelContext();
+    ModelContext(const ModelContext&) = delete;
+    ModelContext& operator=(const ModelContext&) = delete;
+
+    const std::shared_ptr<ModelContainer>& container() const { return m_container; }
+
+    // Adds the object as a new row at the next save. For an entity with a unique key, a row (or
+    // an earlier unsaved object) with the same key takes this object's values instead, keeping
+    // its identity. Inserting an object this context already has does nothing.
+    template <class T>
+    void insert(std::shared_ptr<T> object)
+    {
+        insertEntity(T::entityInfo(), std::move(object));
+    }
+
+    // Stored rows and this context's unsaved inserts matching the query, without the rows it
+    // has deleted. Each call makes new objects for stored rows.
+    template <class T>
+    std::vector<std::shared_ptr<T>> fetch(const Query<T>& query = {})
+    {
+        std::vector<std::shared_ptr<Entity>> rows = fetchEntities(T::entityInfo(), query.spec());
+        std::vector<std::shared_ptr<T>> result;
+        result.reserve(rows.size());
+        for (std::shared_ptr<Entity>& row : rows)
+            result.push_back(std::static_pointer_cast<T>(std::move(row)));
+        return result;
+    }
+
+    template <class T>
+    std::shared_ptr<T> fetchFirst(Query<T> query = {})
+    {
+        query.limit(1);
+        auto rows = fetch(query);
+        return rows.empty() ? nullptr : rows.front();
+    }
+
+    template <class T>
+    qint64 count(const Query<T>& query = {})
+    {
+        return countEntities(T::entityInfo(), query.spec());
+    }
+
+    // Deletes at the next save every row matching the query's filters (all rows without
+    // filters); unsaved inserts that match are dropped at once. Sort and limit are ignored.
+    template <class T>
+    void deleteAll(const Query<T>& query = {})
+    {
+        deleteEntities(T::entityInfo(), query.spec());
+    }
+
+    // Deletes the object's row at the next save, or drops it when it is an unsaved insert.
+    template <class T>
+    void remove(const std::shared_ptr<T>& object)
+    {
+        removeEntity(T::entityInfo(), object);
+    }
+
+    bool hasChanges() const;
+    // Throws StoreError on failure; every unsaved change is then kept for the next save.
+    void save();
+    // Drops unsaved inserts and deletions and puts fetched objects back to their stored values.
+    void rollback();
+
+    void setBusyTimeout(int milliseconds);
+
+private:
+    void insertEntity(const detail::EntityInfo& info, std::shared_ptr<Entity> object);
+    std::vector<std::shared_ptr<Entity>> fetchEntities(const detail::EntityInfo& info, const detail::QuerySpec& spec);
+    qint64 countEntities(const detail::EntityInfo& info, const detail::QuerySpec& spec);
+    void deleteEntities(const detail::EntityInfo& info, const detail::QuerySpec& spec);
+    void removeEntity(const detail::EntityInfo& info, const std::shared_ptr<Entity>& object);
+
+    std::shared_ptr<ModelContainer> m_container;
+    std::shared_ptr<detail::ContextCore> m_core;
+};
+
+} // namespace qf

@@ -1,0 +1,237 @@
+#include "StoreTestSupport.h"
+
+#include "store/Entities.h"
+#include "store/ReportEntities.h"
+
+#include <functional>
+#include <thread>
+
+namespace qf::test {
+namespace {
+
+std::shared_ptr<SalesRow> sale(const QString& appleID, const QString& day, qint64 units, const QString& country = "US")
+{
+    auto row = std::make_shared<SalesRow>(appleID, day, "1.0", "1", "USD", units, units * 0.7);
+    row->country = country;
+    return row;
+}
+
+QStringList describe(const std::vector<std::shared_ptr<SalesRow>>& rows)
+{
+    QStringList out;
+    for (const auto& row : rows)
+        out << row->appleID + "/" + row->day + "/" + row->country + "=" + QString::number(row->units);
+    return out;
+}
+
+using ModelContextTest = StoreTest;
+
+TEST_F(ModelContextTest, FetchIncludesUnsavedInsertsAndOneKeyMakesOneRow)
+{
+    context->insert(sale("1", "2024-01-01", 3));
+    context->insert(sale("1", "2024-01-01", 9)); // same key: the later values win
+    context->insert(sale("1", "2024-01-02", 4));
+
+    EXPECT_EQ(describe(context->fetch<SalesRow>()), QStringList({"1/2024-01-01/US=9", "1/2024-01-02/US=4"}));
+    EXPECT_EQ(context->count<SalesRow>(), 2);
+    EXPECT_EQ(container->makeContext()->count<SalesRow>(), 0);
+
+    context->save();
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(describe(container->makeContext()->fetch<SalesRow>()),
+              QStringList({"1/2024-01-01/US=9", "1/2024-01-02/US=4"}));
+}
+
+// Each query must give the same rows whether some of them are still unsaved or all are stored.
+TEST_F(ModelContextTest, QueriesAgreeBeforeAndAfterSave)
+{
+    const std::vector<std::pair<const char*, Query<SalesRow>>> queries{
+        {"all", Query<SalesRow>()},
+        {"by key",
+         Query<SalesRow>().where(&SalesRow::appleID, "1").where(&SalesRow::day, "2024-01-03").where(&SalesRow::country, "DE")},
+        {"app and day range",
+         Query<SalesRow>().where(&SalesRow::appleID, "1").whereBetween(&SalesRow::day, "2024-01-02", "2024-01-03")
+             .orderBy(&SalesRow::day).orderBy(&SalesRow::country, SortOrder::Descending)},
+        {"latest", Query<SalesRow>().orderBy(&SalesRow::day, SortOrder::Descending).limit(1)},
+        {"not this app", Query<SalesRow>().where(&SalesRow::appleID, Compare::NotEqual, "1").orderBy(&SalesRow::units)},
+        {"more than 4 units", Query<SalesRow>().where(&SalesRow::units, Compare::Greater, 4).orderBy(&SalesRow::units).limit(2)},
+    };
+    const std::vector<QStringList> expected{
+        {"1/2024-01-01/US=5", "1/2024-01-02/US=2", "2/2024-01-05/US=8", "1/2024-01-03/DE=6", "1/2024-01-03/US=1"},
+        {"1/2024-01-03/DE=6"},
+        {"1/2024-01-02/US=2", "1/2024-01-03/US=1", "1/2024-01-03/DE=6"},
+        {"2/2024-01-05/US=8"},
+        {"2/2024-01-05/US=8"},
+        {"1/2024-01-01/US=5", "1/2024-01-03/DE=6"},
+    };
+
+    context->insert(sale("1", "2024-01-01", 5));
+    context->insert(sale("1", "2024-01-02", 7));
+    context->insert(sale("2", "2024-01-05", 8));
+    context->save();
+    context->insert(sale("1", "2024-01-03", 6, "DE"));
+    context->insert(sale("1", "2024-01-03", 1));
+    context->insert(sale("1", "2024-01-02", 2)); // replaces a stored row
+
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < queries.size(); ++i) {
+            const auto& [name, query] = queries[i];
+            QStringList rows = describe(context->fetch(query));
+            QStringList want = expected[i];
+            if (query.spec().sort.empty()) { // no order asked for: compare as sets
+                rows.sort();
+                want.sort();
+            }
+            EXPECT_EQ(rows, want) << name << (pass ? " after save" : " unsaved");
+            EXPECT_EQ(context->count(query), expected[i].size()) << name;
+        }
+        context->save();
+    }
+}
+
+TEST_F(ModelContextTest, FailedSaveKeepsChangesForTheNextSave)
+{
+    rawExec(path, "CREATE TRIGGER refuse BEFORE INSERT ON SalesRow WHEN NEW.units < 0 "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto stored = sale("1", "2024-01-01", 1);
+    context->insert(stored);
+    context->save();
+
+    stored->units = 2;
+    context->insert(sale("1", "2024-01-02", 3));
+    context->insert(sale("1", "2024-01-03", -1));
+    try {
+        context->save();
+        FAIL() << "save should fail";
+    } catch (const StoreError& error) {
+        EXPECT_NE(QString::fromUtf8(error.what()).indexOf("refused"), -1) << error.what();
+    }
+    EXPECT_EQ(container->makeContext()->count<SalesRow>(), 1); // nothing of the failed save is visible
+    EXPECT_TRUE(context->hasChanges());
+
+    rawExec(path, "DROP TRIGGER refuse");
+    context->save();
+    EXPECT_EQ(describe(container->makeContext()->fetch(Query<SalesRow>().orderBy(&SalesRow::day))),
+              QStringList({"1/2024-01-01/US=2", "1/2024-01-02/US=3", "1/2024-01-03/US=-1"}));
+}
+
+TEST_F(ModelContextTest, RollbackDiscardsInsertsDeletesAndEdits)
+{
+    context->insert(std::make_shared<ReleaseNote>("v1", "first"));
+    context->insert(std::make_shared<ReleaseNote>("v2", "second"));
+    context->save();
+
+    auto note = context->fetchFirst(Query<ReleaseNote>().where(&ReleaseNote::versionID, "v1"));
+    note->text = "edited";
+    context->remove(context->fetchFirst(Query<ReleaseNote>().where(&ReleaseNote::versionID, "v2")));
+    context->insert(std::make_shared<ReleaseNote>("v3", "third"));
+    EXPECT_EQ(context->count<ReleaseNote>(), 2);
+
+    context->rollback();
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(note->text, "first");
+    context->save();
+    const auto notes = container->makeContext()->fetch(Query<ReleaseNote>().orderBy(&ReleaseNote::versionID));
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0]->text, "first");
+    EXPECT_EQ(notes[1]->text, "second");
+}
+
+TEST_F(ModelContextTest, ContextsOnOtherThreadsSeeOnlySavedRows)
+{
+    context->insert(sale("1", "2024-01-01", 1));
+    qint64 seenBeforeSave = -1;
+    qint64 seenAfterSave = -1;
+    std::thread([&] {
+        auto worker = container->makeContext();
+        worker->insert(sale("2", "2024-01-01", 1));
+        seenBeforeSave = worker->count<SalesRow>();
+        worker->save();
+    }).join();
+    EXPECT_EQ(seenBeforeSave, 1); // its own row only
+    EXPECT_EQ(context->count<SalesRow>(), 2);
+    context->save();
+    std::thread([&] { seenAfterSave = container->makeContext()->count<SalesRow>(); }).join();
+    EXPECT_EQ(seenAfterSave, 2);
+}
+
+TEST_F(ModelContextTest, DeletesAllMatchingAndSingleRowsAtSave)
+{
+    for (const char* day : {"2024-01-01", "2024-01-02", "2024-01-03"}) {
+        context->insert(sale("1", day, 1));
+        context->insert(sale("2", day, 1));
+    }
+    context->insert(std::make_shared<FXRate>("EUR", "USD", "2024-01-01", 1.1));
+    context->save();
+
+    context->deleteAll(Query<SalesRow>().where(&SalesRow::appleID, "2").where(&SalesRow::day, Compare::Less, "2024-01-03"));
+    context->remove(context->fetchFirst(Query<SalesRow>().where(&SalesRow::appleID, "1").where(&SalesRow::day, "2024-01-02")));
+    context->insert(sale("2", "2024-01-01", 5)); // inserted after the delete: stays
+    EXPECT_EQ(describe(context->fetch(Query<SalesRow>().orderBy(&SalesRow::appleID).orderBy(&SalesRow::day))),
+              QStringList({"1/2024-01-01/US=1", "1/2024-01-03/US=1", "2/2024-01-01/US=5", "2/2024-01-03/US=1"}));
+    EXPECT_EQ(container->makeContext()->count<SalesRow>(), 6);
+    context->save();
+    EXPECT_EQ(container->makeContext()->count<SalesRow>(), 4);
+
+    context->deleteAll<SalesRow>();
+    context->insert(sale("3", "2024-01-01", 1));
+    EXPECT_EQ(context->count<SalesRow>(), 1);
+    context->save();
+    auto other = container->makeContext();
+    EXPECT_EQ(describe(other->fetch<SalesRow>()), QStringList({"3/2024-01-01/US=1"}));
+    EXPECT_EQ(other->count<FXRate>(), 1);
+}
+
+TEST_F(ModelContextTest, EditsOfFetchedAndSavedObjectsAreWritten)
+{
+    context->insert(std::make_shared<ReleaseNote>("v1", "draft"));
+    auto record = std::make_shared<SuggestionRecord>("1", "reviews.unanswered", "Reply",
+                                                     QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC), 0.5);
+    context->insert(record);
+    context->save();
+
+    auto note = context->fetchFirst<ReleaseNote>();
+    note->text = "final";
+    const QDateTime resolved = QDateTime::fromMSecsSinceEpoch(1'700'000'123'456, Qt::UTC);
+    record->resolvedAt = resolved; // saved earlier through this context, still held
+    EXPECT_TRUE(context->hasChanges());
+    context->save();
+    EXPECT_FALSE(context->hasChanges());
+
+    auto other = container->makeContext();
+    EXPECT_EQ(other->fetchFirst<ReleaseNote>()->text, "final");
+    auto stored = other->fetchFirst<SuggestionRecord>();
+    EXPECT_EQ(stored->resolvedAt, resolved);
+    EXPECT_EQ(stored->firstSeen, record->firstSeen);
+    EXPECT_EQ(other->count(Query<SuggestionRecord>().where(&SuggestionRecord::resolvedAt, std::nullopt)), 0);
+}
+
+TEST_F(ModelContextTest, InMemoryStoreIsSharedByItsContextsAndRemovedWithIt)
+{
+    auto memory = ModelContainer::inMemory();
+    EXPECT_TRUE(memory->isInMemory());
+    const QString file = memory->filePath();
+    auto writer = memory->makeContext();
+    auto reader = memory->makeContext();
+    writer->insert(std::make_shared<TrackedApp>("1", "com.a", "Alpha"));
+    writer->save();
+    EXPECT_EQ(reader->count<TrackedApp>(), 1);
+    EXPECT_EQ(rawInt(file, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 14);
+    writer.reset();
+    reader.reset();
+    memory.reset();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(ModelContextTest, ObjectsBelongToOneContext)
+{
+    auto app = std::make_shared<TrackedApp>("1", "com.a", "Alpha");
+    context->insert(app);
+    context->insert(app); // again: nothing new
+    EXPECT_EQ(context->count<TrackedApp>(), 1);
+    auto other = container->makeContext();
+    EXPECT_THROW(other->insert(app), std::logic_error);
+}
+
+} // namespace
+} // namespace qf::test

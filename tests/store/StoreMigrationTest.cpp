@@ -1,0 +1,128 @@
+#include "StoreTestSupport.h"
+
+#include "store/Entities.h"
+#include "store/ReportEntities.h"
+#include "store/StoreSchema.h"
+
+#include <functional>
+
+namespace qf::test {
+namespace {
+
+class StoreMigrationTest : public ::testing::Test {
+protected:
+    TempHome home;
+    QString path = home.file(QStringLiteral("Quillfen.store"));
+};
+
+TEST_F(StoreMigrationTest, NewFileIsCreatedAtVersionTwoInWalMode)
+{
+    ModelContainer::open(path);
+    EXPECT_EQ(rawInt(path, "PRAGMA user_version"), 2);
+    EXPECT_EQ(rawInt(path, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 14);
+    EXPECT_EQ(rawInt(path, "SELECT count(*) FROM pragma_journal_mode WHERE journal_mode = 'wal'"), 1);
+    // Reopening the current version changes nothing.
+    ModelContainer::open(path)->makeContext()->save();
+    EXPECT_EQ(rawInt(path, "PRAGMA user_version"), 2);
+}
+
+TEST_F(StoreMigrationTest, VersionOneStoreGainsEmptyRepliesAndKeepsEveryRow)
+{
+    StoreSchema::createVersion1Store(path);
+    ASSERT_EQ(rawInt(path, "PRAGMA user_version"), 1);
+    rawExec(path,
+            "INSERT INTO TrackedApp VALUES ('1', 'com.a', 'Alpha', 'https://icon', x'0102', 1, "
+            "'[{\"id\":\"p1\",\"name\":\"Pro\",\"subscription\":true}]');"
+            "INSERT INTO SalesRow VALUES ('1', '2024-03-01', '1.0', '1', 'USD', 5, 3.5, 'p1', 'Pro', 2, -1.25, 'US');"
+            "INSERT INTO FXRate VALUES ('EUR', 'USD', '2024-03-01', 1.09);"
+            "INSERT INTO CustomerReview VALUES ('r1', '1', '2024-03-02', 4, 'DE', 'Nice', 'Works well', 1);"
+            "INSERT INTO CustomerReview VALUES ('r2', '1', '2024-03-03', 1, 'FR', 'Bad', 'Crashes', 0);");
+
+    auto context = ModelContainer::open(path)->makeContext();
+    EXPECT_EQ(rawInt(path, "PRAGMA user_version"), 2);
+
+    auto reviews = context->fetch(Query<CustomerReview>().orderBy(&CustomerReview::reviewID));
+    ASSERT_EQ(reviews.size(), 2u);
+    EXPECT_EQ(reviews[0]->body, "Works well");
+    EXPECT_EQ(reviews[0]->territory, "DE");
+    EXPECT_EQ(reviews[0]->day, "2024-03-02");
+    EXPECT_EQ(reviews[0]->rating, 4);
+    EXPECT_TRUE(reviews[0]->answered);
+    EXPECT_FALSE(reviews[1]->answered);
+    for (const auto& review : reviews) {
+        EXPECT_EQ(review->reply, std::nullopt);
+        EXPECT_EQ(review->replyDay, std::nullopt);
+        EXPECT_FALSE(review->replyPending);
+    }
+
+    auto app = context->fetchFirst<TrackedApp>();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->iconData, QByteArray("\x01\x02", 2));
+    EXPECT_EQ(app->monetized, true);
+    EXPECT_EQ(app->catalog, (QList<CatalogProduct>{{"p1", "Pro", true}}));
+    auto sale = context->fetchFirst<SalesRow>();
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(sale->grossUnits(), 7);
+    EXPECT_EQ(sale->refundProceeds, -1.25);
+    EXPECT_EQ(sale->country, "US");
+    EXPECT_EQ(context->fetchFirst<FXRate>()->rate, 1.09);
+
+    // The migrated table takes a reply like a new one.
+    reviews[1]->reply = QStringLiteral("Fixed in 1.1");
+    reviews[1]->replyPending = true;
+    context->save();
+    EXPECT_EQ(ModelContainer::open(path)->makeContext()->fetchFirst(
+                  Query<CustomerReview>().where(&CustomerReview::reviewID, "r2"))->reply,
+              QStringLiteral("Fixed in 1.1"));
+}
+
+struct RejectedFile {
+    const char* name;
+    std::function<void(const QString& path)> make;
+};
+
+class StoreRejectionTest : public StoreMigrationTest, public ::testing::WithParamInterface<RejectedFile> {};
+
+TEST_P(StoreRejectionTest, FailsAndLeavesTheFileUnchanged)
+{
+    GetParam().make(path);
+    const QByteArray before = fileBytes(path);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_THROW(ModelContainer::open(path), StoreError);
+    EXPECT_EQ(fileBytes(path), before);
+}
+
+void currentStore(const QString& path)
+{
+    ModelContainer::open(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoreRejectionTest,
+    ::testing::Values(
+        RejectedFile{"LaterVersion",
+                     [](const QString& p) { currentStore(p); rawExec(p, "PRAGMA user_version = 3"); }},
+        RejectedFile{"UnversionedWithTables", [](const QString& p) { rawExec(p, "CREATE TABLE Other (x)"); }},
+        RejectedFile{"MissingColumn",
+                     [](const QString& p) {
+                         currentStore(p);
+                         rawExec(p, "ALTER TABLE SalesRow DROP COLUMN productName");
+                     }},
+        RejectedFile{"MissingTable", [](const QString& p) { currentStore(p); rawExec(p, "DROP TABLE FXRate"); }},
+        RejectedFile{"MissingUniqueKey",
+                     [](const QString& p) { currentStore(p); rawExec(p, "DROP INDEX SalesRow_key"); }},
+        RejectedFile{"VersionOneWithoutReviewColumn",
+                     [](const QString& p) {
+                         StoreSchema::createVersion1Store(p);
+                         rawExec(p, "ALTER TABLE CustomerReview DROP COLUMN answered");
+                     }},
+        RejectedFile{"NotADatabase",
+                     [](const QString& p) {
+                         QFile file(p);
+                         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                         file.write(QByteArray(4096, 'x'));
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace qf::test
