@@ -1,5 +1,6 @@
 #include "store/DayKey.h"
 
+#include "platform/Clock.h"
 #include "platform/Locale.h"
 
 #include <unicode/gregocal.h>
@@ -142,7 +143,7 @@ const DayFormatter& dayFormatter()
 
 QString todayKey()
 {
-    return todayKey(QDateTime::currentDateTimeUtc());
+    return todayKey(currentTime());
 }
 
 QString todayKey(const QDateTime& now)
@@ -152,7 +153,7 @@ QString todayKey(const QDateTime& now)
 
 QString yesterdayKey()
 {
-    return yesterdayKey(QDateTime::currentDateTimeUtc());
+    return yesterdayKey(currentTime());
 }
 
 QString yesterdayKey(const QDateTime& now)

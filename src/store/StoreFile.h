@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -32,7 +34,7 @@ bool copyFileWithQt(const QString& source, const QString& target, QString& error
 struct StoreFileOptions
 {
     QString version = runningVersion();
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    std::function<QDateTime()> now = currentTime;
     CopyFileFunction copyFile = copyFileWithQt;
 };
 
