@@ -99,13 +99,21 @@ QByteArray columnList(const EntityInfo& info)
     return names.join(", ");
 }
 
+bool sameKey(const EntityInfo& info, const Entity& a, const Entity& b)
+{
+    return std::all_of(info.key.begin(), info.key.end(),
+                       [&](int column) { return sameSql(info.value(a, column), info.value(b, column)); });
+}
+
+// `sortValues` gives the values an object sorts by, so stored objects sort as SQLite sorted them.
+template <class SortValues>
 void sortInMemory(const EntityInfo& info, const std::vector<SortKey>& sort,
-                  std::vector<std::shared_ptr<Entity>>& rows)
+                  std::vector<std::shared_ptr<Entity>>& rows, SortValues sortValues)
 {
     std::vector<std::vector<SqlValue>> keys(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         for (const SortKey& key : sort)
-            keys[i].push_back(info.value(*rows[i], key.column));
+            keys[i].push_back(info.value(sortValues(*rows[i]), key.column));
     std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -171,20 +179,123 @@ void ContextCore::track(const EntityInfo& info, TypeState& state, const std::sha
     object->m_slot = state.tracked.size() - 1;
 }
 
-void ContextCore::compact(TypeState& state, bool force)
+// `claim` makes the object the row's object even when another live one had it; otherwise it
+// takes the row only from a dead record or as the latest upsert of its key.
+void ContextCore::registerRow(const EntityInfo& info, TypeState& ts, const Entity& object, qint64 rowid, bool claim)
 {
-    if (!force && state.tracked.size() < 2 * state.compactedSize + 256)
+    object.m_rowid = rowid;
+    if (!rowid || object.m_slot == Entity::noSlot)
         return;
+    if (!claim && !ts.unresolved.isEmpty()) {
+        const auto it = ts.unresolved.find(keyOf(info, *ts.tracked[object.m_slot].snapshot));
+        if (it != ts.unresolved.end() && *it == object.m_slot) {
+            ts.unresolved.erase(it);
+            claim = true;
+        }
+    }
+    const auto [entry, added] = ts.rows.try_emplace(rowid, object.m_slot);
+    if (!added && (claim || ts.tracked[entry->second].object.expired()))
+        entry->second = object.m_slot;
+}
+
+qint64 ContextCore::ensureRowid(const EntityInfo& info, TypeState& ts, const Entity& object)
+{
+    if (!object.m_rowid && object.m_slot != Entity::noSlot)
+        registerRow(info, ts, object, lookupRowid(info, *ts.tracked[object.m_slot].snapshot), false);
+    return object.m_rowid;
+}
+
+std::shared_ptr<Entity> ContextCore::liveObject(const EntityInfo& info, TypeState& ts, qint64 rowid,
+                                                const Entity& stored)
+{
+    // A saved upsert whose rowid is still unknown wrote this row last, so it wins over the map.
+    if (!ts.unresolved.isEmpty()) {
+        const auto it = ts.unresolved.find(keyOf(info, stored));
+        if (it != ts.unresolved.end()) {
+            const size_t slot = *it;
+            ts.unresolved.erase(it);
+            if (const std::shared_ptr<Entity> object = ts.tracked[slot].object.lock())
+                registerRow(info, ts, *object, rowid, true);
+        }
+    }
+    const auto entry = ts.rows.find(rowid);
+    if (entry == ts.rows.end())
+        return nullptr;
+    const size_t slot = entry->second;
+    Tracked& record = ts.tracked[slot];
+    std::shared_ptr<Entity> object = record.object.lock();
+    if (!object) {
+        ts.rows.erase(entry);
+        return nullptr;
+    }
+    if (!sameKey(info, *record.snapshot, stored)) {
+        // Another connection deleted the row and SQLite gave its rowid to a new one: the object
+        // must not write over that row.
+        forget(ts, slot);
+        return nullptr;
+    }
+    // Unedited objects follow the store, so changes other contexts saved show up; an edited
+    // object keeps its edits until it is saved or rolled back.
+    if (info.same(*object, *record.snapshot) && !info.same(*record.snapshot, stored)) {
+        info.assign(*object, stored);
+        info.assign(*record.snapshot, stored);
+    }
+    return object;
+}
+
+void ContextCore::forget(TypeState& ts, size_t slot)
+{
+    Tracked& record = ts.tracked[slot];
+    if (const std::shared_ptr<Entity> object = record.object.lock()) {
+        if (const auto entry = ts.rows.find(object->m_rowid); entry != ts.rows.end() && entry->second == slot)
+            ts.rows.erase(entry);
+        release(*object);
+    }
+    record.object.reset();
+    record.removed = false;
+}
+
+// Objects whose rows a saved deleteAll removed leave the context, so that later edits can't
+// reach a row that reuses their rowid.
+void ContextCore::releaseDeleted()
+{
+    for (const DeleteOp& op : m_deletes) {
+        if (op.kind == DeleteOp::Kind::Row)
+            continue;
+        TypeState& ts = state(*op.info);
+        for (size_t slot = 0; slot < ts.tracked.size(); ++slot) {
+            const Tracked& record = ts.tracked[slot];
+            if (!record.object.expired()
+                && (op.kind == DeleteOp::Kind::All || matchesAll(*op.info, op.filters, *record.snapshot)))
+                forget(ts, slot);
+        }
+    }
+}
+
+void ContextCore::compact(TypeState& ts, bool force)
+{
+    if (!force && ts.tracked.size() < 2 * ts.compactedSize + 256)
+        return;
+    std::vector<size_t> moved(ts.tracked.size(), Entity::noSlot);
     std::vector<Tracked> kept;
-    kept.reserve(state.tracked.size());
-    for (Tracked& record : state.tracked) {
+    kept.reserve(ts.tracked.size());
+    for (size_t slot = 0; slot < ts.tracked.size(); ++slot) {
+        Tracked& record = ts.tracked[slot];
         if (const std::shared_ptr<Entity> object = record.object.lock()) {
-            object->m_slot = kept.size();
+            object->m_slot = moved[slot] = kept.size();
             kept.push_back(std::move(record));
         }
     }
-    state.tracked = std::move(kept);
-    state.compactedSize = state.tracked.size();
+    ts.tracked = std::move(kept);
+    ts.compactedSize = ts.tracked.size();
+    for (auto it = ts.rows.begin(); it != ts.rows.end();) {
+        it->second = moved[it->second];
+        it = it->second == Entity::noSlot ? ts.rows.erase(it) : std::next(it);
+    }
+    for (auto it = ts.unresolved.begin(); it != ts.unresolved.end();) {
+        *it = moved[*it];
+        it = *it == Entity::noSlot ? ts.unresolved.erase(it) : std::next(it);
+    }
 }
 
 std::vector<std::shared_ptr<Entity>> ContextCore::collect(const EntityInfo& info, const QuerySpec& spec, bool track)
@@ -252,6 +363,12 @@ std::vector<std::shared_ptr<Entity>> ContextCore::collect(const EntityInfo& info
                                              [&](const DeleteOp* op) { return matchesAll(info, op->filters, *object); });
             if (deleted || (!pendingKeys.isEmpty() && pendingKeys.contains(keyOf(info, *object))))
                 continue;
+            if (track) {
+                if (std::shared_ptr<Entity> live = liveObject(info, ts, rowid, *object)) {
+                    rows.push_back(std::move(live));
+                    continue;
+                }
+            }
             object->m_rowid = rowid;
             object->m_store = m_store;
             object->m_info = &info;
@@ -265,15 +382,21 @@ std::vector<std::shared_ptr<Entity>> ContextCore::collect(const EntityInfo& info
     for (const std::shared_ptr<Entity>& object : pending)
         if (matchesAll(info, spec.filters, *object))
             rows.push_back(object);
-    if (rows.size() > storedCount && !spec.sort.empty())
-        sortInMemory(info, spec.sort, rows);
+    if (rows.size() > storedCount && !spec.sort.empty()) {
+        sortInMemory(info, spec.sort, rows, [&](const Entity& object) -> const Entity& {
+            return object.m_slot == Entity::noSlot ? object : *ts.tracked[object.m_slot].snapshot;
+        });
+    }
     if (spec.limit && static_cast<qint64>(rows.size()) > std::max<qint64>(0, *spec.limit))
         rows.resize(static_cast<size_t>(std::max<qint64>(0, *spec.limit)));
 
     if (track) {
-        for (const std::shared_ptr<Entity>& object : rows)
-            if (object->m_state != Entity::State::Pending)
+        for (const std::shared_ptr<Entity>& object : rows) {
+            if (object->m_state == Entity::State::Fresh) {
                 this->track(info, ts, object);
+                registerRow(info, ts, *object, object->m_rowid, true);
+            }
+        }
         compact(ts, false);
     }
     return rows;
@@ -336,8 +459,7 @@ void ContextCore::remove(const EntityInfo& info, const std::shared_ptr<Entity>& 
     Tracked& record = ts.tracked[object->m_slot];
     if (record.removed)
         return;
-    if (!object->m_rowid)
-        object->m_rowid = lookupRowid(info, *record.snapshot);
+    ensureRowid(info, ts, *object);
     record.removed = true;
     if (object->m_rowid)
         m_deletes.push_back({DeleteOp::Kind::Row, &info, {}, object->m_rowid});
@@ -398,10 +520,9 @@ qint64 ContextCore::lookupRowid(const EntityInfo& info, const Entity& values)
 
 qint64 ContextCore::resolveRowid(const Entity& object)
 {
-    if (object.m_rowid || object.m_state != Entity::State::Saved || object.m_slot == Entity::noSlot)
+    if (object.m_rowid || object.m_state != Entity::State::Saved)
         return object.m_rowid;
-    const TypeState& ts = state(*object.m_info);
-    return lookupRowid(*object.m_info, *ts.tracked[object.m_slot].snapshot);
+    return ensureRowid(*object.m_info, state(*object.m_info), object);
 }
 
 void ContextCore::writeDelete(const DeleteOp& op)
@@ -425,9 +546,7 @@ void ContextCore::writeUpdate(const Change& change)
 {
     const EntityInfo& info = *change.info;
     Entity& object = *change.object;
-    if (!object.m_rowid)
-        object.m_rowid = lookupRowid(info, *change.state->tracked[change.index].snapshot);
-    if (!object.m_rowid)
+    if (!ensureRowid(info, *change.state, object))
         return; // the row is gone
     QByteArrayList assignments;
     for (const ColumnInfo& column : info.columns)
@@ -506,25 +625,25 @@ void ContextCore::save()
     }
 
     // The objects learn the outcome only after the commit, so a failed save can simply be retried.
+    releaseDeleted(); // matched on the values the rows had when the deletes ran
     m_deletes.clear();
     for (const Change& change : changed)
         change.info->assign(*change.state->tracked[change.index].snapshot, *change.object);
     for (auto& [info, ts] : m_types) {
-        for (Tracked& record : ts.tracked) {
-            if (!record.removed)
-                continue;
-            if (const std::shared_ptr<Entity> object = record.object.lock())
-                release(*object);
-            record.object.reset();
-            record.removed = false;
-        }
+        for (size_t slot = 0; slot < ts.tracked.size(); ++slot)
+            if (ts.tracked[slot].removed)
+                forget(ts, slot);
         const std::vector<qint64>& rowids = insertedRowids[&ts];
         for (size_t i = 0; i < ts.pending.size(); ++i) {
             const std::shared_ptr<Entity>& object = ts.pending[i];
-            // Only objects someone still holds can change later; the rest need no tracking.
+            // Only objects someone still holds can change later or be fetched again; the rest
+            // need no tracking.
             if (object.use_count() > 1) {
                 track(*info, ts, object);
-                object->m_rowid = rowids[i];
+                if (rowids[i])
+                    registerRow(*info, ts, *object, rowids[i], true);
+                else
+                    ts.unresolved.insert(keyOf(*info, *object), object->m_slot);
             }
         }
         ts.pending.clear();

@@ -5,6 +5,9 @@
 #include "store/EntityInfo.h"
 #include "store/Query.h"
 
+#include <QByteArray>
+#include <QHash>
+
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +17,11 @@ namespace qf::detail {
 // The state behind a ModelContext. Objects point back to it weakly, so that an object can ask
 // for its rowid after an upsert that updated an existing row (SQLite doesn't report that rowid
 // without slowing every insert down).
+//
+// Each row has at most one object per context: `rows` maps a rowid to the tracking record of the
+// object handed out for it. Records hold the object weakly, so rows the caller dropped cost only
+// a dead record until the next compaction. A saved upsert whose rowid isn't known yet waits in
+// `unresolved` under its unique key until a fetch reads its row or someone asks for its rowid.
 class ContextCore : public std::enable_shared_from_this<ContextCore> {
 public:
     ContextCore(const QString& filePath, const void* store);
@@ -40,6 +48,8 @@ private:
     struct TypeState {
         std::vector<std::shared_ptr<Entity>> pending;
         std::vector<Tracked> tracked;
+        std::unordered_map<qint64, size_t> rows; // rowid -> index into tracked
+        QHash<QByteArray, size_t> unresolved;    // unique key -> index into tracked
         size_t compactedSize = 0;
     };
     struct DeleteOp {
@@ -57,6 +67,11 @@ private:
 
     TypeState& state(const EntityInfo& info);
     void track(const EntityInfo& info, TypeState& state, const std::shared_ptr<Entity>& object);
+    void registerRow(const EntityInfo& info, TypeState& state, const Entity& object, qint64 rowid, bool claim);
+    qint64 ensureRowid(const EntityInfo& info, TypeState& state, const Entity& object);
+    std::shared_ptr<Entity> liveObject(const EntityInfo& info, TypeState& state, qint64 rowid, const Entity& stored);
+    void forget(TypeState& state, size_t slot);
+    void releaseDeleted();
     void compact(TypeState& state, bool force);
     void release(Entity& object);
     std::vector<std::shared_ptr<Entity>> collect(const EntityInfo& info, const QuerySpec& spec, bool track);

@@ -16,6 +16,8 @@ class ContextCore;
 
 // One connection to a store with its own unsaved changes: inserted objects, deletions, and
 // edits to the fields of objects it handed out. save() writes them all in one transaction.
+// It keeps the objects it hands out only weakly: a row whose object the caller dropped is read
+// afresh next time.
 // A context and its objects belong to one thread at a time; other contexts see nothing of the
 // changes until they are saved.
 class ModelContext {
@@ -37,7 +39,10 @@ public:
     }
 
     // Stored rows and this context's unsaved inserts matching the query, without the rows it
-    // has deleted. Each call makes new objects for stored rows.
+    // has deleted. A row has one object per context: a fetch returns the object this context
+    // already handed out or saved for it, with its unsaved edits; an unedited one is first
+    // brought up to the stored values. Filters and sort orders see stored rows' stored values
+    // (in SQL) and unsaved inserts' own values.
     template <class T>
     std::vector<std::shared_ptr<T>> fetch(const Query<T>& query = {})
     {
@@ -65,6 +70,7 @@ public:
 
     // Deletes at the next save every row matching the query's filters (all rows without
     // filters); unsaved inserts that match are dropped at once. Sort and limit are ignored.
+    // After the save, the objects of the deleted rows no longer belong to the context.
     template <class T>
     void deleteAll(const Query<T>& query = {})
     {

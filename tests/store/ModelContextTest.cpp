@@ -3,6 +3,8 @@
 #include "store/Entities.h"
 #include "store/ReportEntities.h"
 
+#include <QDate>
+
 #include <functional>
 #include <thread>
 
@@ -231,6 +233,205 @@ TEST_F(ModelContextTest, ObjectsBelongToOneContext)
     EXPECT_EQ(context->count<TrackedApp>(), 1);
     auto other = container->makeContext();
     EXPECT_THROW(other->insert(app), std::logic_error);
+}
+
+// One object per row and context.
+
+std::shared_ptr<SalesRow> fetchSale(ModelContext& c, const QString& day)
+{
+    return c.fetchFirst(Query<SalesRow>().where(&SalesRow::appleID, "1").where(&SalesRow::day, day));
+}
+
+TEST_F(ModelContextTest, FetchesOfOneRowShareAnObjectAndItsEdits)
+{
+    context->insert(sale("1", "2024-01-01", 1));
+    context->insert(sale("1", "2024-01-02", 2));
+    context->save();
+
+    auto first = fetchSale(*context, "2024-01-01");
+    const auto all = context->fetch(Query<SalesRow>().orderBy(&SalesRow::day));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], first);
+    EXPECT_EQ(context->fetchFirst(Query<SalesRow>().orderBy(&SalesRow::day, SortOrder::Descending)), all[1]);
+
+    // Two holders editing different fields of one row: neither edit is lost.
+    first->units = 5;
+    all[0]->proceeds = 9.5;
+    EXPECT_EQ(fetchSale(*context, "2024-01-01")->units, 5);
+    // Filters read stored values; the edit is not stored yet.
+    EXPECT_EQ(context->fetch(Query<SalesRow>().where(&SalesRow::units, 1)), std::vector<std::shared_ptr<SalesRow>>{first});
+    EXPECT_TRUE(context->fetch(Query<SalesRow>().where(&SalesRow::units, 5)).empty());
+    // With an unsaved insert in the result, sorting is in memory but still by stored values.
+    context->insert(sale("1", "2024-01-03", 3));
+    EXPECT_EQ(describe(context->fetch(Query<SalesRow>().orderBy(&SalesRow::units))),
+              QStringList({"1/2024-01-01/US=5", "1/2024-01-02/US=2", "1/2024-01-03/US=3"}));
+
+    context->save();
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(fetchSale(*context, "2024-01-01"), first);
+    auto stored = fetchSale(*container->makeContext(), "2024-01-01");
+    EXPECT_EQ(stored->units, 5);
+    EXPECT_EQ(stored->proceeds, 9.5);
+    EXPECT_EQ(context->fetch(Query<SalesRow>().where(&SalesRow::units, 5)), std::vector<std::shared_ptr<SalesRow>>{first});
+}
+
+TEST_F(ModelContextTest, RollbackRestoresTheSharedObjectAndDropsInserts)
+{
+    context->insert(sale("1", "2024-01-01", 1));
+    context->save();
+    auto row = fetchSale(*context, "2024-01-01");
+    row->units = 7;
+    context->insert(sale("1", "2024-01-02", 2));
+
+    context->rollback();
+    EXPECT_EQ(row->units, 1);
+    const auto rows = context->fetch<SalesRow>();
+    EXPECT_EQ(rows, std::vector<std::shared_ptr<SalesRow>>{row});
+    EXPECT_FALSE(context->hasChanges());
+}
+
+TEST_F(ModelContextTest, DroppedObjectsAreReadAfreshAndHeldOnesSurviveCompaction)
+{
+    for (int day = 1; day <= 600; ++day)
+        context->insert(sale("1", QDate(2024, 1, 1).addDays(day).toString(Qt::ISODate), day));
+    context->save();
+
+    std::vector<std::shared_ptr<SalesRow>> held;
+    std::weak_ptr<SalesRow> dropped;
+    {
+        const auto rows = context->fetch(Query<SalesRow>().orderBy(&SalesRow::units));
+        for (size_t i = 0; i < rows.size(); i += 50)
+            held.push_back(rows[i]);
+        dropped = rows[1];
+        rows[1]->units = 1000; // an edit of an object nobody keeps is gone with it
+    }
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_FALSE(context->hasChanges());
+    for (const auto& row : held)
+        row->units += 10'000;
+
+    // Each pass makes new objects for the dropped rows, so the context's records grow and are compacted.
+    for (int pass = 0; pass < 4; ++pass) {
+        const auto rows = context->fetch(Query<SalesRow>().orderBy(&SalesRow::day));
+        ASSERT_EQ(rows.size(), 600u);
+        EXPECT_EQ(rows[1]->units, 2) << pass;
+        for (size_t i = 0; i < rows.size(); i += 50)
+            EXPECT_EQ(rows[i], held[i / 50]) << pass << " " << i;
+    }
+    context->save();
+    EXPECT_EQ(container->makeContext()->count(Query<SalesRow>().where(&SalesRow::units, Compare::Greater, 10'000)), 12);
+}
+
+struct InsertedCase {
+    const char* name;
+    bool storedBefore;    // a row with the key exists before the insert
+    bool heldBefore;      // and this context holds an object for it
+    bool askIdentityFirst; // persistentID() before the next fetch
+};
+
+class InsertedObjectTest : public StoreTest, public ::testing::WithParamInterface<InsertedCase> {};
+
+TEST_P(InsertedObjectTest, SavedInsertIsTheRowsObject)
+{
+    const InsertedCase& c = GetParam();
+    std::shared_ptr<SalesRow> earlier;
+    if (c.storedBefore) {
+        auto writer = container->makeContext();
+        writer->insert(sale("1", "2024-01-01", 1));
+        writer->save();
+        if (c.heldBefore)
+            earlier = fetchSale(*context, "2024-01-01");
+    }
+    auto inserted = sale("1", "2024-01-01", 4);
+    context->insert(inserted);
+    context->save();
+    if (c.askIdentityFirst) {
+        EXPECT_TRUE(inserted->persistentID().isValid());
+    }
+
+    auto fetched = fetchSale(*context, "2024-01-01");
+    EXPECT_EQ(fetched, inserted);
+    EXPECT_EQ(fetched->units, 4);
+    if (earlier) {
+        EXPECT_NE(earlier, inserted);
+        EXPECT_TRUE(*earlier == *inserted); // still the same row
+    }
+    inserted->units = 6;
+    context->save();
+    EXPECT_EQ(fetchSale(*container->makeContext(), "2024-01-01")->units, 6);
+    EXPECT_EQ(context->count<SalesRow>(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsertedObjectTest,
+                         ::testing::Values(InsertedCase{"NewRow", false, false, false},
+                                           InsertedCase{"NewRowAskedFirst", false, false, true},
+                                           InsertedCase{"UpsertOverStoredRow", true, false, false},
+                                           InsertedCase{"UpsertOverStoredRowAskedFirst", true, false, true},
+                                           InsertedCase{"UpsertOverHeldRow", true, true, false},
+                                           InsertedCase{"UpsertOverHeldRowAskedFirst", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModelContextTest, EachContextHasItsOwnObjects)
+{
+    context->insert(sale("1", "2024-01-01", 1));
+    context->insert(sale("1", "2024-01-02", 2));
+    context->save();
+    auto other = container->makeContext();
+    auto mine = fetchSale(*context, "2024-01-01");
+    auto mineEdited = fetchSale(*context, "2024-01-02");
+    auto theirs = fetchSale(*other, "2024-01-01");
+    ASSERT_NE(mine, theirs);
+    EXPECT_TRUE(*mine == *theirs);
+
+    mineEdited->units = 20;
+    theirs->units = 3;
+    EXPECT_EQ(fetchSale(*context, "2024-01-01")->units, 1);
+    other->fetchFirst(Query<SalesRow>().where(&SalesRow::day, "2024-01-02"))->units = 30;
+    other->save();
+
+    // The unedited object follows what the other context saved; the edited one keeps its edit.
+    EXPECT_EQ(fetchSale(*context, "2024-01-01"), mine);
+    EXPECT_EQ(mine->units, 3);
+    EXPECT_EQ(fetchSale(*context, "2024-01-02"), mineEdited);
+    EXPECT_EQ(mineEdited->units, 20);
+    EXPECT_EQ(fetchSale(*other, "2024-01-01"), theirs);
+}
+
+// SQLite hands the rowids of deleted rows to new ones; an object of a deleted row must not
+// write over its successor.
+TEST_F(ModelContextTest, ObjectsOfDeletedRowsNeverReachTheRowsThatReuseTheirRowids)
+{
+    context->insert(sale("1", "2024-01-01", 1));
+    context->save();
+
+    auto gone = fetchSale(*context, "2024-01-01");
+    context->deleteAll<SalesRow>();
+    context->save();
+    context->insert(sale("1", "2024-01-05", 5));
+    context->save();
+    gone->units = 99;
+    EXPECT_FALSE(context->hasChanges());
+    context->save();
+    EXPECT_EQ(describe(container->makeContext()->fetch<SalesRow>()), QStringList({"1/2024-01-05/US=5"}));
+    context->insert(gone); // it left the context, so it can come back as a new row
+    context->save();
+    EXPECT_EQ(container->makeContext()->count<SalesRow>(), 2);
+
+    // The same through another connection: this context learns of it when it reads the row.
+    auto held = fetchSale(*context, "2024-01-05");
+    auto writer = container->makeContext();
+    writer->deleteAll<SalesRow>();
+    writer->save();
+    writer->insert(sale("1", "2024-01-09", 9));
+    writer->save();
+    ASSERT_EQ(rawInt(path, "SELECT rowid FROM SalesRow"), held->persistentID().row);
+    const auto rows = context->fetch<SalesRow>();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0], held);
+    EXPECT_EQ(rows[0]->day, "2024-01-09");
+    held->units = 77;
+    context->save();
+    EXPECT_EQ(fetchSale(*container->makeContext(), "2024-01-09")->units, 9);
 }
 
 } // namespace

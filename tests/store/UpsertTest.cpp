@@ -45,8 +45,9 @@ TEST_F(UpsertTest, EqualityIsIdentityNotValues)
     context->insert(b);
     context->save();
     EXPECT_FALSE(*a == *b);
-    auto fetched = context->fetchFirst(Query<TrackedApp>().where(&TrackedApp::appleID, "1"));
-    EXPECT_NE(fetched.get(), a.get());
+    auto other = container->makeContext();
+    auto fetched = other->fetchFirst(Query<TrackedApp>().where(&TrackedApp::appleID, "1"));
+    EXPECT_NE(fetched.get(), a.get()); // each context has its own object for the row
     EXPECT_TRUE(*fetched == *a);
     TrackedApp copy = *fetched; // a copy is a new, unsaved object
     EXPECT_FALSE(copy == *fetched);
