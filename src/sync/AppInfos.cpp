@@ -1,0 +1,239 @@
+#include "sync/AppInfos.h"
+
+#include "connect/ASCClient.h"
+#include "connect/JsonReaders.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "store/DayKey.h"
+#include "store/Entities.h"
+#include "store/ModelContext.h"
+
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace qf {
+
+namespace {
+
+bool isLiveState(const QString& state)
+{
+    return state == u"READY_FOR_DISTRIBUTION" || state == u"READY_FOR_SALE";
+}
+
+QString pathSegment(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+// ---- settings shapes: a value of any other shape reads as absent, as a whole
+
+std::optional<QStringList> readStrings(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QStringList strings;
+    for (const QVariant& element : value.toList()) {
+        if (element.typeId() != QMetaType::QString)
+            return std::nullopt;
+        strings.append(element.toString());
+    }
+    return strings;
+}
+
+template <class Read>
+auto readMap(const QVariant& value, Read readElement)
+    -> std::optional<QMap<QString, typename std::invoke_result_t<Read, const QVariant&>::value_type>>
+{
+    using Element = typename std::invoke_result_t<Read, const QVariant&>::value_type;
+    if (value.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    QMap<QString, Element> result;
+    const QVariantMap map = value.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        std::optional<Element> element = readElement(it.value());
+        if (!element)
+            return std::nullopt;
+        result.insert(it.key(), std::move(*element));
+    }
+    return result;
+}
+
+std::optional<QList<QStringList>> readStringLists(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QList<QStringList> lists;
+    for (const QVariant& element : value.toList()) {
+        std::optional<QStringList> strings = readStrings(element);
+        if (!strings)
+            return std::nullopt;
+        lists.append(std::move(*strings));
+    }
+    return lists;
+}
+
+std::optional<QMap<QString, QStringList>> readStringsByKey(const QVariant& value)
+{
+    return readMap(value, readStrings);
+}
+
+QVariant toVariant(const QStringList& strings)
+{
+    QVariantList list;
+    for (const QString& string : strings)
+        list.append(string);
+    return list;
+}
+
+QVariant toVariant(const QList<QStringList>& lists)
+{
+    QVariantList list;
+    for (const QStringList& strings : lists)
+        list.append(toVariant(strings));
+    return list;
+}
+
+template <class T>
+QVariant toVariant(const QMap<QString, T>& map)
+{
+    QVariantMap result;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        result.insert(it.key(), toVariant(it.value()));
+    return result;
+}
+
+// ---- the app-info phase
+
+QString appInfoState(const QJsonObject& info)
+{
+    const QJsonObject attributes = jsonAttributes(info);
+    const auto state = attributes.constFind(QLatin1String("state"));
+    if (state != attributes.constEnd())
+        return jsonString(*state);
+    return jsonString(attributes.value(QLatin1String("appStoreState")));
+}
+
+struct Title
+{
+    QString locale;
+    QString name;
+    QString subtitle;
+};
+
+// Without an id there is no localizations page to ask for.
+QList<Title> fetchTitles(const ASCClient& client, const QString& infoID)
+{
+    QList<Title> titles;
+    if (infoID.isEmpty())
+        return titles;
+    const QList<QJsonObject> localizations = client.getPage(
+        QStringLiteral("/v1/appInfos/") + pathSegment(infoID) + QStringLiteral("/appInfoLocalizations?limit=200"));
+    for (const QJsonObject& localization : localizations) {
+        const QJsonObject attributes = jsonAttributes(localization);
+        titles.append({jsonString(attributes.value(QLatin1String("locale"))),
+                       jsonString(attributes.value(QLatin1String("name"))),
+                       jsonString(attributes.value(QLatin1String("subtitle")))});
+    }
+    return titles;
+}
+
+void recordLiveCategories(const QString& appleID, const CategoryPair& pair, Settings& settings)
+{
+    CategoriesByApp categories = readAppCategories(settings);
+    categories.insert(appleID, pair);
+    settings.setValue(QString::fromLatin1(kAppCategoriesKey), toVariant(categories));
+
+    CategoryHistory history = readCategoryHistory(settings);
+    QList<QStringList>& entries = history[appleID];
+    if (!entries.isEmpty() && entries.last().mid(1) == pair)
+        return;
+    entries.append(QStringList{todayKey()} + pair);
+    settings.setValue(QString::fromLatin1(kCategoryHistoryKey), toVariant(history));
+}
+
+// The newest snapshot is the last written among those with the latest firstSeen, so that rows
+// made within one clock tick still compare against the latest of them.
+std::shared_ptr<AppInfoSnapshot> newestSnapshot(ModelContext& context, const QString& appleID, const QString& locale)
+{
+    const auto rows = context.fetch(Query<AppInfoSnapshot>()
+                                        .where(&AppInfoSnapshot::appleID, appleID)
+                                        .where(&AppInfoSnapshot::locale, locale)
+                                        .orderBy(&AppInfoSnapshot::firstSeen));
+    return rows.empty() ? nullptr : rows.back();
+}
+
+void recordLiveTitles(const QString& appleID, const QList<Title>& titles, ModelContext& context)
+{
+    for (const Title& title : titles) {
+        const auto newest = newestSnapshot(context, appleID, title.locale);
+        if (newest && newest->name == title.name && newest->subtitle == title.subtitle)
+            continue;
+        context.insert(std::make_shared<AppInfoSnapshot>(appleID, title.locale, title.name, title.subtitle,
+                                                         currentTime()));
+    }
+}
+
+} // namespace
+
+CategoriesByApp readAppCategories(const Settings& settings)
+{
+    return readStringsByKey(settings.value(QString::fromLatin1(kAppCategoriesKey))).value_or(CategoriesByApp{});
+}
+
+CategoriesByApp readDraftCategories(const Settings& settings)
+{
+    return readStringsByKey(settings.value(QString::fromLatin1(kDraftCategoriesKey))).value_or(CategoriesByApp{});
+}
+
+CategoryHistory readCategoryHistory(const Settings& settings)
+{
+    return readMap(settings.value(QString::fromLatin1(kCategoryHistoryKey)), readStringLists)
+        .value_or(CategoryHistory{});
+}
+
+DraftTitles readDraftTitles(const Settings& settings)
+{
+    return readMap(settings.value(QString::fromLatin1(kDraftTitlesKey)), readStringsByKey).value_or(DraftTitles{});
+}
+
+void fetchAppInfos(const QString& appleID, const ASCClient& client, ModelContext& context, Settings& settings)
+{
+    const QList<QJsonObject> infos = client.getPage(QStringLiteral("/v1/apps/") + pathSegment(appleID)
+                                                    + QStringLiteral("/appInfos?include=primaryCategory,secondaryCategory"));
+
+    std::optional<CategoryPair> draftPair;
+    QMap<QString, QStringList> draftTitles;
+    for (const QJsonObject& info : infos) {
+        const QJsonValue relationships = info.value(QLatin1String("relationships"));
+        const CategoryPair pair{linkedID(u"primaryCategory", relationships),
+                                linkedID(u"secondaryCategory", relationships)};
+        const QString infoID = jsonString(info.value(QLatin1String("id")));
+        if (isLiveState(appInfoState(info))) {
+            recordLiveCategories(appleID, pair, settings);
+            recordLiveTitles(appleID, fetchTitles(client, infoID), context);
+        } else {
+            draftPair = pair;
+            for (const Title& title : fetchTitles(client, infoID))
+                draftTitles.insert(title.locale, QStringList{title.name, title.subtitle});
+        }
+    }
+
+    DraftTitles allTitles = readDraftTitles(settings);
+    if (draftTitles.isEmpty())
+        allTitles.remove(appleID);
+    else
+        allTitles.insert(appleID, draftTitles);
+    settings.setValue(QString::fromLatin1(kDraftTitlesKey), toVariant(allTitles));
+
+    CategoriesByApp draftCategories = readDraftCategories(settings);
+    if (draftPair)
+        draftCategories.insert(appleID, *draftPair);
+    else
+        draftCategories.remove(appleID);
+    settings.setValue(QString::fromLatin1(kDraftCategoriesKey), toVariant(draftCategories));
+}
+
+} // namespace qf
