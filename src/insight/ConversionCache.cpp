@@ -1,0 +1,107 @@
+#include "insight/ConversionCache.h"
+
+#include "insight/DaySeries.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qf {
+
+namespace {
+
+constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+// Days a dense run may span (about 2,700 years); beyond it days go to the map.
+constexpr qint64 kDenseLimit = qint64(1) << 20;
+constexpr qint64 kSlack = 512;
+
+} // namespace
+
+ConversionCache::ConversionCache(const FX::RateTable* table)
+    : m_table(table)
+{
+}
+
+double* ConversionCache::RatesByDay::slot(qint64 day)
+{
+    if (m_dense.empty()) {
+        m_origin = day - kSlack;
+        m_dense.assign(std::size_t(2 * kSlack), kUnknown);
+    }
+    const qint64 end = m_origin + qint64(m_dense.size());
+    if (day >= m_origin && day < end)
+        return &m_dense[std::size_t(day - m_origin)];
+    const qint64 origin = std::min(m_origin, day - kSlack);
+    const qint64 newEnd = std::max(end, day + kSlack);
+    if (day < -kDenseLimit * 1024 || day > kDenseLimit * 1024 || newEnd - origin > kDenseLimit)
+        return nullptr;
+    std::vector<double> grown(std::size_t(newEnd - origin), kUnknown);
+    std::copy(m_dense.begin(), m_dense.end(), grown.begin() + (m_origin - origin));
+    m_dense = std::move(grown);
+    m_origin = origin;
+    return &m_dense[std::size_t(day - m_origin)];
+}
+
+double ConversionCache::RatesByDay::rate(qint64 day, const QHash<QString, double>& quotes)
+{
+    double* cached = slot(day);
+    if (!cached) {
+        const auto it = m_far.find(day);
+        if (it != m_far.end())
+            return it->second;
+    } else if (!std::isnan(*cached)) {
+        return *cached;
+    }
+
+    double found = 0;
+    for (int offset = 0; offset < FX::kLookBackDays; ++offset) {
+        const auto it = quotes.constFind(dayKeyText(day - offset));
+        if (it != quotes.cend() && *it > 0) {
+            found = *it;
+            break;
+        }
+    }
+    if (cached)
+        *cached = found;
+    else
+        m_far.emplace(day, found);
+    return found;
+}
+
+ConversionCache::Currency& ConversionCache::currency(const QString& text)
+{
+    const std::size_t index = m_indexOfText.get(text, [this](const QString& raw) {
+        Currency entry;
+        entry.code = raw.trimmed().toUpper();
+        if (m_table) {
+            entry.isBase = entry.code == m_table->base;
+            const auto quote = m_table->rates.constFind(entry.code);
+            if (quote != m_table->rates.cend())
+                entry.quotes = &quote.value();
+        }
+        m_currencies.push_back(std::move(entry));
+        return m_currencies.size() - 1;
+    });
+    return m_currencies[index];
+}
+
+const QString& ConversionCache::code(const QString& text)
+{
+    return currency(text).code;
+}
+
+std::optional<double> ConversionCache::convert(double amount, const QString& text, qint64 day)
+{
+    if (!m_table)
+        return std::nullopt;
+    Currency& entry = currency(text);
+    if (entry.isBase || amount == 0)
+        return amount;
+    if (!entry.quotes)
+        return std::nullopt;
+    const double rate = entry.rates.rate(day, *entry.quotes);
+    if (rate > 0)
+        return amount / rate;
+    return std::nullopt;
+}
+
+} // namespace qf

@@ -1,0 +1,180 @@
+#include "insight/DaySeries.h"
+
+#include "store/DayKey.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qf {
+
+QString dayKeyText(qint64 dayNumber)
+{
+    const CivilDate date = civilDate(dayNumber);
+    if (date.year >= 1000 && date.year <= 9999) {
+        // The common case without number-to-text conversions.
+        char16_t text[10];
+        qint64 year = date.year;
+        for (int i = 3; i >= 0; --i) {
+            text[i] = char16_t(u'0' + year % 10);
+            year /= 10;
+        }
+        text[4] = u'-';
+        text[5] = char16_t(u'0' + date.month / 10);
+        text[6] = char16_t(u'0' + date.month % 10);
+        text[7] = u'-';
+        text[8] = char16_t(u'0' + date.day / 10);
+        text[9] = char16_t(u'0' + date.day % 10);
+        return QString(reinterpret_cast<const QChar*>(text), 10);
+    }
+    QString text = QString::number(date.year);
+    text += date.month < 10 ? u"-0" : u"-";
+    text += QString::number(date.month);
+    text += date.day < 10 ? u"-0" : u"-";
+    text += QString::number(date.day);
+    return text;
+}
+
+std::optional<qint64> canonicalDayNumber(QStringView key)
+{
+    if (key.size() == 10) {
+        const char16_t* c = reinterpret_cast<const char16_t*>(key.data());
+        const auto digit = [c](int i) { return unsigned(c[i]) - unsigned(u'0'); };
+        const unsigned d0 = digit(0), d1 = digit(1), d2 = digit(2), d3 = digit(3), d5 = digit(5), d6 = digit(6),
+                       d8 = digit(8), d9 = digit(9);
+        // Below '0' wraps around, so one test per digit covers both ends.
+        if (c[4] != u'-' || c[7] != u'-' || d0 > 9 || d1 > 9 || d2 > 9 || d3 > 9 || d5 > 9 || d6 > 9 || d8 > 9 ||
+            d9 > 9)
+            return std::nullopt;
+        const qint64 year = d0 * 1000 + d1 * 100 + d2 * 10 + d3;
+        const qint64 month = d5 * 10 + d6;
+        const qint64 day = d8 * 10 + d9;
+        if (year < 1000 || month < 1 || month > 12 || day < 1)
+            return std::nullopt;
+        static constexpr int kLengths[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        if (day > (month == 2 && !leap ? 28 : kLengths[month - 1]))
+            return std::nullopt;
+        // Days since 1970-01-01 of a valid date, in plain 64-bit arithmetic.
+        const qint64 y = month <= 2 ? year - 1 : year;
+        const qint64 era = y / 400;
+        const qint64 yearOfEra = y - era * 400;
+        const qint64 shiftedMonth = month > 2 ? month - 3 : month + 9;
+        const qint64 dayOfYear = (153 * shiftedMonth + 2) / 5 + day - 1;
+        const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+        return era * 146097 + dayOfEra - 719468;
+    }
+    // Years outside 1000…9999 are written without padding; only an exact round trip counts.
+    const qint64 n = dayNumber(key);
+    if (n == kInvalidDayNumber || dayKeyText(n) != key)
+        return std::nullopt;
+    return n;
+}
+
+DayCounts::DayCounts(std::vector<std::pair<qint64, qint64>> entries)
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_days.reserve(entries.size());
+    m_values.reserve(entries.size());
+    for (const auto& [day, value] : entries) {
+        if (!m_days.empty() && m_days.back() == day) {
+            m_values.back() = qint64(quint64(m_values.back()) + quint64(value));
+            continue;
+        }
+        m_days.push_back(day);
+        m_values.push_back(value);
+    }
+    m_running.resize(m_values.size() + 1, 0);
+    for (std::size_t i = 0; i < m_values.size(); ++i)
+        m_running[i + 1] = m_running[i] + quint64(m_values[i]);
+
+    if (m_days.empty())
+        return;
+    const quint64 span = quint64(m_days.back()) - quint64(m_days.front()) + 1;
+    if (span > std::max<quint64>(8 * m_days.size(), 4096) || span > (quint64(1) << 22))
+        return;
+    m_dense.resize(std::size_t(span) + 1, 0);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < std::size_t(span); ++i) {
+        quint64 total = m_dense[i];
+        if (next < m_days.size() && m_days[next] == m_days.front() + qint64(i))
+            total += quint64(m_values[next++]);
+        m_dense[i + 1] = total;
+    }
+}
+
+quint64 DayCounts::runningBefore(qint64 day) const
+{
+    if (!m_dense.empty()) {
+        if (day <= m_days.front())
+            return 0;
+        const quint64 offset = quint64(day) - quint64(m_days.front());
+        return m_dense[std::size_t(std::min<quint64>(offset, m_dense.size() - 1))];
+    }
+    const auto it = std::lower_bound(m_days.begin(), m_days.end(), day);
+    return m_running[std::size_t(it - m_days.begin())];
+}
+
+DayCounts DayCounts::fromTable(const DayTable& table)
+{
+    std::vector<std::pair<qint64, qint64>> entries;
+    entries.reserve(std::size_t(table.size()));
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (const std::optional<qint64> day = canonicalDayNumber(it.key()))
+            entries.emplace_back(*day, it.value());
+    }
+    return DayCounts(std::move(entries));
+}
+
+qint64 DayCounts::at(qint64 day) const
+{
+    if (!m_dense.empty()) {
+        if (day < m_days.front() || day > m_days.back())
+            return 0;
+        const auto offset = std::size_t(day - m_days.front());
+        return qint64(m_dense[offset + 1] - m_dense[offset]);
+    }
+    const auto it = std::lower_bound(m_days.begin(), m_days.end(), day);
+    if (it == m_days.end() || *it != day)
+        return 0;
+    return m_values[std::size_t(it - m_days.begin())];
+}
+
+qint64 DayCounts::sum(qint64 start, qint64 days) const
+{
+    if (days <= 0)
+        return 0;
+    qint64 end = 0;
+    if (__builtin_add_overflow(start, days, &end))
+        end = std::numeric_limits<qint64>::max();
+    return qint64(runningBefore(end) - runningBefore(start));
+}
+
+std::optional<qint64> DayCounts::firstPositiveDay() const
+{
+    for (std::size_t i = 0; i < m_days.size(); ++i) {
+        if (m_values[i] >= 1)
+            return m_days[i];
+    }
+    return std::nullopt;
+}
+
+bool plainTextLess(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        // Lift surrogates above the rest of the basic plane, where their scalars belong.
+        if (x >= 0xD800)
+            x = x >= 0xE000 ? char16_t(x - 0x800) : char16_t(x + 0x2000);
+        if (y >= 0xD800)
+            y = y >= 0xE000 ? char16_t(y - 0x800) : char16_t(y + 0x2000);
+        return x < y;
+    }
+    return a.size() < b.size();
+}
+
+} // namespace qf

@@ -1,0 +1,201 @@
+#include "insight/Formatters.h"
+
+#include "store/DayKey.h"
+
+#include <unicode/calendar.h>
+#include <unicode/currunit.h>
+#include <unicode/datefmt.h>
+#include <unicode/measfmt.h>
+#include <unicode/measunit.h>
+#include <unicode/measure.h>
+#include <unicode/numberformatter.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace qf {
+
+namespace {
+
+namespace number = icu::number;
+
+QString toQString(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+QString format(const number::LocalizedNumberFormatter& formatter, double value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
+    if (U_FAILURE(status))
+        return QString::number(value);
+    return toQString(text);
+}
+
+number::LocalizedNumberFormatter decimalFormatter(const icu::Locale& locale, int minFraction, int maxFraction)
+{
+    return number::NumberFormatter::withLocale(locale).precision(
+        number::Precision::minMaxFraction(minFraction, maxFraction));
+}
+
+number::LocalizedNumberFormatter percentFormatter(const icu::Locale& locale)
+{
+    return number::NumberFormatter::withLocale(locale)
+        .unit(icu::MeasureUnit::getPercent())
+        .scale(number::Scale::powerOfTen(2))
+        .precision(number::Precision::integer());
+}
+
+// A whole number in ASCII digits without grouping, for any double; the multiple of a change
+// can be as large as a ratio of doubles gets.
+QString plainWholeNumber(double whole)
+{
+    if (std::isnan(whole))
+        return QStringLiteral("NaN");
+    if (std::isinf(whole))
+        return whole > 0 ? QStringLiteral("∞") : QStringLiteral("-∞");
+    if (std::fabs(whole) < 9.0e18)
+        return QString::number(static_cast<qint64>(whole));
+    return QString::number(whole, 'f', 0);
+}
+
+} // namespace
+
+QString shortDate(const QString& dayKey, const icu::Locale& locale)
+{
+    const std::optional<QDateTime> start = dayFormatter().parse(dayKey);
+    if (!start)
+        return dayKey;
+
+    UErrorCode status = U_ZERO_ERROR;
+    // The locale's own calendar (Buddhist, Japanese, …) in the zone the key was read in.
+    icu::Calendar* calendar = icu::Calendar::createInstance(pacificTimeZone().clone(), locale, status);
+    if (U_FAILURE(status)) {
+        delete calendar;
+        return dayKey;
+    }
+    const std::unique_ptr<icu::DateFormat> formatter(
+        icu::DateFormat::createInstanceForSkeleton(calendar, icu::UnicodeString(u"MMMd"), locale, status));
+    if (U_FAILURE(status) || !formatter)
+        return dayKey;
+    icu::UnicodeString text;
+    formatter->format(static_cast<UDate>(start->toMSecsSinceEpoch()), text);
+    return toQString(text);
+}
+
+RevenueSource revenueSource(QStringView productType)
+{
+    if (productType.startsWith(u"IAY") || productType.startsWith(u"IA9") || productType.startsWith(u"IAC"))
+        return RevenueSource::subscriptions;
+    if (productType.startsWith(u"IA") || productType.startsWith(u"FI"))
+        return RevenueSource::oneTime;
+    return RevenueSource::paidApp;
+}
+
+QString wholePercent(double fraction, const icu::Locale& locale)
+{
+    return format(percentFormatter(locale), fraction);
+}
+
+QString signedPercentChange(double before, double after, const icu::Locale& locale)
+{
+    return format(percentFormatter(locale).sign(UNUM_SIGN_ALWAYS), (after - before) / before);
+}
+
+QString changeText(double before, double after, const icu::Locale& locale)
+{
+    if (before == 0)
+        return QStringLiteral("from zero");
+    if (before < 5 && after > before)
+        return plainWholeNumber(roundHalfAway(after / before)) + QChar(0x00D7);
+    return wholePercent(std::fabs(after - before) / before, locale);
+}
+
+QString decimalText(double value, const icu::Locale& locale)
+{
+    return format(decimalFormatter(locale, 0, 1), value);
+}
+
+QString oneDecimal(double value, const icu::Locale& locale)
+{
+    return format(decimalFormatter(locale, 1, 1), value);
+}
+
+QString compactDecimal(double value, const icu::Locale& locale)
+{
+    if (value >= 10) {
+        // Already whole, so the integer style prints it as it is; infinity stays printable.
+        return format(number::NumberFormatter::withLocale(locale).precision(number::Precision::integer()),
+                      roundHalfAway(value));
+    }
+    return decimalText(value, locale);
+}
+
+QString currencyText(const QString& code, int places, double amount, const icu::Locale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::CurrencyUnit unit(reinterpret_cast<const char16_t*>(code.utf16()), status);
+    const auto precision = number::Precision::fixedFraction(std::max(0, places));
+    if (U_FAILURE(status)) {
+        // Not a three-letter code: the amount alone, with the code in front when there is one.
+        const QString amountText = format(number::NumberFormatter::withLocale(locale).precision(precision), amount);
+        return code.isEmpty() ? amountText : code + QChar(0x00A0) + amountText;
+    }
+    return format(number::NumberFormatter::withLocale(locale).unit(unit).precision(precision), amount);
+}
+
+QString moneyText(double amount, const QString& code, const icu::Locale& locale)
+{
+    return currencyText(code, 2, amount, locale);
+}
+
+QString moneyChangeText(const QString& code, double before, double after, const icu::Locale& locale)
+{
+    const QString beforeText = currencyText(code, 2, before, locale);
+    const QString afterText = currencyText(code, 2, after, locale);
+    if (beforeText == afterText)
+        return QStringLiteral("stayed at ") + afterText;
+    return (after > before ? QStringLiteral("increased") : QStringLiteral("decreased")) +
+           QStringLiteral(" from ") + beforeText + QStringLiteral(" to ") + afterText;
+}
+
+QString durationText(double seconds, const icu::Locale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::MeasureFormat formatter(locale, UMEASFMT_WIDTH_NARROW, status);
+    if (U_FAILURE(status))
+        return QString::number(seconds);
+
+    const double whole = roundHalfAway(seconds);
+    std::vector<icu::Measure> measures;
+    if (!std::isfinite(whole) || std::fabs(whole) >= 9.0e18) {
+        // Too large to split into minutes; shown as seconds rather than stopping.
+        measures.emplace_back(icu::Formattable(whole), icu::MeasureUnit::createSecond(status), status);
+    } else {
+        const auto total = static_cast<int64_t>(whole);
+        const int64_t minutes = total / 60;
+        const int64_t rest = total % 60;
+        if (minutes != 0)
+            measures.emplace_back(icu::Formattable(minutes), icu::MeasureUnit::createMinute(status), status);
+        // With both parts zero the seconds still show, so the text is never empty.
+        if (rest != 0 || minutes == 0)
+            measures.emplace_back(icu::Formattable(rest), icu::MeasureUnit::createSecond(status), status);
+    }
+
+    icu::UnicodeString text;
+    icu::FieldPosition position;
+    formatter.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
+    if (U_FAILURE(status))
+        return QString::number(whole);
+    return toQString(text);
+}
+
+double roundHalfAway(double value)
+{
+    return std::round(value);
+}
+
+} // namespace qf

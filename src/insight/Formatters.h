@@ -1,0 +1,58 @@
+#pragma once
+
+#include "insight/InsightTypes.h"
+#include "platform/Locale.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <unicode/locid.h>
+
+// The number, money, duration and day texts that every sentence and screen shares. Each takes
+// the locale explicitly (the user's current one by default) and builds its formatter per call,
+// so a change of the system locale shows at the next call.
+
+namespace qf {
+
+// Day and abbreviated month of a day key ("Mar 5"), in the locale's calendar, read and printed
+// in the Pacific zone so that the machine's zone never moves the day; a text that is not a day
+// key comes back unchanged.
+QString shortDate(const QString& dayKey, const icu::Locale& locale = userLocale());
+
+// The kind of money a sales report's product type identifier stands for.
+RevenueSource revenueSource(QStringView productType);
+
+// 0.25 reads 25%.
+QString wholePercent(double fraction, const icu::Locale& locale = userLocale());
+
+// (after - before) / before with its sign always shown: +12%, -5%, +0%. No guard for a base of 0.
+QString signedPercentChange(double before, double after, const icu::Locale& locale = userLocale());
+
+// The size of a change read after a verb: "from zero", a multiple such as "3×", or a percent.
+QString changeText(double before, double after, const icu::Locale& locale = userLocale());
+
+// 0 or 1 decimal.
+QString decimalText(double value, const icu::Locale& locale = userLocale());
+
+// Exactly 1 decimal.
+QString oneDecimal(double value, const icu::Locale& locale = userLocale());
+
+// A whole number from 10 up, else 0 or 1 decimal.
+QString compactDecimal(double value, const icu::Locale& locale = userLocale());
+
+// The amount in the currency with exactly `places` decimals ("$1,234.50").
+QString currencyText(const QString& code, int places, double amount, const icu::Locale& locale = userLocale());
+
+// currencyText with 2 decimals.
+QString moneyText(double amount, const QString& code, const icu::Locale& locale = userLocale());
+
+// "stayed at $1.00", or "increased from $1.20 to $1.45" / "decreased from …".
+QString moneyChangeText(const QString& code, double before, double after, const icu::Locale& locale = userLocale());
+
+// Minutes and seconds, never hours: 3725 seconds read "62m 5s" in US English.
+QString durationText(double seconds, const icu::Locale& locale = userLocale());
+
+// Half away from zero, as every whole number shown is rounded (2.5 is 3, -2.5 is -3).
+double roundHalfAway(double value);
+
+} // namespace qf

@@ -1,0 +1,431 @@
+#include "insight/ReleaseEvents.h"
+
+#include "insight/DaySeries.h"
+#include "insight/ProductSalesTable.h"
+#include "insight/ReleaseMeasures.h"
+#include "insight/ReleaseTables.h"
+#include "insight/ReleaseWindow.h"
+#include "insight/SwingMeasure.h"
+#include "store/DayKey.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qf {
+
+namespace {
+
+using releasework::AppTables;
+using releasework::DayCell;
+
+// A version that has sold, with the day of its first sale.
+struct Release {
+    const AppVersion* version = nullptr;
+    qint64 liveDay = 0;
+};
+
+QStringList sortedPlain(QStringList list)
+{
+    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return plainTextLess(a, b); });
+    return list;
+}
+
+// Everything one app's releases read, gathered once.
+struct AppContext {
+    const TrackedApp* app = nullptr;
+    const AppTables* tables = nullptr;
+    std::vector<releasework::KeyedCounts> sources;
+    std::vector<releasework::KeyedCounts> territories;
+    const QHash<QString, Rows<VersionLocalization>>* localizations = nullptr;
+    qint64 yesterday = 0;
+    qint64 firstSalesDay = 0;
+};
+
+const Rows<VersionLocalization>& localizationsOf(const AppContext& context, const AppVersion& version)
+{
+    static const Rows<VersionLocalization> none;
+    const auto it = context.localizations->constFind(version.versionID);
+    return it == context.localizations->cend() ? none : it.value();
+}
+
+template <class Value>
+std::optional<BeforeAfter<double>> meanPair(const AppTables& tables, std::pair<std::size_t, std::size_t> before,
+                                            std::pair<std::size_t, std::size_t> after, Value value)
+{
+    const auto mean = [&](std::pair<std::size_t, std::size_t> range) -> std::optional<double> {
+        quint64 sum = 0;
+        qint64 taken = 0;
+        for (std::size_t i = range.first; i < range.second; ++i) {
+            const DayCell& cell = tables.cells[i];
+            if (!cell.hasEngagement)
+                continue;
+            sum += quint64(value(cell));
+            ++taken;
+        }
+        if (taken == 0)
+            return std::nullopt;
+        return double(qint64(sum)) / double(taken);
+    };
+    const std::optional<double> b = mean(before);
+    const std::optional<double> a = mean(after);
+    if (!b || !a)
+        return std::nullopt;
+    return BeforeAfter<double>{*b, *a};
+}
+
+std::optional<double> conversionOver(const AppTables& tables, std::pair<std::size_t, std::size_t> range)
+{
+    quint64 views = 0;
+    quint64 downloads = 0;
+    for (std::size_t i = range.first; i < range.second; ++i) {
+        const DayCell& cell = tables.cells[i];
+        if (!cell.hasEngagement || !cell.hasProductPage)
+            continue;
+        views += quint64(cell.pageViews);
+        downloads += quint64(cell.productPage);
+    }
+    if (qint64(views) < 1)
+        return std::nullopt;
+    return double(qint64(downloads)) / double(qint64(views));
+}
+
+// The cells of the range that have product-page downloads: the days the splits count.
+std::vector<std::size_t> productPageCells(const AppTables& tables, std::pair<std::size_t, std::size_t> range)
+{
+    std::vector<std::size_t> cells;
+    for (std::size_t i = range.first; i < range.second; ++i) {
+        if (tables.cells[i].hasProductPage)
+            cells.push_back(i);
+    }
+    return cells;
+}
+
+QList<Split> splits(const std::vector<releasework::KeyedCounts>& keyed, const std::vector<std::size_t>& before,
+                    const std::vector<std::size_t>& after)
+{
+    if (before.empty() || after.empty())
+        return {};
+    const auto sum = [](const std::vector<qint64>& counts, const std::vector<std::size_t>& cells) {
+        quint64 total = 0;
+        for (std::size_t i : cells)
+            total += quint64(counts[i]);
+        return qint64(total);
+    };
+    std::vector<SplitTotals> totals;
+    totals.reserve(keyed.size());
+    for (const releasework::KeyedCounts& key : keyed)
+        totals.push_back({key.key, sum(key.counts, before), sum(key.counts, after)});
+    return splitsFromTotals(totals, qint64(before.size()), qint64(after.size()));
+}
+
+QString changeText(const AppContext& context, const std::vector<Release>& releases, std::size_t i,
+                   qint64& nameCount, qint64& subtitleCount)
+{
+    const qint64 live = releases[i].liveDay;
+    const qint64 next = i + 1 < releases.size() ? releases[i + 1].liveDay : std::numeric_limits<qint64>::max();
+    nameCount = 0;
+    subtitleCount = 0;
+    for (const releasework::Flip& flip : context.tables->flips) {
+        const qint64 shown = flip.day + 1;
+        if (shown < live || shown >= next)
+            continue;
+        nameCount += flip.nameChanged ? 1 : 0;
+        subtitleCount += flip.subtitleChanged ? 1 : 0;
+    }
+
+    const QString base = i == 0 ? QStringLiteral("First version in data")
+                                : listingChangeSummary(localizationsOf(context, *releases[i - 1].version),
+                                                       localizationsOf(context, *releases[i].version));
+    QStringList parts;
+    if (nameCount > 0)
+        parts.append(QStringLiteral("name in ") + languageCountText(nameCount));
+    if (subtitleCount > 0)
+        parts.append(QStringLiteral("subtitle in ") + languageCountText(subtitleCount));
+    if (parts.isEmpty())
+        return base;
+    if (base != u"No listing change")
+        parts.append(base);
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+void fillPrevious(ReleaseEvent& event, const AppContext& context, const AppVersion& previous, const AppVersion& current)
+{
+    event.previousVersion = previous.versionString;
+    event.previousID = previous.versionID;
+
+    QHash<QString, const VersionLocalization*> before;
+    for (const auto& localization : localizationsOf(context, previous)) {
+        if (!before.contains(localization->locale))
+            before.insert(localization->locale, localization.get());
+    }
+    for (const auto& localization : localizationsOf(context, current)) {
+        event.locales.append(localization->locale);
+        const VersionLocalization* old = before.value(localization->locale, nullptr);
+        if (!old) {
+            event.addedLocales.append(localization->locale);
+            continue;
+        }
+        if (old->keywords != localization->keywords)
+            event.keywordLocales.append(localization->locale);
+        if (old->appDescription != localization->appDescription)
+            event.descriptionLocales.append(localization->locale);
+    }
+    event.locales = sortedPlain(event.locales);
+    event.addedLocales = sortedPlain(event.addedLocales);
+    event.keywordLocales = sortedPlain(event.keywordLocales);
+    event.descriptionLocales = sortedPlain(event.descriptionLocales);
+}
+
+// The measures of the after window so far and its money; only called with afterDays >= 1.
+void fillAfterWindow(ReleaseEvent& event, const AppContext& context, qint64 live, qint64 daysLive, bool early,
+                     ProductSalesTally& tally)
+{
+    const AppTables& tables = *context.tables;
+    const qint64 windowDays = event.windowDays;
+    const qint64 afterDays = event.afterDays;
+    const qint64 beforeStart = live - windowDays;
+    const auto beforeRange = tables.cellRange(beforeStart, windowDays);
+    const auto afterRange = tables.cellRange(live, afterDays);
+
+    event.installs = {tables.installs.sum(beforeStart, windowDays), tables.installs.sum(live, afterDays)};
+
+    const std::vector<std::size_t> beforeCells = productPageCells(tables, beforeRange);
+    const std::vector<std::size_t> afterCells = productPageCells(tables, afterRange);
+    event.sources = splits(context.sources, beforeCells, afterCells);
+
+    if ((event.verdict == Verdict::improved || event.verdict == Verdict::worse) && windowDays <= daysLive)
+        event.swing = computeSwing(tables.firstTime, live, int(windowDays));
+
+    QList<Split> countries = splits(context.territories, beforeCells, afterCells);
+    countries.removeIf([](const Split& split) { return split.perDay.after == split.perDay.before; });
+    std::stable_sort(countries.begin(), countries.end(), [](const Split& a, const Split& b) {
+        return std::fabs(a.perDay.after - a.perDay.before) > std::fabs(b.perDay.after - b.perDay.before);
+    });
+    event.countries = countries.mid(0, 3);
+
+    const auto perDay = [&](const DayCounts& counts) {
+        return BeforeAfter<double>{double(counts.sum(beforeStart, windowDays)) / double(windowDays),
+                                   double(counts.sum(live, afterDays)) / double(afterDays)};
+    };
+    event.funnel = funnelSteps(
+        meanPair(tables, beforeRange, afterRange, [](const DayCell& cell) { return cell.impressions; }),
+        meanPair(tables, beforeRange, afterRange, [](const DayCell& cell) { return cell.pageViews; }),
+        {event.beforePerDay, event.afterPerDay},
+        perDay(tables.units[std::size_t(RevenueSource::oneTime)]),
+        perDay(tables.units[std::size_t(RevenueSource::subscriptions)]));
+
+    const QList<ProductSales> productsBefore = tables.productSales(beforeStart, windowDays, tally);
+    const QList<ProductSales> productsAfter = tables.productSales(live, afterDays, tally);
+    event.products = productPairs(productsBefore, productsAfter);
+
+    for (RevenueSource source : allRevenueSources()) {
+        const auto total = [&](std::pair<std::size_t, std::size_t> range) {
+            double sum = 0;
+            for (std::size_t i = range.first; i < range.second; ++i)
+                sum += tables.cells[i].proceedsBySource[std::size_t(source)];
+            return sum;
+        };
+        const double before = total(beforeRange);
+        const double after = total(afterRange);
+        if (!(before == 0 && after == 0))
+            event.revenue.append({source, before, after});
+    }
+
+    QSet<QString> unconverted;
+    for (const auto& range : {beforeRange, afterRange}) {
+        for (std::size_t i = range.first; i < range.second; ++i) {
+            for (const QString& code : tables.cells[i].unconverted)
+                unconverted.insert(code);
+        }
+    }
+    event.unconverted = sortedPlain(QStringList(unconverted.cbegin(), unconverted.cend()));
+
+    const auto daily = [&](qint64 start, qint64 days, std::pair<std::size_t, std::size_t> range) {
+        std::vector<double> values(std::size_t(days), 0.0);
+        for (std::size_t i = range.first; i < range.second; ++i)
+            values[std::size_t(tables.days[i] - start)] = tables.cells[i].proceeds;
+        return values;
+    };
+    const std::vector<double> dailyBefore = daily(beforeStart, windowDays, beforeRange);
+    const std::vector<double> dailyAfter = daily(live, afterDays, afterRange);
+    const auto allZero = [](const std::vector<double>& values) {
+        return std::all_of(values.begin(), values.end(), [](double value) { return value == 0; });
+    };
+    if (allZero(dailyBefore) && allZero(dailyAfter) && !unconverted.isEmpty())
+        return;
+    const auto sum = [](const std::vector<double>& values) {
+        double total = 0;
+        for (double value : values)
+            total += value;
+        return total;
+    };
+    event.proceeds = BeforeAfter<double>{sum(dailyBefore) / double(windowDays), sum(dailyAfter) / double(afterDays)};
+    if (!early && unconverted.isEmpty())
+        event.money = moneyVerdict(dailyBefore, dailyAfter);
+}
+
+ReleaseEvent makeEvent(const AppContext& context, const std::vector<Release>& releases, std::size_t i,
+                       ProductSalesTally& tally)
+{
+    const AppVersion& version = *releases[i].version;
+    const qint64 live = releases[i].liveDay;
+    const qint64 daysLive = context.yesterday - live + 1;
+
+    std::optional<qint64> gap;
+    for (const Release& other : releases) {
+        if (other.liveDay == live)
+            continue;
+        const qint64 distance = other.liveDay > live ? other.liveDay - live : live - other.liveDay;
+        if (!gap || distance < *gap)
+            gap = distance;
+    }
+    const ReleaseWindow window = releaseWindow(daysLive, live - context.firstSalesDay, gap);
+    const qint64 windowDays = 7 * qint64(window.weeks);
+    const qint64 afterDays = std::min(windowDays, std::max(daysLive, qint64(0)));
+    const DayCounts& downloads = context.tables->firstTime;
+
+    ReleaseEvent event;
+    event.id = version.versionID;
+    event.appleID = context.app->appleID;
+    event.appName = context.app->name;
+    event.version = version.versionString;
+    event.liveDay = dayKeyText(live);
+    event.windowDays = int(windowDays);
+    event.afterDays = int(afterDays);
+    event.beforeTotal = downloads.sum(live - windowDays, windowDays);
+    event.afterTotal = downloads.sum(live, afterDays);
+    const bool partial = window.weeks <= 3 && window.weeks == daysLive / 7;
+    event.verdict = window.early ? *window.early : releaseVerdict(event.beforeTotal, event.afterTotal, partial);
+    event.beforePerDay = double(event.beforeTotal) / double(windowDays);
+    event.afterPerDay = afterDays == 0 ? 0.0 : double(event.afterTotal) / double(afterDays);
+
+    QStringList neighbours;
+    for (const Release& other : releases) {
+        if (other.liveDay != live && other.liveDay - live < 7 && live - other.liveDay < 7)
+            neighbours.append(other.version->versionString);
+    }
+    event.note = neighbours.join(QStringLiteral(", "));
+
+    qint64 nameCount = 0;
+    qint64 subtitleCount = 0;
+    event.change = changeText(context, releases, i, nameCount, subtitleCount);
+
+    const AppTables& tables = *context.tables;
+    const auto beforeRange = tables.cellRange(live - windowDays, windowDays);
+    const auto afterRange = tables.cellRange(live, afterDays);
+    event.search = meanPair(tables, beforeRange, afterRange, [](const DayCell& cell) { return cell.searchImpressions; });
+    const std::optional<double> conversionBefore = conversionOver(tables, beforeRange);
+    const std::optional<double> conversionAfter = conversionOver(tables, afterRange);
+    if (conversionBefore && conversionAfter)
+        event.conversion = BeforeAfter<double>{*conversionBefore, *conversionAfter};
+
+    if (i >= 1) {
+        fillPrevious(event, context, *releases[i - 1].version, version);
+        event.nameChanges = nameCount;
+        event.subtitleChanges = subtitleCount;
+    }
+    if (afterDays >= 1)
+        fillAfterWindow(event, context, live, daysLive, window.early.has_value(), tally);
+    return event;
+}
+
+} // namespace
+
+QList<ReleaseEvent> buildReleaseEvents(const Rows<TrackedApp>& apps, const Rows<AppVersion>& versions,
+                                       const Rows<VersionLocalization>& localizations,
+                                       const Rows<SalesRow>& sales, const Rows<DailyEngagement>& engagement,
+                                       const Rows<AppInfoSnapshot>& snapshots,
+                                       const QHash<QString, DayTable>& productPageDownloads,
+                                       const QHash<QString, KeyedDayTables>& sourceDownloads,
+                                       const QHash<QString, KeyedDayTables>& territoryDownloads,
+                                       const FX::RateTable* rates, const QDateTime& now)
+{
+    QList<ReleaseEvent> events;
+    const std::optional<qint64> yesterday = canonicalDayNumber(yesterdayKey(now));
+    if (!yesterday)
+        return events;
+
+    QHash<QString, std::size_t> appIndex;
+    std::vector<const TrackedApp*> appList;
+    for (const auto& app : apps) {
+        if (appIndex.contains(app->appleID))
+            continue;
+        appIndex.insert(app->appleID, appList.size());
+        appList.push_back(app.get());
+    }
+
+    QSet<QString> seenVersions;
+    std::vector<std::vector<const AppVersion*>> versionsOfApp(appList.size());
+    for (const auto& version : versions) {
+        if (seenVersions.contains(version->versionID))
+            continue;
+        seenVersions.insert(version->versionID);
+        const auto app = appIndex.constFind(version->appleID);
+        if (app != appIndex.cend())
+            versionsOfApp[app.value()].push_back(version.get());
+    }
+
+    QSet<QString> seenLocalizations;
+    QHash<QString, Rows<VersionLocalization>> localizationsOfVersion;
+    for (const auto& localization : localizations) {
+        if (seenLocalizations.contains(localization->localizationID))
+            continue;
+        seenLocalizations.insert(localization->localizationID);
+        localizationsOfVersion[localization->versionID].push_back(localization);
+    }
+
+    const releasework::Tables tables =
+        releasework::buildTables(appIndex, appList, sales, engagement, snapshots, productPageDownloads, rates);
+    if (!tables.firstSalesDay)
+        return events;
+
+    ProductSalesTally tally;
+    for (std::size_t a = 0; a < appList.size(); ++a) {
+        const AppTables& appTables = tables.apps[a];
+        std::vector<Release> releases;
+        for (const AppVersion* version : versionsOfApp[a]) {
+            const auto live = appTables.versionFirstDay.constFind(version->versionString);
+            if (live != appTables.versionFirstDay.cend())
+                releases.push_back({version, live.value()});
+        }
+        if (releases.empty())
+            continue;
+        std::stable_sort(releases.begin(), releases.end(),
+                         [](const Release& x, const Release& y) { return x.liveDay < y.liveDay; });
+
+        AppContext context;
+        context.app = appList[a];
+        context.tables = &appTables;
+        const auto sources = sourceDownloads.constFind(context.app->appleID);
+        if (sources != sourceDownloads.cend())
+            context.sources = appTables.keyedCounts(sources.value());
+        const auto territories = territoryDownloads.constFind(context.app->appleID);
+        if (territories != territoryDownloads.cend())
+            context.territories = appTables.keyedCounts(territories.value());
+        context.localizations = &localizationsOfVersion;
+        context.yesterday = *yesterday;
+        context.firstSalesDay = *tables.firstSalesDay;
+        for (std::size_t i = 0; i < releases.size(); ++i)
+            events.append(makeEvent(context, releases, i, tally));
+    }
+
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ReleaseEvent& a, const ReleaseEvent& b) { return b.liveDay < a.liveDay; });
+    return events;
+}
+
+QHash<QString, Rows<SalesRow>> salesRowsByApp(const Rows<SalesRow>& rows)
+{
+    QHash<QString, Rows<SalesRow>> byApp;
+    for (const auto& row : rows)
+        byApp[row->appleID].push_back(row);
+    return byApp;
+}
+
+QString languageCountText(qint64 n)
+{
+    return QString::number(n) + (n == 1 ? QStringLiteral(" language") : QStringLiteral(" languages"));
+}
+
+} // namespace qf
