@@ -4,6 +4,7 @@
 #include "connect/JsonReaders.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "platform/VariantShapes.h"
 #include "store/DayKey.h"
 #include "store/Entities.h"
 #include "store/ModelContext.h"
@@ -28,56 +29,14 @@ QString pathSegment(const QString& value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-// ---- settings shapes: a value of any other shape reads as absent, as a whole
-
-std::optional<QStringList> readStrings(const QVariant& value)
-{
-    if (value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    QStringList strings;
-    for (const QVariant& element : value.toList()) {
-        if (element.typeId() != QMetaType::QString)
-            return std::nullopt;
-        strings.append(element.toString());
-    }
-    return strings;
-}
-
-template <class Read>
-auto readMap(const QVariant& value, Read readElement)
-    -> std::optional<QMap<QString, typename std::invoke_result_t<Read, const QVariant&>::value_type>>
-{
-    using Element = typename std::invoke_result_t<Read, const QVariant&>::value_type;
-    if (value.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    QMap<QString, Element> result;
-    const QVariantMap map = value.toMap();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        std::optional<Element> element = readElement(it.value());
-        if (!element)
-            return std::nullopt;
-        result.insert(it.key(), std::move(*element));
-    }
-    return result;
-}
-
 std::optional<QList<QStringList>> readStringLists(const QVariant& value)
 {
-    if (value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    QList<QStringList> lists;
-    for (const QVariant& element : value.toList()) {
-        std::optional<QStringList> strings = readStrings(element);
-        if (!strings)
-            return std::nullopt;
-        lists.append(std::move(*strings));
-    }
-    return lists;
+    return shapes::list(value, shapes::strings);
 }
 
 std::optional<QMap<QString, QStringList>> readStringsByKey(const QVariant& value)
 {
-    return readMap(value, readStrings);
+    return shapes::map(value, shapes::strings);
 }
 
 QVariant toVariant(const QStringList& strings)
@@ -190,13 +149,13 @@ CategoriesByApp readDraftCategories(const Settings& settings)
 
 CategoryHistory readCategoryHistory(const Settings& settings)
 {
-    return readMap(settings.value(QString::fromLatin1(kCategoryHistoryKey)), readStringLists)
+    return shapes::map(settings.value(QString::fromLatin1(kCategoryHistoryKey)), readStringLists)
         .value_or(CategoryHistory{});
 }
 
 DraftTitles readDraftTitles(const Settings& settings)
 {
-    return readMap(settings.value(QString::fromLatin1(kDraftTitlesKey)), readStringsByKey).value_or(DraftTitles{});
+    return shapes::map(settings.value(QString::fromLatin1(kDraftTitlesKey)), readStringsByKey).value_or(DraftTitles{});
 }
 
 void fetchAppInfos(const QString& appleID, const ASCClient& client, ModelContext& context, Settings& settings)

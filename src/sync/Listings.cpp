@@ -4,6 +4,7 @@
 #include "connect/JsonReaders.h"
 #include "insight/VersionStates.h"
 #include "platform/Settings.h"
+#include "platform/VariantShapes.h"
 #include "store/Entities.h"
 #include "store/ModelContext.h"
 #include "sync/AppInfos.h"
@@ -34,46 +35,6 @@ QString versionID(const QJsonObject& version)
 QString creationKey(const QJsonObject& version)
 {
     return jsonString(jsonAttributes(version).value(QLatin1String("createdDate")));
-}
-
-// ---- settings shapes: a value of any other shape reads as absent, as a whole
-
-std::optional<QStringList> readStrings(const QVariant& value)
-{
-    if (value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    QStringList strings;
-    for (const QVariant& element : value.toList()) {
-        if (element.typeId() != QMetaType::QString)
-            return std::nullopt;
-        strings.append(element.toString());
-    }
-    return strings;
-}
-
-std::optional<qint64> readCount(const QVariant& value)
-{
-    if (value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::Int)
-        return std::nullopt;
-    return value.toLongLong();
-}
-
-template <class Read>
-auto readMap(const QVariant& value, Read readElement)
-    -> std::optional<QMap<QString, typename std::invoke_result_t<Read, const QVariant&>::value_type>>
-{
-    using Element = typename std::invoke_result_t<Read, const QVariant&>::value_type;
-    if (value.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    QMap<QString, Element> result;
-    const QVariantMap map = value.toMap();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        std::optional<Element> element = readElement(it.value());
-        if (!element)
-            return std::nullopt;
-        result.insert(it.key(), std::move(*element));
-    }
-    return result;
 }
 
 QVariant toVariant(qint64 count)
@@ -163,16 +124,16 @@ std::optional<QMap<QString, qint64>> fetchAssetCounts(const ASCClient& client, c
 
 ListingURLs readListingURLs(const Settings& settings)
 {
-    const auto byLocale = [](const QVariant& value) { return readMap(value, readStrings); };
-    return readMap(settings.value(QString::fromLatin1(kListingURLsKey)), byLocale).value_or(ListingURLs{});
+    const auto byLocale = [](const QVariant& value) { return shapes::map(value, shapes::strings); };
+    return shapes::map(settings.value(QString::fromLatin1(kListingURLsKey)), byLocale).value_or(ListingURLs{});
 }
 
 ListingAssets readListingAssets(const Settings& settings)
 {
     const auto byLocale = [](const QVariant& value) {
-        return readMap(value, [](const QVariant& counts) { return readMap(counts, readCount); });
+        return shapes::map(value, [](const QVariant& counts) { return shapes::map(counts, shapes::integer); });
     };
-    return readMap(settings.value(QString::fromLatin1(kListingAssetsKey)), byLocale).value_or(ListingAssets{});
+    return shapes::map(settings.value(QString::fromLatin1(kListingAssetsKey)), byLocale).value_or(ListingAssets{});
 }
 
 ChosenVersions chooseVersions(const QList<QJsonObject>& versions)

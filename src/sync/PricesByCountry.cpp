@@ -5,6 +5,7 @@
 #include "connect/JsonReaders.h"
 #include "platform/HttpClient.h"
 #include "platform/Settings.h"
+#include "platform/VariantShapes.h"
 #include "store/DayKey.h"
 #include "sync/RegionCodes.h"
 
@@ -37,33 +38,9 @@ std::optional<QString> optionalString(const QJsonValue& value)
 }
 
 // The list of strings a stored value holds, or nothing when it holds anything else.
-std::optional<QStringList> stringList(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList();
-    if (value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    QStringList strings;
-    for (const QVariant& element : value.toList()) {
-        if (element.typeId() != QMetaType::QString)
-            return std::nullopt;
-        strings.append(element.toString());
-    }
-    return strings;
-}
-
 std::optional<QList<QStringList>> entryList(const QVariant& value)
 {
-    if (value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    QList<QStringList> entries;
-    for (const QVariant& element : value.toList()) {
-        std::optional<QStringList> entry = stringList(element);
-        if (!entry)
-            return std::nullopt;
-        entries.append(*entry);
-    }
-    return entries;
+    return shapes::list(value, shapes::strings);
 }
 
 // product id -> region -> T, read as one whole: any part of another shape makes it all empty,
@@ -71,24 +48,8 @@ std::optional<QList<QStringList>> entryList(const QVariant& value)
 template <class T, class ReadValue>
 QMap<QString, QMap<QString, T>> readNested(const Settings& settings, const char* key, ReadValue readValue)
 {
-    QMap<QString, QMap<QString, T>> products;
-    const std::optional<QVariantMap> stored = settings.dictionary(QString::fromLatin1(key));
-    if (!stored)
-        return {};
-    for (auto product = stored->cbegin(); product != stored->cend(); ++product) {
-        if (product->typeId() != QMetaType::QVariantMap)
-            return {};
-        QMap<QString, T> regions;
-        const QVariantMap byRegion = product->toMap();
-        for (auto region = byRegion.cbegin(); region != byRegion.cend(); ++region) {
-            std::optional<T> value = readValue(*region);
-            if (!value)
-                return {};
-            regions.insert(region.key(), *value);
-        }
-        products.insert(product.key(), regions);
-    }
-    return products;
+    const auto byRegion = [&](const QVariant& value) { return shapes::map(value, readValue); };
+    return shapes::map(settings.value(QString::fromLatin1(key)), byRegion).value_or(QMap<QString, QMap<QString, T>>{});
 }
 
 template <class T, class WriteValue>
@@ -225,7 +186,7 @@ bool fetchIAPPrices(const QString& productID, const ASCClient& client, Settings&
     history[productID] = appendPriceChanges(history.value(productID), read.current, today);
     settings.setValue(QString::fromLatin1(kIAPPricesKey), toVariant(history, entriesToVariant));
 
-    auto next = readNested<QStringList>(settings, kIAPPricesNextKey, stringList);
+    auto next = readNested<QStringList>(settings, kIAPPricesNextKey, shapes::strings);
     if (read.next.isEmpty())
         next.remove(productID);
     else
