@@ -1,0 +1,178 @@
+#include "insight/ChartBuckets.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+
+namespace qf {
+namespace {
+
+const icu::Locale kUS("en_US");
+
+QDateTime dateOf(const char* key)
+{
+    return *dayFormatter().parse(QString::fromLatin1(key));
+}
+
+// Noon in California on the day.
+QDateTime noonOf(const char* key)
+{
+    return dateOf(key).addSecs(12 * 3600);
+}
+
+std::unique_ptr<icu::Calendar> weekStartingOn(UCalendarDaysOfWeek first)
+{
+    std::unique_ptr<icu::Calendar> calendar(pacificCalendar().clone());
+    calendar->setFirstDayOfWeek(first);
+    return calendar;
+}
+
+QList<QDateTime> starts(const QList<Bucket>& buckets)
+{
+    QList<QDateTime> result;
+    for (const Bucket& bucket : buckets)
+        result.append(bucket.start);
+    return result;
+}
+
+TEST(ChartBucketsTest, PeriodRawValues)
+{
+    QStringList raw;
+    for (Period period : allPeriods()) {
+        raw.append(rawValue(period));
+        EXPECT_EQ(periodFromRawValue(rawValue(period)), period);
+    }
+    EXPECT_EQ(raw, (QStringList{"Days", "Weeks", "Months", "Years"}));
+    EXPECT_EQ(periodFromRawValue(u"days"), std::nullopt);
+    EXPECT_EQ(periodFromRawValue(u"Week"), std::nullopt);
+}
+
+TEST(ChartBucketsTest, WeeksStartOnTheCalendarsFirstWeekday)
+{
+    // Sunday 2 and Monday 3 March 2025.
+    const DailySeries daily{{dateOf("2025-03-02"), {4, 1.5}}, {dateOf("2025-03-03"), {6, 2}}};
+    const QDateTime now = noonOf("2025-06-01");
+
+    const auto monday = weekStartingOn(UCAL_MONDAY);
+    const QList<Bucket> split = buildBuckets(daily, Period::weeks, now, {}, *monday);
+    ASSERT_EQ(split.size(), 2);
+    EXPECT_EQ(split[0], (Bucket{dateOf("2025-02-24"), 4, 1.5, 0, 0, false}));
+    EXPECT_EQ(split[1], (Bucket{dateOf("2025-03-03"), 6, 2, 0, 0, false}));
+
+    const auto sunday = weekStartingOn(UCAL_SUNDAY);
+    const QList<Bucket> together = buildBuckets(daily, Period::weeks, now, {}, *sunday);
+    ASSERT_EQ(together.size(), 1);
+    EXPECT_EQ(together[0], (Bucket{dateOf("2025-03-02"), 10, 3.5, 0, 0, false}));
+
+    // The locales' own first weekdays give the same.
+    EXPECT_EQ(starts(buildBuckets(daily, Period::weeks, now, {}, *makeWeekCalendar(icu::Locale("de_DE")))),
+              starts(split));
+    EXPECT_EQ(starts(buildBuckets(daily, Period::weeks, now, {}, *makeWeekCalendar(kUS))), starts(together));
+}
+
+TEST(ChartBucketsTest, BoundariesFallAtPacificMidnight)
+{
+    // The clocks went forward on Sunday 9 March 2025 and back on Sunday 2 November; a week or
+    // a month that starts before a change still starts at midnight in California.
+    const DailySeries daily{
+        {dateOf("2025-03-12"), {1, 0}}, {dateOf("2025-11-05"), {1, 0}}, {dateOf("2025-01-01"), {1, 0}}};
+    const auto sunday = weekStartingOn(UCAL_SUNDAY);
+    const QDateTime now = noonOf("2026-01-01");
+    EXPECT_EQ(starts(buildBuckets(daily, Period::weeks, now, {}, *sunday)),
+              (QList<QDateTime>{dateOf("2024-12-29"), dateOf("2025-03-09"), dateOf("2025-11-02")}));
+    EXPECT_EQ(starts(buildBuckets(daily, Period::months, now, {}, *sunday)),
+              (QList<QDateTime>{dateOf("2025-01-01"), dateOf("2025-03-01"), dateOf("2025-11-01")}));
+    EXPECT_EQ(starts(buildBuckets(daily, Period::years, now, {}, *sunday)),
+              QList<QDateTime>{dateOf("2025-01-01")});
+    EXPECT_EQ(dateOf("2025-03-09").toUTC().time(), QTime(8, 0));
+    EXPECT_EQ(dateOf("2025-11-02").toUTC().time(), QTime(7, 0));
+}
+
+TEST(ChartBucketsTest, OnlyTheBucketOfNowIsPartial)
+{
+    const DailySeries daily{
+        {dateOf("2025-04-30"), {1, 0}}, {dateOf("2025-05-01"), {2, 0}}, {dateOf("2025-05-09"), {3, 0}}};
+    const auto calendar = weekStartingOn(UCAL_SUNDAY);
+    const QList<Bucket> months = buildBuckets(daily, Period::months, noonOf("2025-05-10"), {}, *calendar);
+    ASSERT_EQ(months.size(), 2);
+    EXPECT_FALSE(months[0].partial);
+    EXPECT_TRUE(months[1].partial);
+    EXPECT_EQ(months[1].downloads, 5);
+
+    // Days: partial only when the series holds today, even at 23:59 in California.
+    const QDateTime lateOnMay9 = dateOf("2025-05-10").addSecs(-60);
+    const QList<Bucket> days = buildBuckets(daily, Period::days, lateOnMay9, {}, *calendar);
+    ASSERT_EQ(days.size(), 3);
+    EXPECT_EQ((QList<bool>{days[0].partial, days[1].partial, days[2].partial}),
+              (QList<bool>{false, false, true}));
+    for (const Bucket& bucket : buildBuckets(daily, Period::days, noonOf("2025-05-10"), {}, *calendar))
+        EXPECT_FALSE(bucket.partial);
+
+    EXPECT_TRUE(buildBuckets({}, Period::weeks, noonOf("2025-05-10"), {}, *calendar).isEmpty());
+}
+
+TEST(ChartBucketsTest, SubscriptionsGivePayingOfTheLatestDayAndSumCancellations)
+{
+    const auto monday = weekStartingOn(UCAL_MONDAY);
+    // Monday 3 and Friday 7 March in one week; a week with subscriptions only still gets a bucket.
+    const SubscriptionSeries subscriptions{
+        {dateOf("2025-03-07"), {42, 3}}, {dateOf("2025-03-03"), {40, 2}}, {dateOf("2025-03-12"), {41, 1}}};
+    const DailySeries daily{{dateOf("2025-03-04"), {5, 1}}};
+    const QList<Bucket> buckets =
+        buildBuckets(daily, Period::weeks, noonOf("2025-03-12"), subscriptions, *monday);
+    ASSERT_EQ(buckets.size(), 2);
+    EXPECT_EQ(buckets[0], (Bucket{dateOf("2025-03-03"), 5, 1, 42, 5, false}));
+    EXPECT_EQ(buckets[1], (Bucket{dateOf("2025-03-10"), 0, 0, 41, 1, true}));
+}
+
+TEST(ChartBucketsTest, DayCountsAroundACentreUpToYesterday)
+{
+    const QDateTime now = noonOf("2025-06-01"); // yesterday is 31 May
+    const DayTable table{{"2025-05-25", 4}, {"2025-05-31", 9}, {"2025-06-01", 100}};
+
+    const QList<DayCount> last = dayCounts(table, "2025-05-31", 7, now);
+    ASSERT_EQ(last.size(), 8);
+    EXPECT_EQ(last.first(), (DayCount{dateOf("2025-05-24"), 0}));
+    EXPECT_EQ(last[1], (DayCount{dateOf("2025-05-25"), 4}));
+    EXPECT_EQ(last.last(), (DayCount{dateOf("2025-05-31"), 9}));
+
+    const QList<DayCount> earlier = dayCounts(table, "2025-05-29", 7, now);
+    ASSERT_EQ(earlier.size(), 10);
+    EXPECT_EQ(earlier.first().day, dateOf("2025-05-22"));
+    EXPECT_EQ(earlier.last().day, dateOf("2025-05-31"));
+
+    // Far enough back, the run is whole: n before, the centre and n - 1 after.
+    const QList<DayCount> whole = dayCounts(table, "2025-03-01", 3, now);
+    ASSERT_EQ(whole.size(), 6);
+    EXPECT_EQ(whole.first().day, dateOf("2025-02-26"));
+    EXPECT_EQ(whole.last().day, dateOf("2025-03-03"));
+
+    EXPECT_TRUE(dayCounts(table, "2025-05-31", 0, now).isEmpty());
+    EXPECT_TRUE(dayCounts(table, "yesterday", 7, now).isEmpty());
+}
+
+TEST(ChartBucketsTest, BucketTitles)
+{
+    const QDateTime start = dateOf("2025-03-03");
+    EXPECT_EQ(bucketTitle(start, Period::days, kUS), QStringLiteral("Mar 3"));
+    EXPECT_EQ(bucketTitle(start, Period::weeks, kUS), QStringLiteral("Week of Mar 3"));
+    EXPECT_EQ(bucketTitle(start, Period::months, kUS), QStringLiteral("March 2025"));
+    EXPECT_EQ(bucketTitle(start, Period::years, kUS), QStringLiteral("2025"));
+    // The locale orders the fields.
+    EXPECT_EQ(bucketTitle(start, Period::weeks, icu::Locale("de_DE")), QStringLiteral("Week of 3. März"));
+}
+
+TEST(ChartBucketsTest, LabelRowsPlaceGreedily)
+{
+    EXPECT_EQ(labelRows({{10, 10}, {12, 10}, {60, 10}}, 2, 6), (QList<int>{0, 1, 0}));
+    // No row is free: the one whose last label ends first takes it.
+    EXPECT_EQ(labelRows({{10, 10}, {12, 10}, {14, 10}, {15, 2}}, 2, 6), (QList<int>{0, 1, 0, 1}));
+    // One row takes everything.
+    EXPECT_EQ(labelRows({{10, 10}, {12, 10}}, 1, 6), (QList<int>{0, 0}));
+    // Exactly the gap apart fits.
+    EXPECT_EQ(labelRows({{10, 10}, {26, 10}}, 2, 6), (QList<int>{0, 0}));
+    EXPECT_TRUE(labelRows({}, 3, 6).isEmpty());
+}
+
+} // namespace
+} // namespace qf
