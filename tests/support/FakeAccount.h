@@ -1,0 +1,64 @@
+#pragma once
+
+#include "support/FakeAppStoreConnect.h"
+#include "support/FakeLookupService.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QString>
+
+namespace qf::test {
+
+// A small App Store Connect account served by the two fakes, for end-to-end runs of the sync:
+//
+//   Pocket Ledger  published; two in-app purchases and one subscription; two reviews; ratings in
+//                  the US and Germany; analytics on, with one engagement report instance
+//   Trail Notes    published; a paid app without products; one review; analytics off
+//   Sketch Pad     only a version in preparation, so not published
+//
+// Sales and subscription reports exist for one day, the day before `now` (Pacific day keys);
+// every other report day answers 404 as Apple does for a day without sales. Segment files are
+// served by the lookup fake, since pre-signed download addresses carry no API token.
+class FakeAccount
+{
+public:
+    static inline const QString ledgerID = QStringLiteral("1000000001");
+    static inline const QString ledgerName = QStringLiteral("Pocket Ledger");
+    static inline const QString trailID = QStringLiteral("1000000002");
+    static inline const QString trailName = QStringLiteral("Trail Notes");
+    static inline const QString sketchID = QStringLiteral("1000000003");
+    static inline const QString sketchName = QStringLiteral("Sketch Pad");
+
+    static inline const QString proUpgradeID = QStringLiteral("6000000001");
+    static inline const QString tipJarID = QStringLiteral("6000000002");
+    static inline const QString plusMonthlyID = QStringLiteral("6000000101");
+    static inline const QString subscriptionGroupID = QStringLiteral("21000001");
+
+    FakeAccount(FakeAppStoreConnect& server, FakeLookupService& lookup, const QDateTime& now);
+
+    // The day that has sales and subscription reports.
+    const QString& reportDay() const { return m_reportDay; }
+
+    // The request paths of the account, for tests that fail or count one of them.
+    static QString versionsPath(const QString& appleID);
+    static QString inAppPurchasesPath(const QString& appleID);
+    static QString subscriptionGroupsPath(const QString& appleID);
+    static QString pricesPath(const QString& productID, bool manual);
+    static QString reviewsPath(const QString& appleID);
+    static QString salesReportPath(const QString& vendor, const QString& day);
+    static QString subscriptionReportPath(const QString& reportType, const QString& vendor, const QString& day);
+
+private:
+    void serveApps();
+    void serveLedger();
+    void serveTrail();
+    void serveSketch();
+    void serveListing(const QString& appleID, const QJsonArray& versions);
+    void serveReports();
+
+    FakeAppStoreConnect& m_server;
+    FakeLookupService& m_lookup;
+    QString m_reportDay;
+};
+
+} // namespace qf::test

@@ -1,0 +1,102 @@
+#include "platform/Clock.h"
+#include "platform/InstanceLock.h"
+#include "store/Entities.h"
+#include "store/ModelContainer.h"
+#include "store/ModelContext.h"
+#include "store/Query.h"
+#include "support/FakeAccount.h"
+#include "support/TempHome.h"
+#include "sync/SyncText.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+#ifdef QF_SYNC_TOOL
+
+// qf-sync as a new user would run it: its own home folder, the key in a file, the fakes'
+// addresses in the environment it inherits.
+class FullSyncHarnessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(childHome.isValid());
+        const Credentials credentials = server.credentials();
+        QFile key(keyFolder.filePath("AuthKey_" + credentials.keyID + ".p8"));
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        key.write(credentials.p8.toUtf8());
+        keyPath = key.fileName();
+    }
+
+    QProcess& run()
+    {
+        const Credentials credentials = server.credentials();
+        process.start(QStringLiteral(QF_SYNC_TOOL),
+                      {"--home", childHome.path(), "--key-file", keyPath, "--key-id", credentials.keyID,
+                       "--issuer-id", credentials.issuerID, "--vendor", credentials.vendorNumber});
+        EXPECT_TRUE(process.waitForFinished(300'000)) << "qf-sync did not finish";
+        return process;
+    }
+
+    test::TempHome home; // this process's own, untouched by the child
+    test::FakeAppStoreConnect server;
+    test::FakeLookupService lookup;
+    QTemporaryDir childHome;
+    QTemporaryDir keyFolder;
+    QString keyPath;
+    QProcess process;
+};
+
+TEST_F(FullSyncHarnessTest, FillsTheStoreOfItsHomeFolderAndPrintsTheSteps)
+{
+    // The child reads the system clock, so the account's report day follows it too.
+    const test::FakeAccount account(server, lookup, currentTime());
+    QProcess& child = run();
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+
+    EXPECT_TRUE(output.contains("Apps · ratings in every App Store country\n"));
+    EXPECT_TRUE(output.contains("Apps · Sketch Pad\n"));
+    EXPECT_TRUE(output.contains("Apps and metadata · 2 published of 3 · ok\n"));
+    EXPECT_TRUE(output.contains("Prices by country · 2 in-app purchases · ok\n"));
+    EXPECT_TRUE(output.endsWith("Subscriptions · " + throughText(account.reportDay()) + " · ok\n")) << output.toStdString();
+    EXPECT_FALSE(output.contains(server.credentials().p8.section('\n', 1, 1))) << "no key text is printed";
+
+    const auto container = ModelContainer::open(childHome.filePath("Quillfen.store"));
+    const auto context = container->makeContext();
+    EXPECT_EQ(context->count(Query<TrackedApp>()), 2);
+    EXPECT_TRUE(QFile::exists(childHome.filePath("settings.json")));
+}
+
+TEST_F(FullSyncHarnessTest, LeavesAHomeFolderARunningAppHoldsAlone)
+{
+    const test::FakeAccount account(server, lookup, currentTime());
+    const auto appLock = InstanceLock::tryAcquire(childHome.filePath("running.lock"));
+    ASSERT_TRUE(appLock);
+
+    QProcess& child = run();
+    EXPECT_EQ(child.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(child.readAllStandardError()).contains("running.lock"));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(childHome.filePath("Quillfen.store")));
+}
+
+TEST_F(FullSyncHarnessTest, EndsWithTheUserMessageWhenTheSyncStops)
+{
+    // No route at all: the app list answers 404.
+    QProcess& child = run();
+    EXPECT_EQ(child.exitCode(), 1);
+    EXPECT_FALSE(child.readAllStandardError().trimmed().isEmpty());
+}
+
+#endif
+
+} // namespace
+} // namespace qf

@@ -1,0 +1,70 @@
+// qf-fake-account: serves a small fake App Store Connect account on 127.0.0.1 until interrupted,
+// for trying the sync by hand (see qf-sync). The key it prints the path of is made at start and
+// belongs to this fake only.
+
+#include "platform/Clock.h"
+#include "support/FakeAccount.h"
+#include "support/FakeAppStoreConnect.h"
+#include "support/FakeLookupService.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+
+    // Blocked before the servers start their threads, so that every thread inherits the mask
+    // and the signal waits for sigwait below instead of killing the process mid-answer.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QTextStream err(stderr);
+    QTemporaryDir keyFolder;
+    if (!keyFolder.isValid()) {
+        err << "qf-fake-account: can't make a temporary folder\n";
+        return 1;
+    }
+
+    qf::test::FakeAppStoreConnect server;
+    qf::test::FakeLookupService lookup;
+    const qf::test::FakeAccount account(server, lookup, qf::currentTime());
+    const qf::Credentials credentials = server.credentials();
+
+    const QString keyPath = keyFolder.filePath(QStringLiteral("AuthKey_") + credentials.keyID + QStringLiteral(".p8"));
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::WriteOnly) || keyFile.write(credentials.p8.toUtf8()) < 0) {
+        err << "qf-fake-account: can't write " << keyPath << "\n";
+        return 1;
+    }
+    keyFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    keyFile.close();
+
+    QTextStream out(stdout);
+    out << "App Store Connect: " << server.baseAddress() << "\n"
+        << "Lookup: " << lookup.baseAddress() << "\n"
+        << "Key file: " << keyPath << "\n"
+        << "Key ID: " << credentials.keyID << "\n"
+        << "Issuer ID: " << credentials.issuerID << "\n"
+        << "Vendor number: " << credentials.vendorNumber << "\n"
+        << "Reports for: " << account.reportDay() << "\n\n"
+        << "QUILLFEN_ASC_URL=" << server.baseAddress() << " QUILLFEN_LOOKUP_URL=" << lookup.baseAddress()
+        << " qf-sync --home DIR --key-file " << keyPath << " --key-id " << credentials.keyID << " --issuer-id "
+        << credentials.issuerID << " --vendor " << credentials.vendorNumber << "\n\n"
+        << "Serving until interrupted (Ctrl-C)." << Qt::endl;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    out << "Stopped; served " << server.requests().size() << " App Store Connect and " << lookup.requests().size()
+        << " lookup requests." << Qt::endl;
+    return 0;
+}
