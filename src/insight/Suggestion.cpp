@@ -1,0 +1,35 @@
+#include "insight/Suggestion.h"
+
+#include <QHashFunctions>
+
+namespace qf {
+
+QString rawValue(Suggestion::Progress progress)
+{
+    switch (progress) {
+    case Suggestion::Progress::new_:
+        return QStringLiteral("New");
+    case Suggestion::Progress::open:
+        return QStringLiteral("Still open");
+    case Suggestion::Progress::improving:
+        return QStringLiteral("Improving");
+    }
+    return {};
+}
+
+std::optional<Suggestion::Progress> suggestionProgressFromRawValue(QStringView text)
+{
+    for (const auto progress : {Suggestion::Progress::new_, Suggestion::Progress::open,
+                                Suggestion::Progress::improving}) {
+        if (text == rawValue(progress))
+            return progress;
+    }
+    return std::nullopt;
+}
+
+size_t qHash(Suggestion::Progress progress, size_t seed) noexcept
+{
+    return ::qHash(rawValue(progress), seed);
+}
+
+} // namespace qf

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+namespace qf {
+
+// One piece of advice for one app. Its identity within the app is `key`, the rule key.
+struct Suggestion {
+    enum class Kind { listingChange, localization, reviews, money, listing, monetize };
+
+    // How a suggestion still shown has moved since it was first seen; the raw value is its
+    // display text.
+    enum class Progress { new_, open, improving };
+
+    Kind kind = Kind::listing;
+    QString key;
+    QString title;
+    QString detail;
+    QString next;
+    double score = 0;
+    bool bestPractice = false;
+    std::optional<QStringList> steps;
+    std::optional<QString> alternative;
+    QStringList subject;
+    QStringList parts;
+};
+
+QString rawValue(Suggestion::Progress progress);
+// Exactly "New", "Still open" or "Improving"; nothing for any other text.
+std::optional<Suggestion::Progress> suggestionProgressFromRawValue(QStringView text);
+size_t qHash(Suggestion::Progress progress, size_t seed = 0) noexcept;
+
+// The advice for one app.
+struct Finding {
+    QString appleID;
+    QList<Suggestion> suggestions;
+};
+
+} // namespace qf
