@@ -30,6 +30,8 @@ struct Inputs {
     QHash<QString, qf::DayTable> productPage;
     QHash<QString, qf::KeyedDayTables> sources;
     QHash<QString, qf::KeyedDayTables> territories;
+    // The analytics as the derived computation hands them over, by day number.
+    qf::ReleaseAnalytics analytics;
     qf::FX::RateTable rates;
     QDateTime now;
 };
@@ -117,6 +119,7 @@ const Inputs& inputs()
                     territories[countries[c]].insert(day, level + c);
             }
         }
+        in.analytics = qf::ReleaseAnalytics::fromDayTables(in.productPage, in.sources, in.territories);
         return in;
     }();
     return in;
@@ -127,9 +130,8 @@ void BM_BuildReleaseEvents(benchmark::State& state)
     const Inputs& in = inputs();
     qsizetype events = 0;
     for (auto _ : state) {
-        const QList<qf::ReleaseEvent> result =
-            qf::buildReleaseEvents(in.apps, in.versions, in.localizations, in.sales, in.engagement, in.snapshots,
-                                   in.productPage, in.sources, in.territories, &in.rates, in.now);
+        const QList<qf::ReleaseEvent> result = qf::buildReleaseEvents(
+            in.apps, in.versions, in.localizations, in.sales, in.engagement, in.snapshots, in.analytics, &in.rates, in.now);
         events = result.size();
         benchmark::DoNotOptimize(result);
     }
@@ -137,6 +139,19 @@ void BM_BuildReleaseEvents(benchmark::State& state)
     state.counters["salesRows"] = double(in.sales.size());
 }
 BENCHMARK(BM_BuildReleaseEvents)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same from analytics tables keyed by day text, which are read into day numbers first.
+void BM_BuildReleaseEventsFromDayTables(benchmark::State& state)
+{
+    const Inputs& in = inputs();
+    for (auto _ : state) {
+        const QList<qf::ReleaseEvent> result =
+            qf::buildReleaseEvents(in.apps, in.versions, in.localizations, in.sales, in.engagement, in.snapshots,
+                                   in.productPage, in.sources, in.territories, &in.rates, in.now);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_BuildReleaseEventsFromDayTables)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -96,7 +96,7 @@ void BM_SalesReportsFromGzipToSavedRows(benchmark::State& state)
             lines += text.count('\n') - 1;
 
             const auto start = std::chrono::steady_clock::now();
-            const QString report = qf::gunzip(bytes);
+            const QByteArray report = qf::gunzipBytes(bytes);
             const auto inflated = std::chrono::steady_clock::now();
             qf::parseSalesReport(report, day, appIDs, skuToApp, *context);
             const auto parsed = std::chrono::steady_clock::now();

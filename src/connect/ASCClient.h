@@ -46,6 +46,11 @@ public:
     std::optional<QString> salesReport(const QString& reportType, const QString& reportSubType,
                                        const QString& frequency, const std::optional<QString>& version,
                                        const QString& reportDate) const;
+    // The same report as it comes, undecoded: the UTF-8 bytes of the inflated file.
+    std::optional<QByteArray> salesReportBytes(const QString& reportType, const QString& reportSubType,
+                                               const QString& frequency,
+                                               const std::optional<QString>& version,
+                                               const QString& reportDate) const;
     std::optional<QString> financeReport(const QString& reportDate, const QString& regionCode,
                                          const QString& reportType) const;
     QString downloadText(const QString& url) const;
@@ -101,6 +106,8 @@ public:
 bool isValidVendorNumber(const QString& vendorNumber);
 
 // Inflates a gzip file's first member; throws on a damaged stream or one over the inflate cap.
+QByteArray gunzipBytes(const QByteArray& data, qint64 maxInflatedBytes = 1LL << 30);
+// The same, decoded from UTF-8 with invalid bytes repaired.
 QString gunzip(const QByteArray& data, qint64 maxInflatedBytes = 1LL << 30);
 
 } // namespace qf

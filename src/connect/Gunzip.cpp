@@ -22,7 +22,8 @@ constexpr const char* kTooLarge = "A report file is too large to unpack.";
 
 constexpr qsizetype kFixedHeaderBytes = 10;
 constexpr qsizetype kTrailerBytes = 8;
-constexpr qsizetype kOutputChunk = 64 * 1024;
+constexpr qsizetype kMinimumBuffer = 64 * 1024;
+constexpr qint64 kMaxDeflateRatio = 1032; // a 258-byte match costs at least two bits
 
 constexpr unsigned char kFlagHeaderCrc = 2;
 constexpr unsigned char kFlagExtra = 4;
@@ -65,6 +66,17 @@ qsizetype deflateStart(const QByteArray& data)
     return position;
 }
 
+// The trailer's ISIZE: the first member's length modulo 2^32 when the file has one member and
+// tells the truth. It only sizes the first buffer, so a wrong one costs a regrow or a squeeze;
+// it is held to the cap and to what the deflate data could possibly expand to.
+qsizetype sizeHint(const QByteArray& data, qsizetype deflateLength, qint64 maxInflatedBytes)
+{
+    const auto byte = [&](int i) { return quint32(static_cast<unsigned char>(data[data.size() - 4 + i])); };
+    const qint64 stated = byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24);
+    const qint64 possible = std::min<qint64>(maxInflatedBytes, qint64(deflateLength) * kMaxDeflateRatio);
+    return qsizetype(std::clamp<qint64>(stated, kMinimumBuffer, std::max<qint64>(possible, kMinimumBuffer)));
+}
+
 class RawInflater
 {
 public:
@@ -77,10 +89,12 @@ public:
     RawInflater(const RawInflater&) = delete;
     RawInflater& operator=(const RawInflater&) = delete;
 
-    QByteArray inflateAll(const char* input, qsizetype inputSize, qint64 maxInflatedBytes)
+    // Inflates straight into one buffer: no chunk copies, and zlib refills its window only
+    // when the buffer has to grow.
+    QByteArray inflateAll(const char* input, qsizetype inputSize, qint64 maxInflatedBytes, qsizetype hint)
     {
-        QByteArray output;
-        char chunk[kOutputChunk];
+        QByteArray output(hint, Qt::Uninitialized);
+        qsizetype produced = 0;
         qsizetype consumed = 0;
         for (;;) {
             if (m_stream.avail_in == 0 && consumed < inputSize) {
@@ -89,16 +103,28 @@ public:
                 m_stream.avail_in = static_cast<uInt>(piece);
                 consumed += piece;
             }
-            m_stream.next_out = reinterpret_cast<Bytef*>(chunk);
-            m_stream.avail_out = static_cast<uInt>(sizeof chunk);
+            if (produced == output.size()) {
+                // One byte past the cap is room enough to see the cap exceeded.
+                if (qint64(produced) > maxInflatedBytes)
+                    throw ReportFileError(kTooLarge);
+                const qint64 grown = std::min<qint64>(qint64(output.size()) * 2, maxInflatedBytes + 1);
+                output.resize(qsizetype(std::max<qint64>(grown, produced + 1)));
+            }
+            const qsizetype room = std::min<qsizetype>(output.size() - produced, UINT_MAX);
+            m_stream.next_out = reinterpret_cast<Bytef*>(output.data() + produced);
+            m_stream.avail_out = static_cast<uInt>(room);
             const int result = inflate(&m_stream, Z_NO_FLUSH);
-            const qsizetype produced = qsizetype(sizeof chunk) - m_stream.avail_out;
-            if (qint64(output.size()) + produced > maxInflatedBytes)
+            produced += room - qsizetype(m_stream.avail_out);
+            if (qint64(produced) > maxInflatedBytes)
                 throw ReportFileError(kTooLarge);
-            output.append(chunk, produced);
 
-            if (result == Z_STREAM_END)
+            if (result == Z_STREAM_END) {
+                output.resize(produced);
+                // Only an overstated size hint leaves more than doubling would; give that back.
+                if (output.capacity() > 2 * produced + kMinimumBuffer)
+                    output.squeeze();
                 return output;
+            }
             // Z_BUF_ERROR with all input given means the stream stops before its end.
             if (result != Z_OK && result != Z_BUF_ERROR)
                 throw ReportFileError(kDamaged);
@@ -113,14 +139,19 @@ private:
 
 } // namespace
 
-QString gunzip(const QByteArray& data, qint64 maxInflatedBytes)
+QByteArray gunzipBytes(const QByteArray& data, qint64 maxInflatedBytes)
 {
     const qsizetype start = deflateStart(data);
     const qsizetype length = data.size() - kTrailerBytes - start;
     RawInflater inflater;
-    // Later members, and the trailer's CRC and length, are not read: the first member is the report.
-    const QByteArray inflated = inflater.inflateAll(data.constData() + start, length, maxInflatedBytes);
-    return QString::fromUtf8(inflated);
+    // Later members, and the trailer's CRC, are not read: the first member is the report.
+    const qsizetype hint = sizeHint(data, length, maxInflatedBytes);
+    return inflater.inflateAll(data.constData() + start, length, maxInflatedBytes, hint);
+}
+
+QString gunzip(const QByteArray& data, qint64 maxInflatedBytes)
+{
+    return QString::fromUtf8(gunzipBytes(data, maxInflatedBytes));
 }
 
 } // namespace qf

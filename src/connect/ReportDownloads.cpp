@@ -60,6 +60,18 @@ std::optional<QString> ASCClient::salesReport(const QString& reportType, const Q
                                               const QString& frequency, const std::optional<QString>& version,
                                               const QString& reportDate) const
 {
+    const std::optional<QByteArray> bytes =
+        salesReportBytes(reportType, reportSubType, frequency, version, reportDate);
+    if (!bytes)
+        return std::nullopt;
+    return textOf(*bytes);
+}
+
+std::optional<QByteArray> ASCClient::salesReportBytes(const QString& reportType, const QString& reportSubType,
+                                                      const QString& frequency,
+                                                      const std::optional<QString>& version,
+                                                      const QString& reportDate) const
+{
     if (!isValidVendorNumber(m_vendorNumber))
         throw InvalidVendorNumberError();
 
@@ -73,7 +85,7 @@ std::optional<QString> ASCClient::salesReport(const QString& reportType, const Q
 
     const Response answer = send(path);
     if (answer.status == 200)
-        return gunzip(answer.body);
+        return gunzipBytes(answer.body);
     if (answer.status == 404 || answer.status == 410)
         return std::nullopt;
     throw ASCError(answer.status, path, textOf(answer.body));

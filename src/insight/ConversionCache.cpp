@@ -2,7 +2,6 @@
 
 #include "insight/DaySeries.h"
 
-#include <cmath>
 #include <limits>
 
 namespace qf {
@@ -23,6 +22,8 @@ ConversionCache::ConversionCache(const FX::RateTable* table)
 
 double* ConversionCache::RatesByDay::slot(qint64 day)
 {
+    if (day < -kDenseLimit * 1024 || day > kDenseLimit * 1024)
+        return nullptr;
     if (m_dense.empty()) {
         m_origin = day - kSlack;
         m_dense.assign(std::size_t(2 * kSlack), kUnknown);
@@ -32,7 +33,7 @@ double* ConversionCache::RatesByDay::slot(qint64 day)
         return &m_dense[std::size_t(day - m_origin)];
     const qint64 origin = std::min(m_origin, day - kSlack);
     const qint64 newEnd = std::max(end, day + kSlack);
-    if (day < -kDenseLimit * 1024 || day > kDenseLimit * 1024 || newEnd - origin > kDenseLimit)
+    if (newEnd - origin > kDenseLimit)
         return nullptr;
     std::vector<double> grown(std::size_t(newEnd - origin), kUnknown);
     std::copy(m_dense.begin(), m_dense.end(), grown.begin() + (m_origin - origin));
@@ -41,15 +42,13 @@ double* ConversionCache::RatesByDay::slot(qint64 day)
     return &m_dense[std::size_t(day - m_origin)];
 }
 
-double ConversionCache::RatesByDay::rate(qint64 day, const QHash<QString, double>& quotes)
+double ConversionCache::RatesByDay::lookUp(qint64 day, const QHash<QString, double>& quotes)
 {
     double* cached = slot(day);
     if (!cached) {
         const auto it = m_far.find(day);
         if (it != m_far.end())
             return it->second;
-    } else if (!std::isnan(*cached)) {
-        return *cached;
     }
 
     double found = 0;
@@ -67,41 +66,34 @@ double ConversionCache::RatesByDay::rate(qint64 day, const QHash<QString, double
     return found;
 }
 
-ConversionCache::Currency& ConversionCache::currency(const QString& text)
+std::size_t ConversionCache::add(const QString& text)
 {
-    const std::size_t index = m_indexOfText.get(text, [this](const QString& raw) {
-        Currency entry;
-        entry.code = raw.trimmed().toUpper();
-        if (m_table) {
-            entry.isBase = entry.code == m_table->base;
-            const auto quote = m_table->rates.constFind(entry.code);
-            if (quote != m_table->rates.cend())
-                entry.quotes = &quote.value();
-        }
-        m_currencies.push_back(std::move(entry));
-        return m_currencies.size() - 1;
-    });
-    return m_currencies[index];
+    Currency entry;
+    entry.code = text.trimmed().toUpper();
+    auto code = m_indexOfCode.constFind(entry.code);
+    if (code == m_indexOfCode.cend()) {
+        code = m_indexOfCode.insert(entry.code, std::size_t(m_codes.size()));
+        m_codes.append(entry.code);
+    }
+    entry.codeIndex = code.value();
+    if (m_table) {
+        entry.isBase = entry.code == m_table->base;
+        const auto quote = m_table->rates.constFind(entry.code);
+        if (quote != m_table->rates.cend())
+            entry.quotes = &quote.value();
+    }
+    m_currencies.push_back(std::move(entry));
+    return m_currencies.size() - 1;
 }
 
 const QString& ConversionCache::code(const QString& text)
 {
-    return currency(text).code;
+    return m_currencies[indexOf(text)].code;
 }
 
 std::optional<double> ConversionCache::convert(double amount, const QString& text, qint64 day)
 {
-    if (!m_table)
-        return std::nullopt;
-    Currency& entry = currency(text);
-    if (entry.isBase || amount == 0)
-        return amount;
-    if (!entry.quotes)
-        return std::nullopt;
-    const double rate = entry.rates.rate(day, *entry.quotes);
-    if (rate > 0)
-        return amount / rate;
-    return std::nullopt;
+    return convertAt(amount, indexOf(text), day);
 }
 
 } // namespace qf

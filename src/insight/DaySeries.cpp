@@ -41,27 +41,27 @@ std::optional<qint64> canonicalDayNumber(QStringView key)
         const auto digit = [c](int i) { return unsigned(c[i]) - unsigned(u'0'); };
         const unsigned d0 = digit(0), d1 = digit(1), d2 = digit(2), d3 = digit(3), d5 = digit(5), d6 = digit(6),
                        d8 = digit(8), d9 = digit(9);
-        // Below '0' wraps around, so one test per digit covers both ends.
-        if (c[4] != u'-' || c[7] != u'-' || d0 > 9 || d1 > 9 || d2 > 9 || d3 > 9 || d5 > 9 || d6 > 9 || d8 > 9 ||
-            d9 > 9)
-            return std::nullopt;
-        const qint64 year = d0 * 1000 + d1 * 100 + d2 * 10 + d3;
-        const qint64 month = d5 * 10 + d6;
-        const qint64 day = d8 * 10 + d9;
-        if (year < 1000 || month < 1 || month > 12 || day < 1)
-            return std::nullopt;
-        static constexpr int kLengths[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        // Below '0' wraps around, so one test per digit covers both ends. The tests are
+        // combined into one branch: a chain of unlikely exits makes the compiler treat the
+        // arithmetic after it as cold and divide by the constants.
+        const unsigned year = d0 * 1000 + d1 * 100 + d2 * 10 + d3;
+        const unsigned month = d5 * 10 + d6;
+        const unsigned day = d8 * 10 + d9;
         const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-        if (day > (month == 2 && !leap ? 28 : kLengths[month - 1]))
+        static constexpr unsigned char kLengths[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const unsigned monthIndex = month <= 12 ? month : 0;
+        const unsigned length = month == 2 && !leap ? 28u : unsigned(kLengths[monthIndex]);
+        const bool bad = (c[4] != u'-') | (c[7] != u'-') | (d0 > 9) | (d1 > 9) | (d2 > 9) | (d3 > 9) |
+                         (d5 > 9) | (d6 > 9) | (d8 > 9) | (d9 > 9) | (year < 1000) | (day < 1) | (day > length);
+        if (__builtin_expect(bad, false))
             return std::nullopt;
-        // Days since 1970-01-01 of a valid date, in plain 64-bit arithmetic.
-        const qint64 y = month <= 2 ? year - 1 : year;
-        const qint64 era = y / 400;
-        const qint64 yearOfEra = y - era * 400;
-        const qint64 shiftedMonth = month > 2 ? month - 3 : month + 9;
-        const qint64 dayOfYear = (153 * shiftedMonth + 2) / 5 + day - 1;
-        const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-        return era * 146097 + dayOfEra - 719468;
+        // Days since 1970-01-01, counting years from March so that the leap day comes last.
+        static constexpr unsigned short kBeforeMonth[12] = {306, 337, 0, 31, 61, 92, 122, 153, 184, 214, 245, 275};
+        const unsigned y = month <= 2 ? year - 1 : year;
+        const unsigned era = y / 400;
+        const unsigned yearOfEra = y - era * 400;
+        const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + kBeforeMonth[month - 1] + day - 1;
+        return qint64(era) * 146097 + qint64(dayOfEra) - 719468;
     }
     // Years outside 1000…9999 are written without padding; only an exact round trip counts.
     const qint64 n = dayNumber(key);
@@ -72,8 +72,9 @@ std::optional<qint64> canonicalDayNumber(QStringView key)
 
 DayCounts::DayCounts(std::vector<std::pair<qint64, qint64>> entries)
 {
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byDay = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byDay))
+        std::sort(entries.begin(), entries.end(), byDay);
     m_days.reserve(entries.size());
     m_values.reserve(entries.size());
     for (const auto& [day, value] : entries) {
@@ -103,14 +104,8 @@ DayCounts::DayCounts(std::vector<std::pair<qint64, qint64>> entries)
     }
 }
 
-quint64 DayCounts::runningBefore(qint64 day) const
+quint64 DayCounts::sparseRunningBefore(qint64 day) const
 {
-    if (!m_dense.empty()) {
-        if (day <= m_days.front())
-            return 0;
-        const quint64 offset = quint64(day) - quint64(m_days.front());
-        return m_dense[std::size_t(std::min<quint64>(offset, m_dense.size() - 1))];
-    }
     const auto it = std::lower_bound(m_days.begin(), m_days.end(), day);
     return m_running[std::size_t(it - m_days.begin())];
 }
@@ -126,28 +121,12 @@ DayCounts DayCounts::fromTable(const DayTable& table)
     return DayCounts(std::move(entries));
 }
 
-qint64 DayCounts::at(qint64 day) const
+qint64 DayCounts::sparseAt(qint64 day) const
 {
-    if (!m_dense.empty()) {
-        if (day < m_days.front() || day > m_days.back())
-            return 0;
-        const auto offset = std::size_t(day - m_days.front());
-        return qint64(m_dense[offset + 1] - m_dense[offset]);
-    }
     const auto it = std::lower_bound(m_days.begin(), m_days.end(), day);
     if (it == m_days.end() || *it != day)
         return 0;
     return m_values[std::size_t(it - m_days.begin())];
-}
-
-qint64 DayCounts::sum(qint64 start, qint64 days) const
-{
-    if (days <= 0)
-        return 0;
-    qint64 end = 0;
-    if (__builtin_add_overflow(start, days, &end))
-        end = std::numeric_limits<qint64>::max();
-    return qint64(runningBefore(end) - runningBefore(start));
 }
 
 std::optional<qint64> DayCounts::firstPositiveDay() const

@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,6 +24,10 @@ QString dayKeyText(qint64 dayNumber);
 // rolled-over key ("2024-3-5", "2024-02-30") is never met by a window built from day numbers.
 std::optional<qint64> canonicalDayNumber(QStringView key);
 
+// Whole counts by day number in the order they were read; of two entries of one day the later
+// one holds, as when storing into a day table.
+using DayEntries = std::vector<std::pair<qint64, qint64>>;
+
 // Whole counts by day number, sorted, with running totals, so that any window's sum costs two
 // binary searches however long the history.
 class DayCounts
@@ -35,16 +41,42 @@ public:
 
     bool isEmpty() const { return m_days.empty(); }
     // The count of the day; 0 when missing.
-    qint64 at(qint64 day) const;
+    qint64 at(qint64 day) const
+    {
+        if (!m_dense.empty()) {
+            const quint64 offset = quint64(day) - quint64(m_days.front());
+            return offset < m_dense.size() - 1 ? qint64(m_dense[offset + 1] - m_dense[offset]) : 0;
+        }
+        return sparseAt(day);
+    }
     // The sum over `days` consecutive days from `start`; 0 when days <= 0. Wraps instead of
     // overflowing, so a sum that fits is exact whatever the running totals reach.
-    qint64 sum(qint64 start, qint64 days) const;
+    qint64 sum(qint64 start, qint64 days) const
+    {
+        if (days <= 0)
+            return 0;
+        qint64 end = 0;
+        if (__builtin_add_overflow(start, days, &end))
+            end = std::numeric_limits<qint64>::max();
+        return qint64(runningBefore(end) - runningBefore(start));
+    }
     // The earliest day whose count is at least 1.
     std::optional<qint64> firstPositiveDay() const;
 
 private:
     // Running total before `day`: of the entries on earlier days.
-    quint64 runningBefore(qint64 day) const;
+    quint64 runningBefore(qint64 day) const
+    {
+        if (!m_dense.empty()) {
+            if (day <= m_days.front())
+                return 0;
+            const quint64 offset = quint64(day) - quint64(m_days.front());
+            return m_dense[std::size_t(std::min<quint64>(offset, m_dense.size() - 1))];
+        }
+        return sparseRunningBefore(day);
+    }
+    qint64 sparseAt(qint64 day) const;
+    quint64 sparseRunningBefore(qint64 day) const;
 
     std::vector<qint64> m_days;
     std::vector<qint64> m_values;

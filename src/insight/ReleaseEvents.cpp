@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace qf {
 
@@ -38,8 +39,19 @@ struct AppContext {
     std::vector<releasework::KeyedCounts> sources;
     std::vector<releasework::KeyedCounts> territories;
     const QHash<QString, Rows<VersionLocalization>>* localizations = nullptr;
+    const QStringList* codes = nullptr; // currency codes by index
     qint64 yesterday = 0;
     qint64 firstSalesDay = 0;
+};
+
+// Buffers reused from release to release.
+struct Scratch {
+    ProductSalesTally tally;
+    releasework::ProductWindow productWindow;
+    std::vector<std::size_t> beforeCells;
+    std::vector<std::size_t> afterCells;
+    std::vector<SplitTotals> totals;
+    std::vector<std::size_t> codes;
 };
 
 const Rows<VersionLocalization>& localizationsOf(const AppContext& context, const AppVersion& version)
@@ -91,18 +103,18 @@ std::optional<double> conversionOver(const AppTables& tables, std::pair<std::siz
 }
 
 // The cells of the range that have product-page downloads: the days the splits count.
-std::vector<std::size_t> productPageCells(const AppTables& tables, std::pair<std::size_t, std::size_t> range)
+void productPageCells(const AppTables& tables, std::pair<std::size_t, std::size_t> range,
+                      std::vector<std::size_t>& cells)
 {
-    std::vector<std::size_t> cells;
+    cells.clear();
     for (std::size_t i = range.first; i < range.second; ++i) {
         if (tables.cells[i].hasProductPage)
             cells.push_back(i);
     }
-    return cells;
 }
 
 QList<Split> splits(const std::vector<releasework::KeyedCounts>& keyed, const std::vector<std::size_t>& before,
-                    const std::vector<std::size_t>& after)
+                    const std::vector<std::size_t>& after, std::vector<SplitTotals>& totals)
 {
     if (before.empty() || after.empty())
         return {};
@@ -112,8 +124,7 @@ QList<Split> splits(const std::vector<releasework::KeyedCounts>& keyed, const st
             total += quint64(counts[i]);
         return qint64(total);
     };
-    std::vector<SplitTotals> totals;
-    totals.reserve(keyed.size());
+    totals.clear();
     for (const releasework::KeyedCounts& key : keyed)
         totals.push_back({key.key, sum(key.counts, before), sum(key.counts, after)});
     return splitsFromTotals(totals, qint64(before.size()), qint64(after.size()));
@@ -154,14 +165,28 @@ void fillPrevious(ReleaseEvent& event, const AppContext& context, const AppVersi
     event.previousVersion = previous.versionString;
     event.previousID = previous.versionID;
 
-    QHash<QString, const VersionLocalization*> before;
-    for (const auto& localization : localizationsOf(context, previous)) {
-        if (!before.contains(localization->locale))
-            before.insert(localization->locale, localization.get());
+    // A version has a few dozen locales: a search through them beats making a hash, which only
+    // unusual data needs.
+    const Rows<VersionLocalization>& before = localizationsOf(context, previous);
+    QHash<QString, const VersionLocalization*> byLocale;
+    if (before.size() > 64) {
+        for (const auto& localization : before) {
+            if (!byLocale.contains(localization->locale))
+                byLocale.insert(localization->locale, localization.get());
+        }
     }
+    const auto previousOf = [&](const QString& locale) -> const VersionLocalization* {
+        if (!byLocale.isEmpty())
+            return byLocale.value(locale, nullptr);
+        for (const auto& localization : before) {
+            if (localization->locale == locale)
+                return localization.get();
+        }
+        return nullptr;
+    };
     for (const auto& localization : localizationsOf(context, current)) {
         event.locales.append(localization->locale);
-        const VersionLocalization* old = before.value(localization->locale, nullptr);
+        const VersionLocalization* old = previousOf(localization->locale);
         if (!old) {
             event.addedLocales.append(localization->locale);
             continue;
@@ -179,7 +204,7 @@ void fillPrevious(ReleaseEvent& event, const AppContext& context, const AppVersi
 
 // The measures of the after window so far and its money; only called with afterDays >= 1.
 void fillAfterWindow(ReleaseEvent& event, const AppContext& context, qint64 live, qint64 daysLive, bool early,
-                     ProductSalesTally& tally)
+                     Scratch& scratch)
 {
     const AppTables& tables = *context.tables;
     const qint64 windowDays = event.windowDays;
@@ -190,14 +215,14 @@ void fillAfterWindow(ReleaseEvent& event, const AppContext& context, qint64 live
 
     event.installs = {tables.installs.sum(beforeStart, windowDays), tables.installs.sum(live, afterDays)};
 
-    const std::vector<std::size_t> beforeCells = productPageCells(tables, beforeRange);
-    const std::vector<std::size_t> afterCells = productPageCells(tables, afterRange);
-    event.sources = splits(context.sources, beforeCells, afterCells);
+    productPageCells(tables, beforeRange, scratch.beforeCells);
+    productPageCells(tables, afterRange, scratch.afterCells);
+    event.sources = splits(context.sources, scratch.beforeCells, scratch.afterCells, scratch.totals);
 
     if ((event.verdict == Verdict::improved || event.verdict == Verdict::worse) && windowDays <= daysLive)
         event.swing = computeSwing(tables.firstTime, live, int(windowDays));
 
-    QList<Split> countries = splits(context.territories, beforeCells, afterCells);
+    QList<Split> countries = splits(context.territories, scratch.beforeCells, scratch.afterCells, scratch.totals);
     countries.removeIf([](const Split& split) { return split.perDay.after == split.perDay.before; });
     std::stable_sort(countries.begin(), countries.end(), [](const Split& a, const Split& b) {
         return std::fabs(a.perDay.after - a.perDay.before) > std::fabs(b.perDay.after - b.perDay.before);
@@ -215,8 +240,9 @@ void fillAfterWindow(ReleaseEvent& event, const AppContext& context, qint64 live
         perDay(tables.units[std::size_t(RevenueSource::oneTime)]),
         perDay(tables.units[std::size_t(RevenueSource::subscriptions)]));
 
-    const QList<ProductSales> productsBefore = tables.productSales(beforeStart, windowDays, tally);
-    const QList<ProductSales> productsAfter = tables.productSales(live, afterDays, tally);
+    const QList<ProductSales> productsBefore =
+        tables.productSales(beforeStart, windowDays, scratch.productWindow, scratch.tally);
+    const QList<ProductSales> productsAfter = tables.productSales(live, afterDays, scratch.productWindow, scratch.tally);
     event.products = productPairs(productsBefore, productsAfter);
 
     for (RevenueSource source : allRevenueSources()) {
@@ -232,14 +258,17 @@ void fillAfterWindow(ReleaseEvent& event, const AppContext& context, qint64 live
             event.revenue.append({source, before, after});
     }
 
-    QSet<QString> unconverted;
-    for (const auto& range : {beforeRange, afterRange}) {
-        for (std::size_t i = range.first; i < range.second; ++i) {
-            for (const QString& code : tables.cells[i].unconverted)
-                unconverted.insert(code);
-        }
-    }
-    event.unconverted = sortedPlain(QStringList(unconverted.cbegin(), unconverted.cend()));
+    std::vector<std::size_t>& codes = scratch.codes;
+    codes.clear();
+    tables.unconvertedCodes(beforeStart, windowDays, codes);
+    tables.unconvertedCodes(live, afterDays, codes);
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    QStringList unconverted;
+    unconverted.reserve(qsizetype(codes.size()));
+    for (std::size_t code : codes)
+        unconverted.append(context.codes->at(qsizetype(code)));
+    event.unconverted = sortedPlain(unconverted);
 
     const auto daily = [&](qint64 start, qint64 days, std::pair<std::size_t, std::size_t> range) {
         std::vector<double> values(std::size_t(days), 0.0);
@@ -252,7 +281,7 @@ void fillAfterWindow(ReleaseEvent& event, const AppContext& context, qint64 live
     const auto allZero = [](const std::vector<double>& values) {
         return std::all_of(values.begin(), values.end(), [](double value) { return value == 0; });
     };
-    if (allZero(dailyBefore) && allZero(dailyAfter) && !unconverted.isEmpty())
+    if (allZero(dailyBefore) && allZero(dailyAfter) && !codes.empty())
         return;
     const auto sum = [](const std::vector<double>& values) {
         double total = 0;
@@ -261,12 +290,12 @@ void fillAfterWindow(ReleaseEvent& event, const AppContext& context, qint64 live
         return total;
     };
     event.proceeds = BeforeAfter<double>{sum(dailyBefore) / double(windowDays), sum(dailyAfter) / double(afterDays)};
-    if (!early && unconverted.isEmpty())
+    if (!early && codes.empty())
         event.money = moneyVerdict(dailyBefore, dailyAfter);
 }
 
 ReleaseEvent makeEvent(const AppContext& context, const std::vector<Release>& releases, std::size_t i,
-                       ProductSalesTally& tally)
+                       Scratch& scratch)
 {
     const AppVersion& version = *releases[i].version;
     const qint64 live = releases[i].liveDay;
@@ -326,25 +355,52 @@ ReleaseEvent makeEvent(const AppContext& context, const std::vector<Release>& re
         event.subtitleChanges = subtitleCount;
     }
     if (afterDays >= 1)
-        fillAfterWindow(event, context, live, daysLive, window.early.has_value(), tally);
+        fillAfterWindow(event, context, live, daysLive, window.early.has_value(), scratch);
     return event;
 }
 
 } // namespace
 
+ReleaseAnalytics ReleaseAnalytics::fromDayTables(const QHash<QString, DayTable>& productPageDownloads,
+                                                 const QHash<QString, KeyedDayTables>& sourceDownloads,
+                                                 const QHash<QString, KeyedDayTables>& territoryDownloads)
+{
+    const auto entries = [](const DayTable& table) {
+        DayEntries read;
+        read.reserve(std::size_t(table.size()));
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            if (const std::optional<qint64> day = canonicalDayNumber(it.key()))
+                read.emplace_back(*day, it.value());
+        }
+        return read;
+    };
+    const auto keyed = [&](const QHash<QString, KeyedDayTables>& tables) {
+        QHash<QString, QHash<QString, DayEntries>> read;
+        for (auto app = tables.cbegin(); app != tables.cend(); ++app) {
+            QHash<QString, DayEntries>& keys = read[app.key()];
+            for (auto key = app->cbegin(); key != app->cend(); ++key)
+                keys.insert(key.key(), entries(key.value()));
+        }
+        return read;
+    };
+
+    ReleaseAnalytics analytics;
+    for (auto app = productPageDownloads.cbegin(); app != productPageDownloads.cend(); ++app)
+        analytics.productPageDownloads.insert(app.key(), entries(app.value()));
+    analytics.sourceDownloads = keyed(sourceDownloads);
+    analytics.territoryDownloads = keyed(territoryDownloads);
+    return analytics;
+}
+
 QList<ReleaseEvent> buildReleaseEvents(const Rows<TrackedApp>& apps, const Rows<AppVersion>& versions,
                                        const Rows<VersionLocalization>& localizations,
                                        const Rows<SalesRow>& sales, const Rows<DailyEngagement>& engagement,
-                                       const Rows<AppInfoSnapshot>& snapshots,
-                                       const QHash<QString, DayTable>& productPageDownloads,
-                                       const QHash<QString, KeyedDayTables>& sourceDownloads,
-                                       const QHash<QString, KeyedDayTables>& territoryDownloads,
+                                       const Rows<AppInfoSnapshot>& snapshots, const ReleaseAnalytics& analytics,
                                        const FX::RateTable* rates, const QDateTime& now)
 {
-    QList<ReleaseEvent> events;
     const std::optional<qint64> yesterday = canonicalDayNumber(yesterdayKey(now));
     if (!yesterday)
-        return events;
+        return {};
 
     QHash<QString, std::size_t> appIndex;
     std::vector<const TrackedApp*> appList;
@@ -375,12 +431,13 @@ QList<ReleaseEvent> buildReleaseEvents(const Rows<TrackedApp>& apps, const Rows<
         localizationsOfVersion[localization->versionID].push_back(localization);
     }
 
-    const releasework::Tables tables =
-        releasework::buildTables(appIndex, appList, sales, engagement, snapshots, productPageDownloads, rates);
+    const releasework::Tables tables = releasework::buildTables(appIndex, appList, sales, engagement, snapshots,
+                                                                analytics.productPageDownloads, rates);
     if (!tables.firstSalesDay)
-        return events;
+        return {};
 
-    ProductSalesTally tally;
+    std::vector<ReleaseEvent> made;
+    Scratch scratch;
     for (std::size_t a = 0; a < appList.size(); ++a) {
         const AppTables& appTables = tables.apps[a];
         std::vector<Release> releases;
@@ -397,22 +454,44 @@ QList<ReleaseEvent> buildReleaseEvents(const Rows<TrackedApp>& apps, const Rows<
         AppContext context;
         context.app = appList[a];
         context.tables = &appTables;
-        const auto sources = sourceDownloads.constFind(context.app->appleID);
-        if (sources != sourceDownloads.cend())
+        const auto sources = analytics.sourceDownloads.constFind(context.app->appleID);
+        if (sources != analytics.sourceDownloads.cend())
             context.sources = appTables.keyedCounts(sources.value());
-        const auto territories = territoryDownloads.constFind(context.app->appleID);
-        if (territories != territoryDownloads.cend())
+        const auto territories = analytics.territoryDownloads.constFind(context.app->appleID);
+        if (territories != analytics.territoryDownloads.cend())
             context.territories = appTables.keyedCounts(territories.value());
         context.localizations = &localizationsOfVersion;
         context.yesterday = *yesterday;
         context.firstSalesDay = *tables.firstSalesDay;
+        context.codes = &tables.codes;
         for (std::size_t i = 0; i < releases.size(); ++i)
-            events.append(makeEvent(context, releases, i, tally));
+            made.push_back(makeEvent(context, releases, i, scratch));
     }
 
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ReleaseEvent& a, const ReleaseEvent& b) { return b.liveDay < a.liveDay; });
+    // Sorted by position, so that each event moves once.
+    std::vector<std::size_t> order(made.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&made](std::size_t a, std::size_t b) { return made[b].liveDay < made[a].liveDay; });
+    QList<ReleaseEvent> events;
+    events.reserve(qsizetype(made.size()));
+    for (std::size_t i : order)
+        events.append(std::move(made[i]));
     return events;
+}
+
+QList<ReleaseEvent> buildReleaseEvents(const Rows<TrackedApp>& apps, const Rows<AppVersion>& versions,
+                                       const Rows<VersionLocalization>& localizations,
+                                       const Rows<SalesRow>& sales, const Rows<DailyEngagement>& engagement,
+                                       const Rows<AppInfoSnapshot>& snapshots,
+                                       const QHash<QString, DayTable>& productPageDownloads,
+                                       const QHash<QString, KeyedDayTables>& sourceDownloads,
+                                       const QHash<QString, KeyedDayTables>& territoryDownloads,
+                                       const FX::RateTable* rates, const QDateTime& now)
+{
+    return buildReleaseEvents(
+        apps, versions, localizations, sales, engagement, snapshots,
+        ReleaseAnalytics::fromDayTables(productPageDownloads, sourceDownloads, territoryDownloads), rates, now);
 }
 
 QHash<QString, Rows<SalesRow>> salesRowsByApp(const Rows<SalesRow>& rows)

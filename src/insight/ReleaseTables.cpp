@@ -1,16 +1,24 @@
 #include "insight/ReleaseTables.h"
 
-#include "insight/SmallTextCache.h"
-
+#include "insight/ConversionCache.h"
 #include "insight/Formatters.h"
+#include "insight/SmallTextCache.h"
 #include "store/DayKey.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
+#include <numeric>
 
 namespace qf::releasework {
 
 namespace {
+
+// A dense run never spans more days than this (about 180 years); an app whose days lie further
+// apart is indexed by a map.
+constexpr qint64 kDenseDays = qint64(1) << 16;
+constexpr qint64 kSlackDays = 64;
+// Rows to read ahead: the rows are separate objects and the loop does little with each.
+constexpr std::size_t kPrefetchRows = 24;
 
 // What a product type identifier says about a row.
 struct TypeKind {
@@ -56,13 +64,35 @@ void readFlips(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
     }
 }
 
+// Puts the sales of an app whose days went back in the input in order by day, remembering
+// their input order.
+void sortSales(AppTables& app)
+{
+    // An app's sales fit in 32 bits: each row takes far more memory than 2^32 rows could have.
+    std::vector<quint32> order(app.sales.size());
+    std::iota(order.begin(), order.end(), quint32(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&app](quint32 x, quint32 y) { return app.sales[x].day < app.sales[y].day; });
+    std::vector<PreparedSale> sorted;
+    sorted.reserve(order.size());
+    for (quint32 i : order)
+        sorted.push_back(app.sales[i]);
+    app.sales = std::move(sorted);
+    app.saleOrder = std::move(order);
+}
+
 // Both passes over the sales rows in one loop; they touch different fields, so the order of the
-// two does not matter. Rows come grouped by app and day in practice, so the texts of the last
-// app, day, version, type and product are remembered and most rows need no look-up at all.
+// two does not matter. Rows come grouped by app and day in practice, so the last app, day and
+// version are remembered, and types, currencies and products are found by their storage.
 void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, const Rows<SalesRow>& sales,
                const FX::RateTable* rates)
 {
     ConversionCache conversion(rates);
+    StoredTextCache<TypeKind> kinds;
+    StoredTextCache<std::size_t> currencies;
+    StoredTextCache<quint32> products; // numbered across the account
+    quint32 productCount = 0;
+
     const QString* lastApple = nullptr;
     AppTables* app = nullptr;
     const QString* lastDay = nullptr;
@@ -70,12 +100,22 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
     DayCell* cell = nullptr;
     const QString* lastVersion = nullptr;
     qint64 lastVersionDay = 0;
-    SmallTextCache<TypeKind> kinds;
 
-    qint64 order = -1;
-    for (const auto& pointer : sales) {
-        ++order;
-        const SalesRow& row = *pointer;
+    std::vector<bool> byDay(tables.apps.size(), true); // whether an app's sale days never went back
+    // Apps tend to have alike numbers of sales, so an app's list starts as large as the largest
+    // so far and seldom has to move.
+    std::size_t largestSales = 0;
+    const std::size_t count = sales.size();
+
+    for (std::size_t order = 0; order < count; ++order) {
+        if (order + kPrefetchRows < count) {
+            const SalesRow* ahead = sales[order + kPrefetchRows].get();
+            __builtin_prefetch(&ahead->appleID);
+            __builtin_prefetch(&ahead->currency);
+            __builtin_prefetch(&ahead->product);
+            __builtin_prefetch(&ahead->refundUnits);
+        }
+        const SalesRow& row = *sales[order];
         if (!lastApple || !sameText(row.appleID, *lastApple)) {
             lastApple = &row.appleID;
             const auto it = appIndex.constFind(row.appleID);
@@ -86,7 +126,8 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
         if (!lastDay || !sameText(row.day, *lastDay)) {
             lastDay = &row.day;
             day = canonicalDayNumber(row.day);
-            cell = app && day ? &app->cellsByDay[*day] : nullptr;
+            // Only a new day adds a cell, so the pointer holds until the day changes.
+            cell = app && day ? &app->cell(*day) : nullptr;
         }
         // A row without a valid day key cannot be placed in any window.
         if (!day)
@@ -117,35 +158,66 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
         if (row.proceeds == 0 || !app)
             continue;
         cell->units[kind.source] += row.units;
-        const std::optional<double> converted = conversion.convert(row.proceeds, row.currency, *day);
+        const std::size_t currency =
+            currencies.get(row.currency, [&conversion](const QString& text) { return conversion.indexOf(text); });
+        const std::optional<double> converted = conversion.convertAt(row.proceeds, currency, *day);
         if (converted) {
             cell->proceeds += *converted;
             cell->proceedsBySource[kind.source] += *converted;
+        } else if (const std::size_t code = conversion.codeIndex(currency); code < kCodeBits) {
+            cell->unconverted |= quint64(1) << code;
         } else {
-            const QString& code = conversion.code(row.currency);
-            if (!cell->unconverted.contains(code))
-                cell->unconverted.append(code);
+            app->farUnconverted.emplace_back(*day, code);
         }
         if (row.product.isEmpty())
             continue;
-        const std::size_t product = app->productCache.get(row.product, [app](const QString& id) {
-            app->productIDs.append(id);
-            return std::size_t(app->productIDs.size() - 1);
-        });
-        app->sales.push_back({*day, order, product, &row, row.units, row.refundUnits, converted});
+        const quint32 shared = products.get(row.product, [&productCount](const QString&) { return productCount++; });
+        if (shared >= app->productOfShared.size())
+            app->productOfShared.resize(std::size_t(shared) + 1, -1);
+        qint32& product = app->productOfShared[shared];
+        if (product < 0) {
+            product = qint32(app->productIDs.size());
+            app->productIDs.append(row.product);
+        }
+        if (app->sales.empty()) {
+            app->sales.reserve(largestSales);
+        } else {
+            largestSales = std::max(largestSales, app->sales.size() + 1);
+            if (*day < app->sales.back().day)
+                byDay[std::size_t(app - tables.apps.data())] = false;
+        }
+        app->sales.push_back({*day, row.units, row.refundUnits, converted.value_or(0.0), &row,
+                              quint32(product) | (converted ? PreparedSale::kConverted : 0)});
+    }
+    tables.codes = conversion.codes();
+    for (std::size_t a = 0; a < tables.apps.size(); ++a) {
+        if (!byDay[a])
+            sortSales(tables.apps[a]);
     }
 }
 
 void readEngagement(Tables& tables, const QHash<QString, std::size_t>& appIndex, const Rows<DailyEngagement>& rows)
 {
-    for (const auto& row : rows) {
-        const auto app = appIndex.constFind(row->appleID);
-        if (app == appIndex.cend())
+    const QString* lastApple = nullptr;
+    AppTables* app = nullptr;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + kPrefetchRows < rows.size()) {
+            const DailyEngagement* ahead = rows[i + kPrefetchRows].get();
+            __builtin_prefetch(&ahead->appleID);
+            __builtin_prefetch(&ahead->pageViews);
+        }
+        const DailyEngagement* row = rows[i].get();
+        if (!lastApple || !sameText(row->appleID, *lastApple)) {
+            lastApple = &row->appleID;
+            const auto it = appIndex.constFind(row->appleID);
+            app = it == appIndex.cend() ? nullptr : &tables.apps[it.value()];
+        }
+        if (!app)
             continue;
         const std::optional<qint64> day = canonicalDayNumber(row->day);
         if (!day)
             continue;
-        DayCell& cell = tables.apps[app.value()].cellsByDay[*day];
+        DayCell& cell = app->cell(*day);
         cell.hasEngagement = true;
         cell.searchImpressions = row->searchImpressions;
         cell.impressions = row->impressions;
@@ -154,65 +226,108 @@ void readEngagement(Tables& tables, const QHash<QString, std::size_t>& appIndex,
 }
 
 void readProductPages(Tables& tables, const QHash<QString, std::size_t>& appIndex,
-                      const QHash<QString, DayTable>& productPageDownloads)
+                      const QHash<QString, DayEntries>& productPageDownloads)
 {
     for (auto app = appIndex.cbegin(); app != appIndex.cend(); ++app) {
-        const auto table = productPageDownloads.constFind(app.key());
-        if (table == productPageDownloads.cend())
+        const auto entries = productPageDownloads.constFind(app.key());
+        if (entries == productPageDownloads.cend())
             continue;
         AppTables& tablesOfApp = tables.apps[app.value()];
-        for (auto it = table->cbegin(); it != table->cend(); ++it) {
-            if (const std::optional<qint64> day = canonicalDayNumber(it.key())) {
-                DayCell& cell = tablesOfApp.cellsByDay[*day];
-                cell.hasProductPage = true;
-                cell.productPage = it.value();
-            }
+        for (const auto& [day, count] : *entries) {
+            DayCell& cell = tablesOfApp.cell(day);
+            cell.hasProductPage = true;
+            cell.productPage = count;
         }
     }
 }
 
 void finish(AppTables& app)
 {
-    std::vector<std::pair<qint64, DayCell*>> sorted;
-    sorted.reserve(app.cellsByDay.size());
-    for (auto& [day, cell] : app.cellsByDay)
-        sorted.emplace_back(day, &cell);
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Cells were made in the order their days were first met.
+    if (!std::is_sorted(app.days.begin(), app.days.end())) {
+        std::vector<std::size_t> order(app.days.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return app.days[a] < app.days[b]; });
+        std::vector<qint64> days;
+        std::vector<DayCell> cells;
+        days.reserve(order.size());
+        cells.reserve(order.size());
+        for (std::size_t i : order) {
+            app.cellOfDay.entry(app.days[i]) = qint32(days.size());
+            days.push_back(app.days[i]);
+            cells.push_back(app.cells[i]);
+        }
+        app.days = std::move(days);
+        app.cells = std::move(cells);
+    }
 
     std::vector<std::pair<qint64, qint64>> firstTime;
     std::vector<std::pair<qint64, qint64>> installs;
     std::array<std::vector<std::pair<qint64, qint64>>, kSourceCount> units;
-    app.days.reserve(sorted.size());
-    app.cells.reserve(sorted.size());
-    for (auto& [day, cell] : sorted) {
-        if (cell->firstTime != 0)
-            firstTime.emplace_back(day, cell->firstTime);
-        if (cell->installs != 0)
-            installs.emplace_back(day, cell->installs);
+    for (std::size_t i = 0; i < app.cells.size(); ++i) {
+        const DayCell& cell = app.cells[i];
+        const qint64 day = app.days[i];
+        if (cell.firstTime != 0)
+            firstTime.emplace_back(day, cell.firstTime);
+        if (cell.installs != 0)
+            installs.emplace_back(day, cell.installs);
         for (std::size_t s = 0; s < kSourceCount; ++s) {
-            if (cell->units[s] != 0)
-                units[s].emplace_back(day, cell->units[s]);
+            if (cell.units[s] != 0)
+                units[s].emplace_back(day, cell.units[s]);
         }
-        app.days.push_back(day);
-        app.cells.push_back(std::move(*cell));
     }
-    app.cellsByDay = {};
     app.firstTime = DayCounts(std::move(firstTime));
     app.installs = DayCounts(std::move(installs));
     for (std::size_t s = 0; s < kSourceCount; ++s)
         app.units[s] = DayCounts(std::move(units[s]));
 
-    const auto byDay = [](const PreparedSale& a, const PreparedSale& b) { return a.day < b.day; };
-    if (!std::is_sorted(app.sales.begin(), app.sales.end(), byDay))
-        std::stable_sort(app.sales.begin(), app.sales.end(), byDay);
-    app.productCache.clear();
     for (qsizetype i = 0; i < app.productIDs.size(); ++i)
         app.productIndex.insert(app.productIDs[i], std::size_t(i));
-    app.salesInInputOrder = std::is_sorted(app.sales.begin(), app.sales.end(),
-                                           [](const PreparedSale& a, const PreparedSale& b) { return a.order < b.order; });
+
+    std::sort(app.farUnconverted.begin(), app.farUnconverted.end());
+    app.farUnconverted.erase(std::unique(app.farUnconverted.begin(), app.farUnconverted.end()),
+                             app.farUnconverted.end());
 }
 
 } // namespace
+
+bool DayIndex::grow(qint64 day)
+{
+    // Far beyond any calendar: no arithmetic on such a day may overflow.
+    constexpr qint64 kFar = qint64(1) << 40;
+    if (day > -kFar && day < kFar) {
+        if (m_dense.empty()) {
+            m_origin = day - kSlackDays;
+            m_dense.assign(std::size_t(2 * kSlackDays), kNone);
+            return true;
+        }
+        const qint64 end = m_origin + qint64(m_dense.size());
+        qint64 first = std::min(m_origin, day);
+        qint64 last = std::max(end, day + 1);
+        // Room for as many days again on the side that grew, so that growing stays rare.
+        const qint64 room = std::max(kSlackDays, last - first);
+        if (last - first + room <= kDenseDays) {
+            if (day < m_origin)
+                first -= room;
+            else
+                last += room;
+        }
+        if (last - first <= kDenseDays) {
+            std::vector<qint32> grown(std::size_t(last - first), kNone);
+            std::copy(m_dense.begin(), m_dense.end(), grown.begin() + (m_origin - first));
+            m_dense = std::move(grown);
+            m_origin = first;
+            return true;
+        }
+    }
+    for (std::size_t i = 0; i < m_dense.size(); ++i) {
+        if (m_dense[i] != kNone)
+            m_map.emplace(m_origin + qint64(i), m_dense[i]);
+    }
+    m_dense = {};
+    m_sparse = true;
+    return false;
+}
 
 std::pair<std::size_t, std::size_t> AppTables::cellRange(qint64 start, qint64 length) const
 {
@@ -221,73 +336,90 @@ std::pair<std::size_t, std::size_t> AppTables::cellRange(qint64 start, qint64 le
     return {std::size_t(first - days.begin()), std::size_t(last - days.begin())};
 }
 
-QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, ProductSalesTally& tally) const
+QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, ProductWindow& window,
+                                            ProductSalesTally& tally) const
 {
     const auto byDay = [](const PreparedSale& sale, qint64 day) { return sale.day < day; };
     const auto first = std::lower_bound(sales.begin(), sales.end(), start, byDay);
     const auto last = std::lower_bound(first, sales.end(), start + std::max(length, qint64(0)), byDay);
 
-    tally.reset(std::size_t(productIDs.size()));
-    if (salesInInputOrder) {
+    window.sums.resize(std::size_t(productIDs.size()));
+    window.touched.clear();
+    const auto add = [&window](const PreparedSale& sale) {
+        const quint32 product = sale.product & ~PreparedSale::kConverted;
+        ProductWindow::Sums& sums = window.sums[product];
+        if (!sums.first) {
+            sums.first = sale.row;
+            window.touched.push_back(product);
+        }
+        sums.units += sale.units;
+        sums.refunds += sale.refunds;
+        if (sale.product & PreparedSale::kConverted)
+            sums.proceeds += sale.converted;
+    };
+    if (saleOrder.empty()) {
         for (auto it = first; it != last; ++it)
-            tally.add(it->product, it->row, it->units, it->refunds, it->converted);
+            add(*it);
     } else {
         // The first row of a product names it and sums follow the input order, as over the
         // unsorted rows.
-        std::vector<const PreparedSale*> window;
-        window.reserve(std::size_t(last - first));
+        window.sales.clear();
         for (auto it = first; it != last; ++it)
-            window.push_back(&*it);
-        std::sort(window.begin(), window.end(),
-                  [](const PreparedSale* a, const PreparedSale* b) { return a->order < b->order; });
-        for (const PreparedSale* sale : window)
-            tally.add(sale->product, sale->row, sale->units, sale->refunds, sale->converted);
+            window.sales.push_back(std::size_t(it - sales.begin()));
+        std::sort(window.sales.begin(), window.sales.end(),
+                  [this](std::size_t a, std::size_t b) { return saleOrder[a] < saleOrder[b]; });
+        for (std::size_t sale : window.sales)
+            add(sales[sale]);
+    }
+
+    // Each product's proceeds were summed from 0 in input order, as the tally sums them.
+    tally.reset(std::size_t(productIDs.size()));
+    for (quint32 product : window.touched) {
+        ProductWindow::Sums& sums = window.sums[product];
+        tally.add(product, sums.first, sums.units, sums.refunds, sums.proceeds);
+        sums = {};
     }
     return tally.finish(productIDs, catalog);
 }
 
-std::vector<KeyedCounts> AppTables::keyedCounts(const KeyedDayTables& table) const
+std::vector<KeyedCounts> AppTables::keyedCounts(const QHash<QString, DayEntries>& table) const
 {
     std::vector<KeyedCounts> keyed;
     if (days.empty())
         return keyed;
-    // Cell of each day of the app's span, when the span is not much longer than the data.
-    std::vector<qint32> cellOfDay;
-    const quint64 span = quint64(days.back()) - quint64(days.front()) + 1;
-    if (span <= std::max<quint64>(8 * days.size(), 4096) && days.size() < (std::size_t(1) << 30)) {
-        cellOfDay.assign(std::size_t(span), -1);
-        for (std::size_t i = 0; i < days.size(); ++i)
-            cellOfDay[std::size_t(days[i] - days.front())] = qint32(i);
-    }
-    const auto cellOf = [&](qint64 day) -> qint64 {
-        if (day < days.front() || day > days.back())
-            return -1;
-        if (!cellOfDay.empty())
-            return cellOfDay[std::size_t(day - days.front())];
-        const auto found = std::lower_bound(days.begin(), days.end(), day);
-        return *found == day ? qint64(found - days.begin()) : -1;
-    };
-
     keyed.reserve(std::size_t(table.size()));
     for (auto key = table.cbegin(); key != table.cend(); ++key) {
         KeyedCounts counts{key.key(), std::vector<qint64>(days.size(), 0)};
-        for (auto it = key->cbegin(); it != key->cend(); ++it) {
-            const std::optional<qint64> day = canonicalDayNumber(it.key());
-            if (!day)
-                continue;
-            const qint64 cell = cellOf(*day);
-            if (cell >= 0)
-                counts.counts[std::size_t(cell)] = it.value();
+        for (const auto& [day, count] : key.value()) {
+            const qint32 cell = cellOfDay.find(day);
+            if (cell != DayIndex::kNone)
+                counts.counts[std::size_t(cell)] = count;
         }
         keyed.push_back(std::move(counts));
     }
     return keyed;
 }
 
+void AppTables::unconvertedCodes(qint64 start, qint64 length, std::vector<std::size_t>& into) const
+{
+    const auto [first, last] = cellRange(start, length);
+    quint64 bits = 0;
+    for (std::size_t i = first; i < last; ++i)
+        bits |= cells[i].unconverted;
+    for (; bits != 0; bits &= bits - 1)
+        into.push_back(std::size_t(std::countr_zero(bits)));
+
+    const auto byDay = [](const std::pair<qint64, std::size_t>& entry, qint64 day) { return entry.first < day; };
+    const auto end = std::lower_bound(farUnconverted.begin(), farUnconverted.end(),
+                                      start + std::max(length, qint64(0)), byDay);
+    for (auto it = std::lower_bound(farUnconverted.begin(), end, start, byDay); it != end; ++it)
+        into.push_back(it->second);
+}
+
 Tables buildTables(const QHash<QString, std::size_t>& appIndex, const std::vector<const TrackedApp*>& apps,
-                   const Rows<SalesRow>& sales,
-                   const Rows<DailyEngagement>& engagement, const Rows<AppInfoSnapshot>& snapshots,
-                   const QHash<QString, DayTable>& productPageDownloads, const FX::RateTable* rates)
+                   const Rows<SalesRow>& sales, const Rows<DailyEngagement>& engagement,
+                   const Rows<AppInfoSnapshot>& snapshots, const QHash<QString, DayEntries>& productPageDownloads,
+                   const FX::RateTable* rates)
 {
     Tables tables;
     tables.apps.resize(std::size_t(appIndex.size()));

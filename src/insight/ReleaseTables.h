@@ -1,12 +1,10 @@
 #pragma once
 
 #include "fx/RateTable.h"
-#include "insight/ConversionCache.h"
 #include "insight/DaySeries.h"
 #include "insight/InsightTypes.h"
 #include "insight/ProductSalesTable.h"
 #include "insight/ReleaseMeasures.h"
-#include "insight/SmallTextCache.h"
 #include "store/Entities.h"
 #include "store/ReportEntities.h"
 
@@ -25,6 +23,8 @@
 namespace qf::releasework {
 
 inline constexpr std::size_t kSourceCount = 3; // RevenueSource cases
+// Currency codes a cell marks in its bit set; codes met later are kept beside the cells.
+inline constexpr std::size_t kCodeBits = 64;
 
 // What one app did on one day.
 struct DayCell {
@@ -33,13 +33,53 @@ struct DayCell {
     std::array<qint64, kSourceCount> units{};
     double proceeds = 0; // converted
     std::array<double, kSourceCount> proceedsBySource{};
-    QStringList unconverted; // codes without a rate, each once
-    bool hasEngagement = false;
+    quint64 unconverted = 0; // bit i: an amount in code i found no rate
     qint64 searchImpressions = 0;
     qint64 impressions = 0;
     qint64 pageViews = 0;
-    bool hasProductPage = false;
     qint64 productPage = 0;
+    bool hasEngagement = false;
+    bool hasProductPage = false;
+};
+
+// The cell of each day: a run of indices by day while the days lie close together (as an
+// app's days do), else a map.
+class DayIndex
+{
+public:
+    static constexpr qint32 kNone = -1;
+
+    qint32 find(qint64 day) const
+    {
+        if (!m_sparse) {
+            const quint64 offset = quint64(day) - quint64(m_origin);
+            return offset < m_dense.size() ? m_dense[offset] : kNone;
+        }
+        const auto it = m_map.find(day);
+        return it == m_map.end() ? kNone : it->second;
+    }
+
+    // The day's entry, kNone until the caller sets it.
+    qint32& entry(qint64 day)
+    {
+        if (!m_sparse) {
+            const quint64 offset = quint64(day) - quint64(m_origin);
+            if (offset < m_dense.size())
+                return m_dense[offset];
+            if (grow(day))
+                return m_dense[quint64(day) - quint64(m_origin)];
+        }
+        return m_map.try_emplace(day, kNone).first->second;
+    }
+
+private:
+    // Widens the run to the day, or moves every entry to the map when the run would be too long.
+    bool grow(qint64 day);
+
+    qint64 m_origin = 0;
+    std::vector<qint32> m_dense;
+    std::unordered_map<qint64, qint32> m_map;
+    bool m_sparse = false;
 };
 
 // One name or subtitle change between two snapshots of one locale.
@@ -51,13 +91,28 @@ struct Flip {
 
 // A sales row with proceeds and a product, ready for the product tables of any window.
 struct PreparedSale {
+    static constexpr quint32 kConverted = quint32(1) << 31; // in `product`
+
     qint64 day = 0;
-    qint64 order = 0; // position among the input rows
-    std::size_t product = 0;
-    const SalesRow* row = nullptr;
     qint64 units = 0;
     qint64 refunds = 0;
-    std::optional<double> converted;
+    double converted = 0; // when `product` carries kConverted
+    const SalesRow* row = nullptr;
+    quint32 product = 0; // index in the app's productIDs, with kConverted
+};
+
+// Sums of the sales of one window by product, made in input order before the tally sees them:
+// one call per product instead of one per row, with the same sums.
+struct ProductWindow {
+    struct Sums {
+        const SalesRow* first = nullptr;
+        qint64 units = 0;
+        qint64 refunds = 0;
+        double proceeds = 0;
+    };
+    std::vector<Sums> sums;       // by product index
+    std::vector<quint32> touched; // products in the order first met
+    std::vector<std::size_t> sales; // the window's sales in input order, when sorting is needed
 };
 
 // One key of a keyed day table, counted on the app's days (parallel to AppTables::cells).
@@ -67,40 +122,60 @@ struct KeyedCounts {
 };
 
 struct AppTables {
-    std::unordered_map<qint64, DayCell> cellsByDay; // filled by the passes, emptied by finish()
-    std::vector<qint64> days;                       // sorted
-    std::vector<DayCell> cells;                     // parallel to days
+    DayIndex cellOfDay;
+    std::vector<qint64> days; // of the cells; ascending once the tables are finished
+    std::vector<DayCell> cells;
     DayCounts firstTime;
     DayCounts installs;
     std::array<DayCounts, kSourceCount> units;
     QHash<QString, qint64> versionFirstDay;
     std::vector<Flip> flips;
     std::vector<PreparedSale> sales; // by day, then input order
-    bool salesInInputOrder = true;
-    SmallTextCache<std::size_t> productCache; // product id → index while reading
+    // Input position of each sale, only for sales whose days went back in the input (which is
+    // then not their order by day).
+    std::vector<quint32> saleOrder;
+    // (day, code) of amounts without a rate whose code has no bit, by day.
+    std::vector<std::pair<qint64, std::size_t>> farUnconverted;
+    std::vector<qint32> productOfShared; // the account-wide product number → index in productIDs
     QHash<QString, std::size_t> productIndex;
     QStringList productIDs;
     std::vector<ProductSalesTally::CatalogEntry> catalog;
 
+    // The day's cell, made on first use.
+    DayCell& cell(qint64 day)
+    {
+        qint32& index = cellOfDay.entry(day);
+        if (index == DayIndex::kNone) {
+            index = qint32(cells.size());
+            cells.emplace_back();
+            days.push_back(day);
+        }
+        return cells[std::size_t(index)];
+    }
+
     // Indices [first, last) of the cells within `days` days from `start`.
     std::pair<std::size_t, std::size_t> cellRange(qint64 start, qint64 days) const;
     // Product sales of the window, as buildProductSales gives them for the app's rows.
-    QList<ProductSales> productSales(qint64 start, qint64 days, ProductSalesTally& tally) const;
+    QList<ProductSales> productSales(qint64 start, qint64 days, ProductWindow& window, ProductSalesTally& tally) const;
     // Each key's counts on the app's days. Days without a cell have no product-page downloads,
     // so the splits, which only count days with them, never need those.
-    std::vector<KeyedCounts> keyedCounts(const KeyedDayTables& table) const;
+    std::vector<KeyedCounts> keyedCounts(const QHash<QString, DayEntries>& table) const;
+    // Adds the indices into Tables::codes of the codes without a rate within `days` days from
+    // `start`; an index may be added more than once.
+    void unconvertedCodes(qint64 start, qint64 days, std::vector<std::size_t>& into) const;
 };
 
 struct Tables {
     std::vector<AppTables> apps; // by index of the app
     std::optional<qint64> firstSalesDay;
+    QStringList codes; // currency codes, trimmed and upper-cased, by index
 };
 
 // Reads the engagement rows, the snapshots, the sales rows and the product-page downloads into
 // tables for the given apps (`apps` in the order of `appIndex`'s values).
 Tables buildTables(const QHash<QString, std::size_t>& appIndex, const std::vector<const TrackedApp*>& apps,
-                   const Rows<SalesRow>& sales,
-                   const Rows<DailyEngagement>& engagement, const Rows<AppInfoSnapshot>& snapshots,
-                   const QHash<QString, DayTable>& productPageDownloads, const FX::RateTable* rates);
+                   const Rows<SalesRow>& sales, const Rows<DailyEngagement>& engagement,
+                   const Rows<AppInfoSnapshot>& snapshots, const QHash<QString, DayEntries>& productPageDownloads,
+                   const FX::RateTable* rates);
 
 } // namespace qf::releasework

@@ -31,8 +31,9 @@ inline bool sameText(const QString& a, const QString& b)
 }
 
 // A value per text for loops over many rows that repeat few texts (currencies, product types,
-// product ids). Texts of up to three characters are packed into a number and found in a short
-// list; longer ones (and short ones beyond the first 64) check the last few texts in place before the hash is asked.
+// product ids). Texts of up to three characters are packed into a number and found in a small
+// open-addressed table; longer ones (and short ones beyond the first 64) check the last few
+// texts in place before the hash is asked.
 template <class Value>
 class SmallTextCache
 {
@@ -42,15 +43,22 @@ public:
     Value get(const QString& text, Make make)
     {
         if (text.size() <= 3) {
-            quint64 key = quint64(text.size()) << 48;
+            // The top bit keeps even the empty text apart from an empty slot.
+            quint64 key = (quint64(1) << 63) | (quint64(text.size()) << 48);
             for (qsizetype i = 0; i < text.size(); ++i)
                 key |= quint64(text[i].unicode()) << (16 * i);
-            for (const auto& [packed, index] : m_short) {
-                if (packed == key)
-                    return m_values[index];
+            std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kShortBits));
+            while (m_short[slot].key != 0) {
+                if (m_short[slot].key == key)
+                    return m_values[m_short[slot].index];
+                slot = (slot + 1) & (kShortSlots - 1);
             }
-            if (m_short.size() < kShortLimit)
-                return insertShort(key, text, make);
+            if (m_shortCount < kShortLimit) {
+                m_values.push_back(make(text));
+                m_short[slot] = {key, m_values.size() - 1};
+                ++m_shortCount;
+                return m_values.back();
+            }
         }
         for (std::size_t i = 0; i < m_recentCount; ++i) {
             if (sameText(m_recent[i].first, text))
@@ -68,7 +76,8 @@ public:
 
     void clear()
     {
-        m_short.clear();
+        m_short.fill(ShortSlot{});
+        m_shortCount = 0;
         m_long.clear();
         m_values.clear();
         m_recentCount = 0;
@@ -76,22 +85,57 @@ public:
 
 private:
     static constexpr std::size_t kRecent = 8;
-    static constexpr std::size_t kShortLimit = 64; // more short texts go to the hash
+    static constexpr int kShortBits = 7;
+    static constexpr std::size_t kShortSlots = std::size_t(1) << kShortBits;
+    static constexpr std::size_t kShortLimit = kShortSlots / 2; // more short texts go to the hash
 
-    template <class Make>
-    Value insertShort(quint64 key, const QString& text, Make& make)
-    {
-        m_values.push_back(make(text));
-        m_short.emplace_back(key, m_values.size() - 1);
-        return m_values.back();
-    }
+    struct ShortSlot {
+        quint64 key = 0; // 0: empty
+        std::size_t index = 0;
+    };
 
-    std::vector<std::pair<quint64, std::size_t>> m_short;
+    std::array<ShortSlot, kShortSlots> m_short{};
+    std::size_t m_shortCount = 0;
     QHash<QString, std::size_t> m_long;
     std::vector<Value> m_values;
     std::array<std::pair<QString, std::size_t>, kRecent> m_recent;
     std::size_t m_recentCount = 0;
     std::size_t m_nextSlot = 0;
+};
+
+// A SmallTextCache fronted by slots keyed by a text's storage address, so that a longer text
+// whose storage was met before is found without reading its characters: the store hands out one
+// shared storage per repeated text. Only for texts that stay alive and unchanged while the
+// cache is in use (the rows of one call), since an address must stand for one text throughout.
+template <class Value>
+class StoredTextCache
+{
+public:
+    template <class Make>
+    Value get(const QString& text, Make make)
+    {
+        // Short texts are packed into a number at about the cost of the address test, and
+        // texts made row by row would only push the shared ones out of the slots.
+        const auto address = reinterpret_cast<quintptr>(text.constData());
+        Slot& slot = m_slots[((address >> 4) ^ (address >> 12)) & (kSlots - 1)];
+        if (slot.address == address && slot.size == text.size())
+            return slot.value;
+        const Value value = m_texts.get(text, make);
+        slot = Slot{address, text.size(), value};
+        return value;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 64;
+
+    struct Slot {
+        quintptr address = 0;
+        qsizetype size = -1;
+        Value value{};
+    };
+
+    std::array<Slot, kSlots> m_slots{};
+    SmallTextCache<Value> m_texts;
 };
 
 } // namespace qf

@@ -1,5 +1,6 @@
 #include "sync/ReportTable.h"
 
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
 #if defined(__SSE2__)
@@ -7,6 +8,7 @@
 #endif
 
 #include <clocale>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
@@ -100,6 +102,17 @@ bool nextLineFields(QStringView text, qsizetype& position, QList<QStringView>& f
     return false;
 }
 
+// A code unit's value; bytes of UTF-8 sequences come out as 0x80 and above.
+char32_t unitValue(char16_t unit)
+{
+    return unit;
+}
+
+char32_t unitValue(char unit)
+{
+    return static_cast<unsigned char>(unit);
+}
+
 bool isAnyNewline(char16_t c)
 {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -135,41 +148,44 @@ QStringView withoutEdgeQuotes(QStringView field)
     return field;
 }
 
+constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+
 locale_t cNumericLocale()
 {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return locale;
 }
 
-bool isCSpace(char16_t c)
+bool isCSpace(char32_t c)
 {
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
+    return c == U' ' || (c >= U'\t' && c <= U'\r');
 }
 
 // A short plain decimal such as "0.70" or "-12": at most 15 digits make an exact integer and a
 // power of ten up to 10^22 is exact too, so one division rounds exactly as strtod does. Anything
 // else gives nothing and goes to strtod.
-std::optional<double> plainDecimal(QStringView field)
+template <class Unit>
+std::optional<double> plainDecimal(const Unit* field, qsizetype size)
 {
     static constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
                                              1e12, 1e13, 1e14, 1e15};
     qsizetype i = 0;
-    const bool negative = field[0] == u'-';
-    if (negative || field[0] == u'+')
+    const bool negative = field[0] == '-';
+    if (negative || field[0] == '+')
         i = 1;
     qint64 mantissa = 0;
     int digits = 0;
     int decimals = 0;
     bool point = false;
-    for (; i < field.size(); ++i) {
-        const char16_t c = field[i].unicode();
-        if (c == u'.' && !point) {
+    for (; i < size; ++i) {
+        const char32_t c = unitValue(field[i]);
+        if (c == U'.' && !point) {
             point = true;
             continue;
         }
-        if (c < u'0' || c > u'9' || ++digits > 15)
+        if (c < U'0' || c > U'9' || ++digits > 15)
             return std::nullopt;
-        mantissa = mantissa * 10 + (c - u'0');
+        mantissa = mantissa * 10 + (c - U'0');
         decimals += point ? 1 : 0;
     }
     // strtod wants a digit on at least one side of the point.
@@ -177,6 +193,59 @@ std::optional<double> plainDecimal(QStringView field)
         return std::nullopt;
     const double value = double(mantissa) / powersOfTen[decimals];
     return negative ? -value : value;
+}
+
+template <class Unit>
+std::optional<qint64> wholeNumber(const Unit* field, qsizetype size)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (size > 0 && (field[0] == '+' || field[0] == '-')) {
+        negative = field[0] == '-';
+        i = 1;
+    }
+    if (i == size)
+        return std::nullopt;
+
+    constexpr quint64 maxPositive = quint64(std::numeric_limits<qint64>::max());
+    const quint64 limit = negative ? maxPositive + 1 : maxPositive;
+    quint64 value = 0;
+    for (; i < size; ++i) {
+        const char32_t c = unitValue(field[i]);
+        if (c < U'0' || c > U'9')
+            return std::nullopt;
+        const quint64 digit = c - U'0';
+        if (value > (limit - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (!negative)
+        return qint64(value);
+    return value == maxPositive + 1 ? std::numeric_limits<qint64>::min() : -qint64(value);
+}
+
+template <class Unit>
+std::optional<double> decimalNumber(const Unit* field, qsizetype size)
+{
+    if (size == 0 || isCSpace(unitValue(field[0])))
+        return std::nullopt;
+    if (const std::optional<double> plain = plainDecimal(field, size))
+        return plain;
+    // strtod reads only ASCII; any other character, or a NUL that would end the text early,
+    // means the field can't be consumed whole.
+    QVarLengthArray<char, 64> bytes(size + 1);
+    for (qsizetype i = 0; i < size; ++i) {
+        const char32_t c = unitValue(field[i]);
+        if (c == 0 || c > 0x7F)
+            return std::nullopt;
+        bytes[i] = char(c);
+    }
+    bytes[size] = '\0';
+    char* end = nullptr;
+    const double value = strtod_l(bytes.constData(), &end, cNumericLocale());
+    if (end != bytes.constData() + size)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -265,55 +334,123 @@ bool SalesSummaryReader::next(QList<QStringView>& fields)
     return nextLineFields(m_text, m_position, fields);
 }
 
+QString decodeReportField(QByteArrayView field)
+{
+    if (field.isEmpty())
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(field);
+}
+
+SalesSummaryByteReader::SalesSummaryByteReader(QByteArrayView bytes)
+    : m_bytes(bytes)
+{
+    if (m_bytes.startsWith(kByteOrderMark))
+        m_position = kByteOrderMark.size();
+    m_hasHeader = next();
+    if (!m_hasHeader)
+        return;
+    for (qsizetype i = 0; i < fieldCount(); ++i)
+        m_header.append(decodeReportField(field(i)));
+}
+
+std::optional<qsizetype> SalesSummaryByteReader::column(QStringView name) const
+{
+    const qsizetype position = m_header.indexOf(name);
+    if (position < 0)
+        return std::nullopt;
+    return position;
+}
+
+quint64 SalesSummaryByteReader::breaksOfBlock(qsizetype start) const
+{
+    const char* data = m_bytes.data() + start;
+    // The last block is read from a copy padded with zeros, which break nothing.
+    char padded[kBlock];
+    const qsizetype available = m_bytes.size() - start;
+    if (available < kBlock) {
+        std::memset(padded, 0, sizeof padded);
+        std::memcpy(padded, data, size_t(available));
+        data = padded;
+    }
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    quint64 breaks = 0;
+    for (int part = 0; part < kBlock / 16; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + part * 16));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lineFeed));
+        breaks |= quint64(unsigned(_mm_movemask_epi8(hits))) << (part * 16);
+    }
+    return breaks;
+#else
+    quint64 breaks = 0;
+    for (int i = 0; i < kBlock; ++i)
+        breaks |= quint64(data[i] == '\t' || data[i] == '\n') << i;
+    return breaks;
+#endif
+}
+
+bool SalesSummaryByteReader::next()
+{
+    const qsizetype size = m_bytes.size();
+    const char* const data = m_bytes.data();
+    // The scan's state lives in locals while a line is cut.
+    qsizetype blockStart = m_blockStart;
+    quint64 breaks = m_breaks;
+    const auto nextBreak = [&]() -> qsizetype {
+        while (breaks == 0) {
+            blockStart += kBlock;
+            if (blockStart >= size)
+                return size;
+            breaks = breaksOfBlock(blockStart);
+        }
+        const qsizetype at = blockStart + __builtin_ctzll(breaks);
+        breaks &= breaks - 1;
+        return at;
+    };
+
+    bool found = false;
+    while (!found && m_position < size) {
+        const qsizetype lineStart = m_position;
+        m_starts.clear();
+        m_starts.push_back(lineStart);
+        qsizetype at = nextBreak();
+        for (; at < size && data[at] == '\t'; at = nextBreak())
+            m_starts.push_back(at + 1);
+        qsizetype lineEnd = at;
+        m_position = at + 1;
+        if (at < size && lineEnd > lineStart && data[lineEnd - 1] == '\r')
+            --lineEnd;
+        if (lineEnd > lineStart) {
+            m_starts.push_back(lineEnd + 1);
+            found = true;
+        }
+    }
+    m_blockStart = blockStart;
+    m_breaks = breaks;
+    return found;
+}
+
 std::optional<qint64> readWholeNumber(QStringView field)
 {
-    qsizetype i = 0;
-    bool negative = false;
-    if (!field.isEmpty() && (field[0] == u'+' || field[0] == u'-')) {
-        negative = field[0] == u'-';
-        i = 1;
-    }
-    if (i == field.size())
-        return std::nullopt;
+    return wholeNumber(field.utf16(), field.size());
+}
 
-    constexpr quint64 maxPositive = quint64(std::numeric_limits<qint64>::max());
-    const quint64 limit = negative ? maxPositive + 1 : maxPositive;
-    quint64 value = 0;
-    for (; i < field.size(); ++i) {
-        const char16_t c = field[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const quint64 digit = c - u'0';
-        if (value > (limit - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    if (!negative)
-        return qint64(value);
-    return value == maxPositive + 1 ? std::numeric_limits<qint64>::min() : -qint64(value);
+std::optional<qint64> readWholeNumber(QByteArrayView field)
+{
+    return wholeNumber(field.data(), field.size());
 }
 
 std::optional<double> readDecimalNumber(QStringView field)
 {
-    if (field.isEmpty() || isCSpace(field[0].unicode()))
-        return std::nullopt;
-    if (const std::optional<double> plain = plainDecimal(field))
-        return plain;
-    // strtod reads only ASCII; any other character, or a NUL that would end the text early,
-    // means the field can't be consumed whole.
-    QVarLengthArray<char, 64> bytes(field.size() + 1);
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const char16_t c = field[i].unicode();
-        if (c == 0 || c > 0x7F)
-            return std::nullopt;
-        bytes[i] = char(c);
-    }
-    bytes[field.size()] = '\0';
-    char* end = nullptr;
-    const double value = strtod_l(bytes.constData(), &end, cNumericLocale());
-    if (end != bytes.constData() + field.size())
-        return std::nullopt;
-    return value;
+    return decimalNumber(field.utf16(), field.size());
+}
+
+std::optional<double> readDecimalNumber(QByteArrayView field)
+{
+    return decimalNumber(field.data(), field.size());
 }
 
 } // namespace qf

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -7,6 +8,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 // Readers of the tab-separated reports App Store Connect delivers. All three take the first
 // line as the header; they differ on purpose in where lines break, what they trim and which
@@ -59,11 +61,55 @@ private:
     bool m_hasHeader = false;
 };
 
+// The sales summary read straight from its UTF-8 bytes, as SalesSummaryReader reads the text they
+// decode to: every break is an ASCII byte, which UTF-8 never uses inside a character, so each
+// field decodes (decodeReportField) to the field that reader gives. A byte-order mark at the
+// very start is dropped, as decoding drops it. The views point into the bytes given.
+class SalesSummaryByteReader
+{
+public:
+    explicit SalesSummaryByteReader(QByteArrayView bytes);
+
+    bool hasHeader() const { return m_hasHeader; }
+    const QStringList& header() const { return m_header; }
+    // The first position whose decoded header field is exactly `name`, or nothing.
+    std::optional<qsizetype> column(QStringView name) const;
+
+    // Moves to the next non-empty line; false when there is none.
+    bool next();
+    // The fields of the line `next` moved to.
+    qsizetype fieldCount() const { return qsizetype(m_starts.size()) - 1; }
+    QByteArrayView field(qsizetype i) const
+    {
+        return m_bytes.sliced(m_starts[size_t(i)], m_starts[size_t(i) + 1] - 1 - m_starts[size_t(i)]);
+    }
+
+private:
+    // Lines of a hundred thousand a day are cut from one bit mask of tabs and line feeds per
+    // 64 bytes, and a line's fields are kept as offsets.
+    static constexpr int kBlock = 64;
+    quint64 breaksOfBlock(qsizetype start) const;
+
+    QByteArrayView m_bytes;
+    qsizetype m_position = 0;
+    qsizetype m_blockStart = -kBlock;
+    quint64 m_breaks = 0;           // the breaks of the block at m_blockStart not yet passed
+    std::vector<qsizetype> m_starts; // each field's start, then one past the line's end
+    QStringList m_header;
+    bool m_hasHeader = false;
+};
+
+// A field of SalesSummaryByteReader as text: invalid bytes become replacement characters and a
+// byte-order mark at its start stays, just as in the decoded report.
+QString decodeReportField(QByteArrayView field);
+
 // An optional "+" or "-" and ASCII digits, nothing else, within 64 bits.
 std::optional<qint64> readWholeNumber(QStringView field);
+std::optional<qint64> readWholeNumber(QByteArrayView field);
 
 // A decimal as the C library reads it in the "C" locale, whatever the user's locale: the whole
 // field must be consumed and it may not start with white space.
 std::optional<double> readDecimalNumber(QStringView field);
+std::optional<double> readDecimalNumber(QByteArrayView field);
 
 } // namespace qf

@@ -11,6 +11,7 @@
 #include <QVariantList>
 
 #include <array>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -22,16 +23,138 @@ namespace {
 
 const QString kSalesAppIDsKey = QStringLiteral("salesAppIDs");
 
-// Group keys point into the report text, the caller's maps or the normalised-text cache, all
-// of which outlive the grouping.
+// Every text a report's rows are grouped by and stored with, once, by number: group keys stay
+// small, and rows share their strings.
+class ReportTexts
+{
+public:
+    int idOf(const QString& text)
+    {
+        const auto found = m_ids.constFind(text);
+        if (found != m_ids.cend())
+            return *found;
+        const int id = int(m_texts.size());
+        m_texts.push_back(text);
+        m_ids.insert(text, id);
+        return id;
+    }
+    const QString& text(int id) const { return m_texts[size_t(id)]; }
+    int size() const { return int(m_texts.size()); }
+
+private:
+    QHash<QString, int> m_ids;
+    std::vector<QString> m_texts;
+};
+
+QString textOf(QStringView field)
+{
+    return field.toString();
+}
+
+QString textOf(QByteArrayView field)
+{
+    return decodeReportField(field);
+}
+
+bool sameText(QStringView a, QStringView b)
+{
+    return a == b;
+}
+
+// Fields are a few bytes long: a plain loop beats a call to the general comparison.
+bool sameText(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// The decoded text's reader with the byte reader's way of handing out fields.
+class TextLines
+{
+public:
+    explicit TextLines(QStringView text)
+        : m_reader(text)
+    {
+    }
+    bool hasHeader() const { return m_reader.hasHeader(); }
+    std::optional<qsizetype> column(QStringView name) const { return m_reader.column(name); }
+    bool next() { return m_reader.next(m_fields); }
+    qsizetype fieldCount() const { return m_fields.size(); }
+    QStringView field(qsizetype i) const { return m_fields[i]; }
+
+private:
+    SalesSummaryReader m_reader;
+    QList<QStringView> m_fields;
+};
+
+// One column's fields as numbers from `read`, which sees each distinct field once as text.
+// Lines of a report come in runs, so the field of the line before is tried first.
+template <class View>
+class ColumnIDs
+{
+public:
+    explicit ColumnIDs(std::function<int(const QString&)> read)
+        : m_read(std::move(read))
+    {
+    }
+
+    int idOf(View raw)
+    {
+        if (m_hasLast && sameText(raw, m_last))
+            return m_lastID;
+        auto found = m_ids.constFind(raw);
+        if (found == m_ids.cend())
+            found = m_ids.insert(raw, m_read(textOf(raw)));
+        m_last = raw;
+        m_lastID = *found;
+        m_hasLast = true;
+        return m_lastID;
+    }
+
+    static constexpr int kNone = -1;
+
+private:
+    std::function<int(const QString&)> m_read;
+    QHash<View, int> m_ids;
+    View m_last;
+    int m_lastID = kNone;
+    bool m_hasLast = false;
+};
+
+// Codes such as "USD" and "US" usually come in their normal form already.
+bool isUpperAsciiCode(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+QString normalCurrency(const QString& text)
+{
+    return isUpperAsciiCode(text) ? text : text.trimmed().toUpper();
+}
+
+QString normalCountry(const QString& text)
+{
+    return isUpperAsciiCode(text) ? text : text.toUpper();
+}
+
 struct GroupKey
 {
-    QStringView app;
-    QStringView version;
-    QStringView productType;
-    QStringView currency;
-    QStringView product;
-    QStringView country;
+    int app;
+    int version;
+    int productType;
+    int currency;
+    int product;
+    int country;
 
     friend bool operator==(const GroupKey&, const GroupKey&) = default;
 };
@@ -63,50 +186,22 @@ qint64 saturatingNegate(qint64 value)
     return value == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -value;
 }
 
-// Reports repeat a handful of currencies, countries and names on thousands of lines; each
-// distinct text is converted once.
-class TextCache
-{
-public:
-    template <class Make>
-    QStringView get(QStringView raw, Make make)
-    {
-        auto found = m_texts.constFind(raw);
-        if (found == m_texts.cend())
-            found = m_texts.insert(raw, make(raw));
-        // The QString's characters stay where they are when the hash grows.
-        return *found;
-    }
-
-private:
-    QHash<QStringView, QString> m_texts;
-};
-
-// Codes such as "USD" and "US" usually come in their normal form already and skip the cache.
-bool isUpperAsciiCode(QStringView text)
-{
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')))
-            return false;
-    }
-    return true;
-}
-
+template <class View>
 struct ProductSlot
 {
-    bool inAccount = false; // the product's own id is one of the account's apps
-    QStringView title;      // from the last line used
+    enum class Account : quint8 { Unknown, In, Out };
+    Account account = Account::Unknown; // whether the product's own id is one of the account's apps
+    View title;                         // from the last line used
 };
 
 enum Column { AppleIdentifier, Units, ProductType, Version, DeveloperProceeds, Currency, Parent, Title, Country, ColumnCount };
 
-} // namespace
-
-void parseSalesReport(QStringView text, const QString& day, const QSet<QString>& appIDs,
-                      const QHash<QString, QString>& skuToApp, ModelContext& context)
+// Both report forms go through here: the decoded text, and the bytes as downloaded, which are
+// never decoded whole.
+template <class Reader, class View>
+void parseSummary(Reader& reader, const QString& day, const QSet<QString>& appIDs,
+                  const QHash<QString, QString>& skuToApp, ModelContext& context)
 {
-    SalesSummaryReader reader(text);
     if (!reader.hasHeader())
         return;
 
@@ -129,59 +224,69 @@ void parseSalesReport(QStringView text, const QString& day, const QSet<QString>&
     }
     const bool hasParent = found[Parent].has_value();
 
-    QHash<QStringView, ProductSlot> products;
-    QHash<QStringView, std::optional<QStringView>> appOfParent; // nothing: no app has that SKU
-    TextCache currencies;
-    TextCache countries;
-    QHash<GroupKey, GroupTotals> groups;
-    const auto currencyOf = [&](QStringView raw) {
-        return isUpperAsciiCode(raw) ? raw
-                                     : currencies.get(raw, [](QStringView r) { return r.trimmed().toString().toUpper(); });
-    };
-    const auto countryOf = [&](QStringView raw) {
-        return isUpperAsciiCode(raw) ? raw : countries.get(raw, [](QStringView r) { return r.toString().toUpper(); });
-    };
+    ReportTexts texts;
+    const auto plain = [&texts](const QString& text) { return texts.idOf(text); };
+    ColumnIDs<View> products(plain);
+    ColumnIDs<View> versions(plain);
+    ColumnIDs<View> productTypes(plain);
+    ColumnIDs<View> currencies([&texts](const QString& text) { return texts.idOf(normalCurrency(text)); });
+    ColumnIDs<View> countries([&texts](const QString& text) { return texts.idOf(normalCountry(text)); });
+    ColumnIDs<View> appOfParent([&](const QString& parent) {
+        const auto sku = skuToApp.constFind(parent);
+        return sku == skuToApp.cend() ? ColumnIDs<View>::kNone : texts.idOf(*sku);
+    });
+    const int noCountry = texts.idOf(QStringLiteral(""));
 
-    QList<QStringView> fields;
-    while (reader.next(fields)) {
-        if (fields.size() <= highest)
+    std::vector<ProductSlot<View>> productSlots; // by product id
+    QHash<GroupKey, qsizetype> groupIndex;
+    std::vector<std::pair<GroupKey, GroupTotals>> groups;
+    qsizetype lastGroup = -1;
+
+    while (reader.next()) {
+        if (reader.fieldCount() <= highest)
             continue;
-        const QStringView product = fields[at[AppleIdentifier]];
-
-        auto slot = products.find(product);
-        if (slot == products.end())
-            slot = products.insert(product, {appIDs.contains(product.toString()), {}});
-        QStringView app;
-        if (slot->inAccount) {
-            app = product;
-        } else if (hasParent) {
-            const QStringView parent = fields[at[Parent]];
-            auto viaParent = appOfParent.constFind(parent);
-            if (viaParent == appOfParent.cend()) {
-                const auto sku = skuToApp.constFind(parent.toString());
-                viaParent = appOfParent.insert(
-                    parent, sku == skuToApp.cend() ? std::nullopt : std::optional<QStringView>(*sku));
-            }
-            if (!viaParent->has_value())
+        const auto field = [&reader, &at](Column column) { return reader.field(at[column]); };
+        const int product = products.idOf(field(AppleIdentifier));
+        if (size_t(product) >= productSlots.size())
+            productSlots.resize(size_t(texts.size()));
+        ProductSlot<View>& slot = productSlots[size_t(product)];
+        if (slot.account == ProductSlot<View>::Account::Unknown) {
+            slot.account = appIDs.contains(texts.text(product)) ? ProductSlot<View>::Account::In
+                                                                 : ProductSlot<View>::Account::Out;
+        }
+        int app = product;
+        if (slot.account == ProductSlot<View>::Account::Out) {
+            if (!hasParent)
                 continue;
-            app = **viaParent;
-        } else {
-            continue;
+            app = appOfParent.idOf(field(Parent));
+            if (app == ColumnIDs<View>::kNone)
+                continue;
         }
 
         const GroupKey key{
             app,
-            fields[at[Version]],
-            fields[at[ProductType]],
-            currencyOf(fields[at[Currency]]),
+            versions.idOf(field(Version)),
+            productTypes.idOf(field(ProductType)),
+            currencies.idOf(field(Currency)),
             product,
-            found[Country] ? countryOf(fields[at[Country]]) : QStringView(u""),
+            found[Country] ? countries.idOf(field(Country)) : noCountry,
         };
-        slot->title = found[Title] ? fields[at[Title]] : QStringView(u"");
+        slot.title = found[Title] ? field(Title) : View();
 
-        const qint64 units = readWholeNumber(fields[at[Units]]).value_or(0);
-        const double price = readDecimalNumber(fields[at[DeveloperProceeds]]).value_or(0);
-        GroupTotals& totals = groups[key];
+        if (lastGroup < 0 || !(groups[size_t(lastGroup)].first == key)) {
+            const auto known = groupIndex.constFind(key);
+            if (known != groupIndex.cend()) {
+                lastGroup = *known;
+            } else {
+                lastGroup = qsizetype(groups.size());
+                groups.push_back({key, {}});
+                groupIndex.insert(key, lastGroup);
+            }
+        }
+
+        const qint64 units = readWholeNumber(field(Units)).value_or(0);
+        const double price = readDecimalNumber(field(DeveloperProceeds)).value_or(0);
+        GroupTotals& totals = groups[size_t(lastGroup)].second;
         totals.units = saturatingAdd(totals.units, units);
         totals.proceeds += price * double(units);
         if (units < 0) {
@@ -190,26 +295,37 @@ void parseSalesReport(QStringView text, const QString& day, const QSet<QString>&
         }
     }
 
-    // Rows of one report share their repeated texts.
-    QHash<QStringView, QString> shared;
-    const auto owned = [&shared](QStringView view) -> QString {
-        auto found = shared.constFind(view);
-        if (found == shared.cend())
-            found = shared.insert(view, view.toString());
-        return *found;
-    };
-    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        const GroupKey& key = it.key();
-        const GroupTotals& totals = it.value();
-        auto row = std::make_shared<SalesRow>(owned(key.app), day, owned(key.version), owned(key.productType),
-                                              owned(key.currency), totals.units, totals.proceeds);
-        row->product = owned(key.product);
-        row->productName = owned(products.value(key.product).title);
+    QHash<int, QString> titles; // by product id
+    for (const auto& [key, totals] : groups) {
+        auto title = titles.constFind(key.product);
+        if (title == titles.cend())
+            title = titles.insert(key.product, textOf(productSlots[size_t(key.product)].title));
+        auto row = std::make_shared<SalesRow>(texts.text(key.app), day, texts.text(key.version),
+                                              texts.text(key.productType), texts.text(key.currency), totals.units,
+                                              totals.proceeds);
+        row->product = texts.text(key.product);
+        row->productName = *title;
         row->refundUnits = totals.refundUnits;
         row->refundProceeds = totals.refundProceeds;
-        row->country = owned(key.country);
+        row->country = texts.text(key.country);
         context.insert(std::move(row));
     }
+}
+
+} // namespace
+
+void parseSalesReport(QStringView text, const QString& day, const QSet<QString>& appIDs,
+                      const QHash<QString, QString>& skuToApp, ModelContext& context)
+{
+    TextLines reader(text);
+    parseSummary<TextLines, QStringView>(reader, day, appIDs, skuToApp, context);
+}
+
+void parseSalesReport(QByteArrayView report, const QString& day, const QSet<QString>& appIDs,
+                      const QHash<QString, QString>& skuToApp, ModelContext& context)
+{
+    SalesSummaryByteReader reader(report);
+    parseSummary<SalesSummaryByteReader, QByteArrayView>(reader, day, appIDs, skuToApp, context);
 }
 
 void fetchSalesReports(const QSet<QString>& appIDs, const QHash<QString, QString>& skuToApp,
@@ -228,9 +344,9 @@ void fetchSalesReports(const QSet<QString>& appIDs, const QHash<QString, QString
     walkReportDays(latest, [&](const QString& day, double fraction) {
         if (progress)
             progress(1, QStringLiteral("Sales · ") + dayLabel(day), fraction);
-        const std::optional<QString> report =
-            client.salesReport(QStringLiteral("SALES"), QStringLiteral("SUMMARY"), QStringLiteral("DAILY"),
-                               std::nullopt, day);
+        const std::optional<QByteArray> report =
+            client.salesReportBytes(QStringLiteral("SALES"), QStringLiteral("SUMMARY"), QStringLiteral("DAILY"),
+                                    std::nullopt, day);
         if (report)
             parseSalesReport(*report, day, appIDs, skuToApp, context);
         context.save();

@@ -2,6 +2,7 @@
 
 #include "sync/SyncStep.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -26,6 +27,10 @@ void fetchSalesReports(const QSet<QString>& appIDs, const QHash<QString, QString
 // country) and inserts one SalesRow per group. Lines of apps outside `appIDs` that no parent
 // SKU ties to an app are ignored. Never fails.
 void parseSalesReport(QStringView text, const QString& day, const QSet<QString>& appIDs,
+                      const QHash<QString, QString>& skuToApp, ModelContext& context);
+// The same from the report's UTF-8 bytes as downloaded, with the rows the decoded text gives;
+// only the texts that are stored get decoded.
+void parseSalesReport(QByteArrayView report, const QString& day, const QSet<QString>& appIDs,
                       const QHash<QString, QString>& skuToApp, ModelContext& context);
 
 } // namespace qf

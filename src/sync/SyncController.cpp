@@ -1,21 +1,216 @@
 #include "sync/SyncController.h"
 
 #include "platform/Clock.h"
+#include "platform/Locale.h"
+#include "platform/SecretStore.h"
+#include "platform/Settings.h"
+#include "store/ModelContainer.h"
+#include "store/ModelContext.h"
+#include "sync/FullSync.h"
+#include "sync/SyncControllerStored.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <unicode/datefmt.h>
+#include <utility>
 
 namespace qf {
 
-SyncController::SyncController(QObject* parent)
-    : QObject(parent)
-    , m_status(QStringLiteral("Not synced yet"))
+namespace {
+
+constexpr std::array<const char*, 4> kPhaseNames{"Apps", "Sales", "Analytics", "Subscriptions"};
+constexpr std::array<double, 4> kDefaultPhaseWeights{1, 4, 3, 2};
+
+void diagnostic(const QString& line)
 {
+    std::fputs(("Sync: " + line + '\n').toUtf8().constData(), stdout);
+}
+
+QString toQString(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+// The key is missing or unreadable; say why without a byte of it.
+void explainMissingKey()
+{
+    try {
+        std::optional<QByteArray> stored = secretStore()->read();
+        if (!stored)
+            return; // nothing stored: plainly not connected
+        wipeSecret(*stored);
+        diagnostic(
+            QStringLiteral("the stored App Store Connect key couldn't be decoded; starting not connected"));
+    } catch (const std::exception& error) {
+        diagnostic(QStringLiteral("couldn't read the keyring (%1); starting not connected")
+                       .arg(QString::fromUtf8(error.what())));
+    }
+}
+
+std::optional<QList<SyncStep>> decodeSteps(const std::optional<QVariantList>& stored)
+{
+    if (!stored)
+        return std::nullopt;
+    QList<SyncStep> steps;
+    for (const QVariant& entry : *stored) {
+        if (entry.typeId() != QMetaType::QVariantMap)
+            return std::nullopt;
+        const QVariantMap step = entry.toMap();
+        const QVariant name = step.value(QStringLiteral("name"));
+        const QVariant detail = step.value(QStringLiteral("detail"));
+        const QVariant ok = step.value(QStringLiteral("ok"));
+        if (name.typeId() != QMetaType::QString || detail.typeId() != QMetaType::QString ||
+            ok.typeId() != QMetaType::Bool)
+            continue;
+        steps.append(SyncStep{name.toString(), detail.toString(), ok.toBool()});
+    }
+    return steps;
+}
+
+} // namespace
+
+void TaskHandle::finish()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    const std::vector<std::coroutine_handle<>> waiters = std::exchange(m_waiters, {});
+    for (const std::coroutine_handle<>& waiter : waiters)
+        waiter.resume();
+}
+
+bool launchedAsFirstRun()
+{
+    return QCoreApplication::arguments().contains(QStringLiteral("-firstRun"));
+}
+
+QDateTime distantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+QString syncedAtText(const QDateTime& at, const icu::Locale& locale, const icu::TimeZone& zone)
+{
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
+    if (!format)
+        return QStringLiteral("Synced at ") + at.toString(QStringLiteral("HH:mm"));
+    format->setTimeZone(zone);
+    icu::UnicodeString text;
+    format->format(static_cast<UDate>(at.toMSecsSinceEpoch()), text);
+    return QStringLiteral("Synced at ") + toQString(text);
+}
+
+QString syncedAtText(const QDateTime& at)
+{
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    return syncedAtText(at, userLocale(), *zone);
+}
+
+const QStringList& SyncController::keptSettingsKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("baseCurrency"),  QStringLiteral("sidebarOrder"),   QStringLiteral("notify"),
+        QStringLiteral("notify.review"), QStringLiteral("notify.version"), QStringLiteral("notify.money"),
+        QStringLiteral("notify.result"), QStringLiteral("notify.day"),     QStringLiteral("notify.crash"),
+        QStringLiteral("appearance"),
+    };
+    return keys;
+}
+
+SyncController::SyncController(std::shared_ptr<ModelContainer> container, bool demo, QObject* parent)
+    : SyncController(std::move(container), demo, DemoStart{{}, demo && launchedAsFirstRun()}, parent)
+{
+}
+
+SyncController::SyncController(std::shared_ptr<ModelContainer> container, const DemoStart& demo,
+                               QObject* parent)
+    : SyncController(std::move(container), true, demo, parent)
+{
+}
+
+SyncController::SyncController(std::shared_ptr<ModelContainer> container, bool demo,
+                               const DemoStart& demoStart, QObject* parent)
+    : QObject(parent), m_container(std::move(container)), m_settings(std::make_unique<Settings>()),
+      m_demo(demo), m_fullSyncRunner(runFullSync), m_compute(defaultDerivedComputation())
+{
+    if (m_container)
+        m_context = m_container->makeContext();
+    start(demoStart);
+}
+
+SyncController::~SyncController() = default;
+
+void SyncController::setFullSyncRunner(FullSyncRunner runner)
+{
+    m_fullSyncRunner = std::move(runner);
+}
+
+void SyncController::setDerivedComputation(DerivedComputation compute)
+{
+    m_compute = std::move(compute);
+}
+
+void SyncController::start(const DemoStart& demo)
+{
+    m_status = QStringLiteral("Not synced yet");
+
+    std::optional<Credentials> key = Credentials::load();
+    m_connected = key.has_value();
+    if (!key)
+        explainMissingKey();
+
+    const Settings& settings = *m_settings;
+    m_lastFull = settings.date(QStringLiteral("lastSyncedAt")).value_or(distantPast());
+    m_lastQuick = settings.date(QStringLiteral("lastQuickSyncAt")).value_or(distantPast());
+    m_d = Derived::empty();
+    m_lastSyncedAt = settings.date(QStringLiteral("lastSyncedAt"));
+    m_steps = decodeSteps(settings.list(QStringLiteral("lastSyncSteps"))).value_or(QList<SyncStep>());
+    m_lastDuration = settings.number(QStringLiteral("lastSyncDuration"));
+    m_checkedAt = stored::dates(settings, QStringLiteral("listingCheckedAt"));
+    m_checkTried = stored::dates(settings, QStringLiteral("listingCheckTried"));
+    m_checkProblem = stored::strings(settings, QStringLiteral("listingCheckProblem"));
+
+    m_d.demo = m_demo;
+    if (m_demo) {
+        m_status = QStringLiteral("Demo data · sync is off");
+        m_d.subjects = demo.subjects;
+        if (demo.firstRun)
+            m_connected = false;
+    } else {
+        if (!m_connected)
+            m_status = QStringLiteral("Not connected");
+        m_d.dismissed = stored::stringSet(settings, QStringLiteral("dismissedSuggestions"));
+        m_d.subjects = stored::stringLists(settings, QStringLiteral("suggestionSubjects"));
+        m_d.liveSeen = stored::strings(settings, QStringLiteral("versionLiveSeen"));
+    }
+
+    loadAnalyticsState();
+
+    // Runs from the event loop, like any task started here, so that whoever made the controller
+    // can still hand it its computation.
+    QTimer::singleShot(0, this, [this] { startRecompute(); });
+}
+
+void SyncController::writeSetting(const QString& key, const QVariant& value)
+{
+    m_settings->setValue(key, value);
+    m_settings->sync();
 }
 
 void SyncController::setStatus(const QString& status)
 {
-    if (status == m_status)
-        return;
-    m_status = status;
-    emit statusChanged();
+    assign(m_status, status, &SyncController::statusChanged);
+}
+
+void SyncController::setSyncing(bool syncing)
+{
+    assign(m_syncing, syncing, &SyncController::syncingChanged);
 }
 
 void SyncController::setSyncProgress(const std::optional<SyncProgress>& progress)
@@ -24,12 +219,85 @@ void SyncController::setSyncProgress(const std::optional<SyncProgress>& progress
     emit syncProgressChanged();
 }
 
+void SyncController::setShowProgress(bool show)
+{
+    assign(m_showProgress, show, &SyncController::showProgressChanged);
+}
+
+void SyncController::setSyncRun(int run)
+{
+    assign(m_syncRun, run, &SyncController::syncRunChanged);
+}
+
 void SyncController::setPhaseStarted(const QList<QDateTime>& started)
 {
-    if (started == m_phaseStarted)
-        return;
-    m_phaseStarted = started;
-    emit phaseStartedChanged();
+    assign(m_phaseStarted, started, &SyncController::phaseStartedChanged);
+}
+
+void SyncController::setConnected(bool connected)
+{
+    assign(m_connected, connected, &SyncController::connectedChanged);
+}
+
+void SyncController::setLastFull(const QDateTime& at)
+{
+    assign(m_lastFull, at, &SyncController::lastFullChanged);
+}
+
+void SyncController::setLastQuick(const QDateTime& at)
+{
+    assign(m_lastQuick, at, &SyncController::lastQuickChanged);
+}
+
+void SyncController::setQuickProblems(const QStringList& problems)
+{
+    assign(m_quickProblems, problems, &SyncController::quickProblemsChanged);
+}
+
+void SyncController::setQuickTriedAt(const std::optional<QDateTime>& at)
+{
+    assign(m_quickTriedAt, at, &SyncController::quickTriedAtChanged);
+}
+
+void SyncController::setAnalyticsState(const StringMap& state)
+{
+    assign(m_analyticsState, state, &SyncController::analyticsStateChanged);
+}
+
+void SyncController::setAnalyticsRequestedOn(const StringMap& days)
+{
+    assign(m_analyticsRequestedOn, days, &SyncController::analyticsRequestedOnChanged);
+}
+
+void SyncController::setAnalyticsOffSince(const StringMap& days)
+{
+    assign(m_analyticsOffSince, days, &SyncController::analyticsOffSinceChanged);
+}
+
+void SyncController::setD(const Derived& derived)
+{
+    m_d = derived;
+    emit dChanged();
+}
+
+void SyncController::setLoaded(bool loaded)
+{
+    assign(m_loaded, loaded, &SyncController::loadedChanged);
+}
+
+void SyncController::setRecomputing(const std::shared_ptr<TaskHandle>& task)
+{
+    assign(m_recomputing, task, &SyncController::recomputingChanged);
+}
+
+void SyncController::setOpenRequest(const std::optional<Destination>& request)
+{
+    assign(m_openRequest, request, &SyncController::openRequestChanged);
+}
+
+void SyncController::setLastSyncedAt(const std::optional<QDateTime>& at)
+{
+    assign(m_lastSyncedAt, at, &SyncController::lastSyncedAtChanged);
 }
 
 void SyncController::setSteps(const QList<SyncStep>& steps)
@@ -38,13 +306,73 @@ void SyncController::setSteps(const QList<SyncStep>& steps)
     emit stepsChanged();
 }
 
+void SyncController::setFailure(const std::optional<QString>& failure)
+{
+    assign(m_failure, failure, &SyncController::failureChanged);
+}
+
+void SyncController::setLastDuration(const std::optional<double>& seconds)
+{
+    assign(m_lastDuration, seconds, &SyncController::lastDurationChanged);
+}
+
+void SyncController::setRates(const std::optional<SyncStep>& rates)
+{
+    m_rates = rates;
+    emit ratesChanged();
+}
+
+void SyncController::setNextCheck(const std::optional<QDateTime>& at)
+{
+    assign(m_nextCheck, at, &SyncController::nextCheckChanged);
+}
+
+void SyncController::setCheckingApp(const std::optional<QString>& appleID)
+{
+    assign(m_checkingApp, appleID, &SyncController::checkingAppChanged);
+}
+
+void SyncController::setCheckedAt(const DateMap& checked)
+{
+    assign(m_checkedAt, checked, &SyncController::checkedAtChanged);
+    writeSetting(QStringLiteral("listingCheckedAt"), stored::mapValue(m_checkedAt));
+}
+
+void SyncController::setCheckFailed(const StringMap& failed)
+{
+    assign(m_checkFailed, failed, &SyncController::checkFailedChanged);
+}
+
+void SyncController::setCheckTried(const DateMap& tried)
+{
+    assign(m_checkTried, tried, &SyncController::checkTriedChanged);
+    writeSetting(QStringLiteral("listingCheckTried"), stored::mapValue(m_checkTried));
+}
+
+void SyncController::setCheckProblem(const StringMap& problems)
+{
+    assign(m_checkProblem, problems, &SyncController::checkProblemChanged);
+    writeSetting(QStringLiteral("listingCheckProblem"), stored::mapValue(m_checkProblem));
+}
+
+void SyncController::setQuickSyncing(bool quickSyncing)
+{
+    assign(m_quickSyncing, quickSyncing, &SyncController::quickSyncingChanged);
+}
+
+void SyncController::setSideTask(const std::shared_ptr<TaskHandle>& task)
+{
+    assign(m_sideTask, task, &SyncController::sideTaskChanged);
+}
+
 void SyncController::phase(int index, const QString& text, double fraction)
 {
     if (m_phaseStarted.size() <= index) {
+        QList<QDateTime> started = m_phaseStarted;
         const QDateTime now = currentTime();
-        while (m_phaseStarted.size() <= index)
-            m_phaseStarted.append(now);
-        emit phaseStartedChanged();
+        while (started.size() <= index)
+            started.append(now);
+        setPhaseStarted(started);
     }
     setSyncProgress(SyncProgress{index, text, fraction});
     setStatus(text);
@@ -54,6 +382,66 @@ void SyncController::record(const SyncStep& step)
 {
     m_steps.append(step);
     emit stepsChanged();
+}
+
+std::optional<double> SyncController::overallProgress() const
+{
+    if (!m_syncProgress)
+        return std::nullopt;
+
+    std::array<double, 4> weights = kDefaultPhaseWeights;
+    if (const std::optional<QVariantList> stored = m_settings->list(QStringLiteral("syncPhaseSeconds"));
+        stored && stored->size() == 4) {
+        std::array<double, 4> seconds{};
+        bool numbers = true;
+        double sum = 0;
+        for (qsizetype i = 0; i < 4; ++i) {
+            const QVariant& value = stored->at(i);
+            numbers = numbers && (value.typeId() == QMetaType::Double ||
+                                  value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int);
+            seconds[size_t(i)] = value.toDouble();
+            sum += seconds[size_t(i)];
+        }
+        if (numbers && sum > 0) {
+            for (size_t i = 0; i < 4; ++i)
+                weights[i] = std::max(seconds[i], 0.5);
+        }
+    }
+    double total = 0;
+    for (double weight : weights)
+        total += weight;
+
+    // The phase comes from the pipeline as 0 to 3; anything else is held to that range.
+    const int phase = std::clamp(m_syncProgress->phase, 0, 3);
+    double fraction = m_syncProgress->fraction;
+    fraction = fraction > 0 ? std::min(fraction, 1.0) : 0.0;
+    double progress = 0;
+    for (int i = 0; i < phase; ++i)
+        progress += weights[size_t(i)] / total;
+    progress += weights[size_t(phase)] / total * fraction;
+    return std::min(progress, 1.0);
+}
+
+QString SyncController::menuStatus() const
+{
+    if (!m_syncing)
+        return m_status;
+    if (m_showProgress && m_syncProgress) {
+        const int percent = int(overallProgress().value_or(0) * 100);
+        const int phase = std::clamp(m_syncProgress->phase, 0, 3);
+        return QStringLiteral("Syncing · %1% · %2")
+            .arg(percent)
+            .arg(QLatin1String(kPhaseNames[size_t(phase)]));
+    }
+    return QStringLiteral("Syncing…");
+}
+
+std::optional<QDateTime> SyncController::lastUpdated() const
+{
+    std::optional<QDateTime> latest = m_lastSyncedAt;
+    if (m_lastQuick != distantPast() && (!latest || m_lastQuick > *latest))
+        latest = m_lastQuick;
+    return latest;
 }
 
 } // namespace qf

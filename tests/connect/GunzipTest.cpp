@@ -129,5 +129,39 @@ TEST(GunzipTest, InflatingPastTheCapThrows)
     }
 }
 
+// The trailer's length is only a hint for the first buffer: whatever it says, the content and
+// the cap come out the same.
+TEST(GunzipTest, TheTrailersLengthDoesNotChangeTheResult)
+{
+    QByteArray content;
+    for (int i = 0; content.size() < 300 * 1024; ++i)
+        content += QByteArray::number(i * 7919) + '\t';
+    const QByteArray exact = test::gzip(content);
+    const auto withLength = [&](quint32 stated) {
+        QByteArray file = exact;
+        for (int i = 0; i < 4; ++i)
+            file[file.size() - 4 + i] = char((stated >> (8 * i)) & 0xff);
+        return file;
+    };
+    const quint32 size = quint32(content.size());
+    for (const quint32 stated : {0u, 1u, 1000u, size - 1, size, size + 1, 0xffffffffu}) {
+        const QByteArray file = withLength(stated);
+        EXPECT_EQ(gunzipBytes(file), content) << stated;
+        EXPECT_EQ(gunzipBytes(file, content.size()), content) << stated;
+        try {
+            gunzipBytes(file, content.size() - 1);
+            ADD_FAILURE() << stated << ": no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "A report file is too large to unpack.") << stated;
+        }
+    }
+}
+
+TEST(GunzipTest, BytesComeOutUndecoded)
+{
+    const QByteArray content("\xef\xbb\xbf" "Caf\xc3\xa9 \xff\x00 end", 15);
+    EXPECT_EQ(gunzipBytes(test::gzip(content)), content);
+}
+
 } // namespace
 } // namespace qf

@@ -149,6 +149,87 @@ TEST(SalesSummaryReaderTest, FindsColumnsExactlyAndFirstWins)
     EXPECT_EQ(reader.column(u"Units "), std::nullopt);
 }
 
+QList<QStringList> textReaderLines(const QByteArray& bytes, QStringList& header)
+{
+    const QString text = QString::fromUtf8(bytes);
+    SalesSummaryReader reader(text);
+    header.clear();
+    for (QStringView field : reader.header())
+        header.append(field.toString());
+    QList<QStringList> lines;
+    QList<QStringView> fields;
+    while (reader.next(fields)) {
+        QStringList line;
+        for (QStringView field : fields)
+            line.append(field.toString());
+        lines.append(line);
+    }
+    return lines;
+}
+
+QList<QStringList> byteReaderLines(const QByteArray& bytes, QStringList& header)
+{
+    SalesSummaryByteReader reader(bytes);
+    header = reader.header();
+    QList<QStringList> lines;
+    while (reader.next()) {
+        QStringList line;
+        for (qsizetype i = 0; i < reader.fieldCount(); ++i)
+            line.append(decodeReportField(reader.field(i)));
+        lines.append(line);
+    }
+    return lines;
+}
+
+// Reading the bytes must give what reading their decoded text gives, broken UTF-8 included.
+TEST(SalesSummaryByteReaderTest, GivesTheFieldsOfTheDecodedText)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"plain", "A\tB\r\n1\t2\n\n 3 \n"},
+        {"multibyte", "Na\xc3\xafve\t\xe2\x9c\x93\n\xf0\x9f\x98\x80\t\xc3\xa9\n"},
+        {"invalid bytes", "A\xff\tB\n\xc3\t\xe2\x82\n\x80\xbf\xfe\t\xed\xa0\x80\r\n\xf0\x9f\x98\n"},
+        {"overlong forms", "\xc0\xaf\t\xe0\x80\xaf\n"},
+        {"mark at the start", "\xef\xbb\xbf" "A\tB\n1\t2\n"},
+        {"marks at field starts", "\xef\xbb\xbf\xef\xbb\xbf" "A\t\xef\xbb\xbf" "B\n\xef\xbb\xbf\t2\n"},
+        {"mark only", "\xef\xbb\xbf"},
+        {"cut mark", "\xef\xbb" "A\n"},
+        {"zero bytes", QByteArray("A\0\tB\n\0\n", 7)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        QStringList textHeader, byteHeader;
+        const QList<QStringList> textLines = textReaderLines(bytes, textHeader);
+        EXPECT_EQ(byteReaderLines(bytes, byteHeader), textLines) << name;
+        EXPECT_EQ(byteHeader, textHeader) << name;
+    }
+
+    // Random runs of the bytes decoding treats specially.
+    const char alphabet[] = {'a', '\t', '\n', '\r', '\x80', '\xbf', '\xc2', '\xc0', '\xe2', '\xed', '\xef',
+                             '\xbb', '\xf0', '\xf4', '\x9f', '\xff', '\xa0', '\x82', '\xf8'};
+    quint64 seed = 0x2545F4914F6CDD1DULL;
+    for (int i = 0; i < 5000; ++i) {
+        QByteArray bytes;
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int length = int((seed >> 33) % 160); // past one 64-byte block
+        for (int b = 0; b < length; ++b) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            bytes += alphabet[(seed >> 33) % sizeof alphabet];
+        }
+        QStringList textHeader, byteHeader;
+        const QList<QStringList> textLines = textReaderLines(bytes, textHeader);
+        ASSERT_EQ(byteReaderLines(bytes, byteHeader), textLines) << bytes.toHex().toStdString();
+        ASSERT_EQ(byteHeader, textHeader) << bytes.toHex().toStdString();
+    }
+}
+
+TEST(SalesSummaryByteReaderTest, FindsColumnsByTheirDecodedNames)
+{
+    SalesSummaryByteReader reader("\xef\xbb\xbfUnits\tTitr\xc3\xa9\tUnits\t\xef\xbb\xbfSKU\n");
+    EXPECT_EQ(reader.column(u"Units"), 0);
+    EXPECT_EQ(reader.column(u"Titr\u00e9"), 1);
+    EXPECT_EQ(reader.column(u"SKU"), std::nullopt);
+    EXPECT_EQ(reader.column(u"\uFEFFSKU"), 3);
+}
+
 TEST(ReportNumbersTest, WholeNumbers)
 {
     const std::pair<QString, std::optional<qint64>> cases[] = {
@@ -170,8 +251,10 @@ TEST(ReportNumbersTest, WholeNumbers)
         {QString(QChar(0x0663)), std::nullopt}, // an Arabic-Indic digit
         {"abc", std::nullopt},
     };
-    for (const auto& [field, expected] : cases)
+    for (const auto& [field, expected] : cases) {
         EXPECT_EQ(readWholeNumber(field), expected) << "\"" << field.toStdString() << "\"";
+        EXPECT_EQ(readWholeNumber(field.toUtf8()), expected) << "bytes of \"" << field.toStdString() << "\"";
+    }
 }
 
 // The decimal reading must not follow the user's locale, which Qt applies to the process.
@@ -226,8 +309,10 @@ TEST_F(DecimalNumbersTest, ReadsTheCLocaleFormOnlyAndTheWholeField)
         {QString("1") + QChar(0) + "2", std::nullopt},
         {QString::fromUtf16(u"\uFF11\uFF12"), std::nullopt}, // full-width digits
     };
-    for (const auto& [field, expected] : cases)
+    for (const auto& [field, expected] : cases) {
         EXPECT_EQ(readDecimalNumber(field), expected) << "\"" << field.toStdString() << "\"";
+        EXPECT_EQ(readDecimalNumber(field.toUtf8()), expected) << "bytes of \"" << field.toStdString() << "\"";
+    }
 }
 
 // Short plain decimals are read without strtod; they must come out exactly as strtod reads them.
@@ -251,6 +336,9 @@ TEST_F(DecimalNumbersTest, ShortDecimalsMatchTheCLibraryBitForBit)
         const std::optional<double> read = readDecimalNumber(QString::fromStdString(text));
         ASSERT_TRUE(read.has_value()) << text;
         ASSERT_EQ(std::memcmp(&*read, &expected, sizeof expected), 0) << text;
+        const std::optional<double> readBytes = readDecimalNumber(QByteArrayView(text.data(), qsizetype(text.size())));
+        ASSERT_TRUE(readBytes.has_value()) << text;
+        ASSERT_EQ(std::memcmp(&*readBytes, &expected, sizeof expected), 0) << text;
     }
     freelocale(c);
 }

@@ -233,6 +233,54 @@ TEST_F(ParseSalesReportTest, ARereadDayReplacesItsGroupsAndKeepsTheOthers)
     EXPECT_EQ(found[1]->units, 5);
 }
 
+// The report as downloaded and the report as decoded text must make the same rows, whatever
+// the bytes: multibyte text, broken sequences, byte-order marks and CR LF.
+TEST_F(ParseSalesReportTest, BytesAndDecodedTextMakeTheSameRows)
+{
+    const QByteArray bytes = "\xef\xbb\xbf" + kColumns.join('\t').toUtf8() + "\r\n"
+        // Provider, Title, Version, Product Type Identifier, Units, Developer Proceeds, Country Code,
+        // Currency of Proceeds, Apple Identifier, Customer Price, Parent Identifier
+        "APPLE\tQu\xc3\xadll \xe2\x9c\x93\t1.0\t1\t3\t0.7\tUS\tUSD\t100\t0.99\t\r\n"
+        "APPLE\tQuill\xff\t1.0\t1\t2\t0.7\tus\t usd \t100\t0.99\t\n"
+        "APPLE\tQuill\t\xef\xbb\xbf" "2.0\t1\t1\t1.5\td\xc3\xa9\t\xc3\xa9ur\t100\t0.99\t\n"
+        "APPLE\tPack\xf0\x9f\x98\t\tIA1\t4\t2.1\tUS\tUSD\t9\xff\t0.99\tquill.sk\xc3\xbc\n"
+        "APPLE\tPack \xf0\x9f\x98\x80\t\tIA1\t1\t2.1\tUS\tUSD\t9\xfe\t0.99\tquill.sk\xc3\xbc\n"
+        "APPLE\tOther\t1.0\t1\t7\t0.7\tUS\tUSD\t100\xe2\x82\t0.99\t\n"
+        "APPLE\tQuill\xe2\x82\t1.0\t1\t\xd9\xa3\t0.7\tJP\tJPY\t100\t0.99\t\n";
+    const QSet<QString> appIDs = {"100"};
+    const QHash<QString, QString> skuToApp = {{QString::fromUtf8("quill.sk\xc3\xbc"), "100"}};
+    parseSalesReport(QByteArrayView(bytes), "2025-01-10", appIDs, skuToApp, *context);
+    parseSalesReport(QString::fromUtf8(bytes), "2025-01-11", appIDs, skuToApp, *context);
+
+    const auto fromBytes = rows("2025-01-10");
+    const auto fromText = rows("2025-01-11");
+    ASSERT_EQ(fromBytes.size(), fromText.size());
+    for (size_t i = 0; i < fromBytes.size(); ++i) {
+        const SalesRow& a = *fromBytes[i];
+        const SalesRow& b = *fromText[i];
+        EXPECT_EQ(std::tie(a.appleID, a.version, a.productType, a.currency, a.product, a.productName, a.country),
+                  std::tie(b.appleID, b.version, b.productType, b.currency, b.product, b.productName, b.country))
+            << i;
+        EXPECT_EQ(std::tie(a.units, a.proceeds, a.refundUnits, a.refundProceeds),
+                  std::tie(b.units, b.proceeds, b.refundUnits, b.refundProceeds))
+            << i;
+    }
+
+    // Ordered by product, then country; the product's name comes from its last line.
+    const QString replacement(QChar(0xfffd));
+    const QString lastName = "Quill" + replacement + replacement;
+    ASSERT_EQ(fromBytes.size(), 4u);
+    EXPECT_EQ(std::tie(fromBytes[0]->country, fromBytes[0]->currency, fromBytes[0]->version, fromBytes[0]->productName),
+              std::make_tuple(QString::fromUtf8("D\xc3\x89"), QString::fromUtf8("\xc3\x89UR"),
+                              QChar(0xfeff) + QString("2.0"), lastName));
+    EXPECT_EQ(std::tie(fromBytes[1]->country, fromBytes[1]->units), std::make_tuple(QString("JP"), qint64(0)));
+    EXPECT_EQ(std::tie(fromBytes[2]->country, fromBytes[2]->units, fromBytes[2]->productName),
+              std::make_tuple(QString("US"), qint64(5), lastName));
+    // "9\xff" and "9\xfe" decode to the same product.
+    EXPECT_EQ(std::tie(fromBytes[3]->appleID, fromBytes[3]->product, fromBytes[3]->units, fromBytes[3]->productName),
+              std::make_tuple(QString("100"), "9" + replacement, qint64(5), QString::fromUtf8("Pack \xf0\x9f\x98\x80")));
+}
+
 class FetchSalesReportsTest : public test::ReportTest
 {
 protected:

@@ -1,14 +1,17 @@
 #include "sync/SyncController.h"
-#include "sync/SyncReporter.h"
 
 #include "platform/Clock.h"
+#include "platform/SecretStore.h"
+#include "platform/Settings.h"
+#include "store/DayKey.h"
+#include "support/ControllerHarness.h"
+#include "support/TempHome.h"
+#include "sync/SyncReporter.h"
 
 #include <QCoreApplication>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace qf {
@@ -29,16 +32,22 @@ protected:
     {
         QObject::connect(&controller, &SyncController::statusChanged, [this] { ++counts.status; });
         QObject::connect(&controller, &SyncController::syncProgressChanged, [this] { ++counts.progress; });
-        QObject::connect(&controller, &SyncController::phaseStartedChanged, [this] { ++counts.phaseStarted; });
+        QObject::connect(&controller, &SyncController::phaseStartedChanged,
+                         [this] { ++counts.phaseStarted; });
         QObject::connect(&controller, &SyncController::stepsChanged, [this] { ++counts.steps; });
     }
-    void TearDown() override { setClockForTesting({}); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(test::spinUntil([this] { return test::idle(controller); }));
+        setClockForTesting({});
+    }
 
     void setNow(const QDateTime& now)
     {
         setClockForTesting([now] { return now; });
     }
 
+    test::TempHome home;
     SyncController controller;
     SignalCounts counts;
 };
@@ -49,7 +58,7 @@ const QDateTime t2 = t0.addSecs(90);
 
 TEST_F(SyncControllerTest, StartsWithNothingSynced)
 {
-    EXPECT_EQ(controller.status(), "Not synced yet");
+    EXPECT_EQ(controller.status(), "Not connected"); // no key is stored
     EXPECT_EQ(controller.syncProgress(), std::nullopt);
     EXPECT_TRUE(controller.phaseStarted().isEmpty());
     EXPECT_TRUE(controller.steps().isEmpty());

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "sync/Derived.h"
+
+#include <functional>
+#include <memory>
+
+namespace qf {
+
+class ModelContainer;
+class ModelContext;
+class Settings;
+
+// Fills a new derived value from the whole store. It runs on a worker thread with a store
+// context and settings of its own; `value` is a copy of the published value with the base
+// currency and the analytics state of this run already set. It should not throw: a throw
+// publishes `value` as it came in.
+using DerivedComputation = std::function<Derived(Derived value, ModelContext& context, Settings& settings)>;
+
+// The computation the product uses until the measurements are wired in: the value unchanged.
+DerivedComputation defaultDerivedComputation();
+
+// The worker-thread half of one recompute: a fresh context on `container` (none when there is
+// no container), fresh settings, the computation, and the input back on any throw.
+Derived runDerivedComputation(const DerivedComputation& compute,
+                              const std::shared_ptr<ModelContainer>& container, Derived value);
+
+} // namespace qf

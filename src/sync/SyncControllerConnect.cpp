@@ -1,0 +1,165 @@
+#include "platform/Clock.h"
+#include "platform/JsonSettingsFormat.h"
+#include "platform/Settings.h"
+#include "store/Entities.h"
+#include "store/ModelContainer.h"
+#include "store/ModelContext.h"
+#include "store/ReportEntities.h"
+#include "sync/SyncController.h"
+
+#include <QPointer>
+#include <QSettings>
+#include <utility>
+
+namespace qf {
+
+namespace {
+
+const QString kDataIssuerID = QStringLiteral("dataIssuerID");
+// Which version ran last; losing it would force a needless store backup on the next launch.
+const QString kLastRunVersion = QStringLiteral("lastRunVersion");
+
+template <class T> void deleteEvery(ModelContext& context)
+{
+    try {
+        context.deleteAll(Query<T>());
+    } catch (const std::exception&) {
+        // The next type is deleted all the same.
+    }
+}
+
+} // namespace
+
+bool SyncController::wouldReplaceData(const QString& issuerID)
+{
+    if (m_demo)
+        return false;
+    const std::optional<QString> owner = m_settings->string(kDataIssuerID);
+    if (!owner || *owner == issuerID)
+        return false;
+    // A store that can't be counted may hold the other team's apps: ask before anything mixes.
+    if (!m_context)
+        return true;
+    try {
+        return m_context->count(Query<TrackedApp>()) > 0;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+void SyncController::connect(const Credentials& credentials, bool replaceData)
+{
+    if (m_demo) {
+        setConnected(true);
+        return;
+    }
+    credentials.save();
+
+    // Work already running would write the old team's rows into a store wiped under it; the
+    // wipe then waits for that work to end.
+    const bool busy = m_syncing || m_syncPending || sideTaskRunning();
+    const bool wipeLater = replaceData && busy;
+    if (replaceData && !busy)
+        wipeStoredData();
+    if (wipeLater)
+        m_wipePending = true;
+    else
+        writeSetting(kDataIssuerID, credentials.issuerID);
+    setConnected(true);
+    setStatus(QStringLiteral("Not synced yet"));
+    setLastFull(currentTime());
+    QCoro::Task<> task = connectSyncTask(wipeLater, credentials.issuerID);
+}
+
+QCoro::Task<> SyncController::connectSyncTask(bool wipeFirst, QString issuerID)
+{
+    const QPointer<SyncController> self(this);
+    if (wipeFirst) {
+        for (;;) {
+            std::shared_ptr<TaskHandle> running;
+            if (m_syncing && m_runDone && !m_runDone->done())
+                running = m_runDone;
+            else if (sideTaskRunning())
+                running = m_sideTask;
+            else
+                break;
+            co_await running->wait();
+            if (!self)
+                co_return;
+        }
+        wipeStoredData();
+        m_wipePending = false;
+        writeSetting(kDataIssuerID, issuerID);
+    }
+
+    QCoro::Task<> ratesBefore = refreshRates();
+    co_await ratesBefore;
+    if (!self)
+        co_return;
+    QCoro::Task<> fullSync = sync();
+    co_await fullSync;
+    if (!self)
+        co_return;
+    QCoro::Task<> ratesAfter = refreshRates();
+    co_await ratesAfter;
+}
+
+void SyncController::wipeStoredData()
+{
+    if (m_context) {
+        ModelContext& context = *m_context;
+        deleteEvery<TrackedApp>(context);
+        deleteEvery<AppVersion>(context);
+        deleteEvery<VersionLocalization>(context);
+        deleteEvery<AppInfoSnapshot>(context);
+        deleteEvery<SalesRow>(context);
+        deleteEvery<ReleaseNote>(context);
+        deleteEvery<DailyEngagement>(context);
+        deleteEvery<FXRate>(context);
+        deleteEvery<DailyBreakdown>(context);
+        deleteEvery<SuggestionRecord>(context);
+        deleteEvery<CustomerReview>(context);
+        deleteEvery<RatingSnapshot>(context);
+        deleteEvery<SubscriptionEvent>(context);
+        deleteEvery<SubscriptionDay>(context);
+        try {
+            context.save();
+        } catch (const std::exception&) {
+            // The connection goes on; the next save tries the deletions again.
+        }
+    }
+
+    QList<std::pair<QString, QVariant>> kept;
+    for (const QString& key : keptSettingsKeys()) {
+        if (m_settings->contains(key))
+            kept.append({key, m_settings->value(key)});
+    }
+    const bool hadLastRun = m_settings->contains(kLastRunVersion);
+    const QVariant lastRun = m_settings->value(kLastRunVersion);
+
+    {
+        // Only our own settings file is cleared; it is shared with the relay, so it is written
+        // whole, as every write of it is.
+        QSettings file(m_settings->filePath(), JsonSettingsFormat::format());
+        file.setAtomicSyncRequired(true);
+        file.clear();
+        file.sync();
+    }
+    for (const auto& [key, value] : std::as_const(kept))
+        m_settings->setValue(key, value);
+    if (hadLastRun)
+        m_settings->setValue(kLastRunVersion, lastRun);
+    m_settings->sync();
+
+    m_d.dismissed.clear();
+    m_d.subjects.clear();
+    m_d.liveSeen.clear();
+    emit dChanged();
+    setLastSyncedAt(std::nullopt);
+    setSteps({});
+    setFailure(std::nullopt);
+
+    startRecompute();
+}
+
+} // namespace qf
