@@ -153,6 +153,23 @@ void BM_BuildReleaseEventsFromDayTables(benchmark::State& state)
 }
 BENCHMARK(BM_BuildReleaseEventsFromDayTables)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The floor: reading the fields of every sales row once, with nothing done with them.
+void BM_TouchRows(benchmark::State& state)
+{
+    const Inputs& in = inputs();
+    for (auto _ : state) {
+        double total = 0;
+        qint64 n = 0;
+        for (const auto& row : in.sales) {
+            total += row->proceeds + double(row->units + row->refundUnits);
+            n += row->currency.size() + row->product.size() + row->day.size() + row->productType.size();
+        }
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_TouchRows)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -89,6 +89,7 @@ void BM_SalesReportsFromGzipToSavedRows(benchmark::State& state)
         Seconds inflating{0}, parsing{0}, saving{0};
         qint64 lines = 0;
         QString day = QStringLiteral("2024-01-01");
+        QByteArray report; // reused from day to day, as the sync step does
         const int days = static_cast<int>(state.range(0));
         for (int d = 0; d < days; ++d, day = qf::shiftDay(day, 1)) {
             const QByteArray text = reportText(day, d);
@@ -96,7 +97,7 @@ void BM_SalesReportsFromGzipToSavedRows(benchmark::State& state)
             lines += text.count('\n') - 1;
 
             const auto start = std::chrono::steady_clock::now();
-            const QByteArray report = qf::gunzipBytes(bytes);
+            qf::gunzipInto(bytes, report);
             const auto inflated = std::chrono::steady_clock::now();
             qf::parseSalesReport(report, day, appIDs, skuToApp, *context);
             const auto parsed = std::chrono::steady_clock::now();

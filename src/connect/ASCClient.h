@@ -46,11 +46,11 @@ public:
     std::optional<QString> salesReport(const QString& reportType, const QString& reportSubType,
                                        const QString& frequency, const std::optional<QString>& version,
                                        const QString& reportDate) const;
-    // The same report as it comes, undecoded: the UTF-8 bytes of the inflated file.
-    std::optional<QByteArray> salesReportBytes(const QString& reportType, const QString& reportSubType,
-                                               const QString& frequency,
-                                               const std::optional<QString>& version,
-                                               const QString& reportDate) const;
+    // The same report undecoded, the UTF-8 bytes of the inflated file, in `report`, whose buffer
+    // is reused (see gunzipInto); false, with `report` empty, when there is no report.
+    bool salesReportBytes(const QString& reportType, const QString& reportSubType, const QString& frequency,
+                          const std::optional<QString>& version, const QString& reportDate,
+                          QByteArray& report) const;
     std::optional<QString> financeReport(const QString& reportDate, const QString& regionCode,
                                          const QString& reportType) const;
     QString downloadText(const QString& url) const;
@@ -107,6 +107,9 @@ bool isValidVendorNumber(const QString& vendorNumber);
 
 // Inflates a gzip file's first member; throws on a damaged stream or one over the inflate cap.
 QByteArray gunzipBytes(const QByteArray& data, qint64 maxInflatedBytes = 1LL << 30);
+// The same into `output`, whose buffer is reused when it is large enough: a fresh buffer for
+// each day's twenty megabytes costs as much in page faults as the parsing. Empty on failure.
+void gunzipInto(const QByteArray& data, QByteArray& output, qint64 maxInflatedBytes = 1LL << 30);
 // The same, decoded from UTF-8 with invalid bytes repaired.
 QString gunzip(const QByteArray& data, qint64 maxInflatedBytes = 1LL << 30);
 

@@ -91,9 +91,15 @@ public:
 
     // Inflates straight into one buffer: no chunk copies, and zlib refills its window only
     // when the buffer has to grow.
-    QByteArray inflateAll(const char* input, qsizetype inputSize, qint64 maxInflatedBytes, qsizetype hint)
+    void inflateAll(const char* input, qsizetype inputSize, qint64 maxInflatedBytes, qsizetype hint,
+                    QByteArray& output)
     {
-        QByteArray output(hint, Qt::Uninitialized);
+        // Old content is never kept, so a buffer too small is replaced rather than grown.
+        const bool reused = output.capacity() >= hint;
+        if (reused)
+            output.resize(hint);
+        else
+            output = QByteArray(hint, Qt::Uninitialized);
         qsizetype produced = 0;
         qsizetype consumed = 0;
         for (;;) {
@@ -120,10 +126,11 @@ public:
 
             if (result == Z_STREAM_END) {
                 output.resize(produced);
-                // Only an overstated size hint leaves more than doubling would; give that back.
-                if (output.capacity() > 2 * produced + kMinimumBuffer)
+                // An overstated size hint can leave more than doubling would; give that back,
+                // but a buffer handed in for reuse stays as it came.
+                if (!reused && output.capacity() > 2 * produced + kMinimumBuffer)
                     output.squeeze();
-                return output;
+                return;
             }
             // Z_BUF_ERROR with all input given means the stream stops before its end.
             if (result != Z_OK && result != Z_BUF_ERROR)
@@ -139,14 +146,26 @@ private:
 
 } // namespace
 
+void gunzipInto(const QByteArray& data, QByteArray& output, qint64 maxInflatedBytes)
+{
+    try {
+        const qsizetype start = deflateStart(data);
+        const qsizetype length = data.size() - kTrailerBytes - start;
+        RawInflater inflater;
+        // Later members, and the trailer's CRC, are not read: the first member is the report.
+        const qsizetype hint = sizeHint(data, length, maxInflatedBytes);
+        inflater.inflateAll(data.constData() + start, length, maxInflatedBytes, hint, output);
+    } catch (...) {
+        output.resize(0);
+        throw;
+    }
+}
+
 QByteArray gunzipBytes(const QByteArray& data, qint64 maxInflatedBytes)
 {
-    const qsizetype start = deflateStart(data);
-    const qsizetype length = data.size() - kTrailerBytes - start;
-    RawInflater inflater;
-    // Later members, and the trailer's CRC, are not read: the first member is the report.
-    const qsizetype hint = sizeHint(data, length, maxInflatedBytes);
-    return inflater.inflateAll(data.constData() + start, length, maxInflatedBytes, hint);
+    QByteArray output;
+    gunzipInto(data, output, maxInflatedBytes);
+    return output;
 }
 
 QString gunzip(const QByteArray& data, qint64 maxInflatedBytes)

@@ -60,18 +60,17 @@ std::optional<QString> ASCClient::salesReport(const QString& reportType, const Q
                                               const QString& frequency, const std::optional<QString>& version,
                                               const QString& reportDate) const
 {
-    const std::optional<QByteArray> bytes =
-        salesReportBytes(reportType, reportSubType, frequency, version, reportDate);
-    if (!bytes)
+    QByteArray bytes;
+    if (!salesReportBytes(reportType, reportSubType, frequency, version, reportDate, bytes))
         return std::nullopt;
-    return textOf(*bytes);
+    return textOf(bytes);
 }
 
-std::optional<QByteArray> ASCClient::salesReportBytes(const QString& reportType, const QString& reportSubType,
-                                                      const QString& frequency,
-                                                      const std::optional<QString>& version,
-                                                      const QString& reportDate) const
+bool ASCClient::salesReportBytes(const QString& reportType, const QString& reportSubType, const QString& frequency,
+                                 const std::optional<QString>& version, const QString& reportDate,
+                                 QByteArray& report) const
 {
+    report.resize(0);
     if (!isValidVendorNumber(m_vendorNumber))
         throw InvalidVendorNumberError();
 
@@ -84,10 +83,12 @@ std::optional<QByteArray> ASCClient::salesReportBytes(const QString& reportType,
             + QStringLiteral("&filter%5BreportDate%5D=") + queryValue(reportDate);
 
     const Response answer = send(path);
-    if (answer.status == 200)
-        return gunzipBytes(answer.body);
+    if (answer.status == 200) {
+        gunzipInto(answer.body, report);
+        return true;
+    }
     if (answer.status == 404 || answer.status == 410)
-        return std::nullopt;
+        return false;
     throw ASCError(answer.status, path, textOf(answer.body));
 }
 

@@ -2,6 +2,7 @@
 
 #include "insight/DaySeries.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace qf {
@@ -51,11 +52,27 @@ double ConversionCache::RatesByDay::lookUp(qint64 day, const QHash<QString, doub
             return it->second;
     }
 
+    if (!m_quotesRead) {
+        m_quotes.reserve(std::size_t(quotes.size()));
+        for (auto it = quotes.cbegin(); it != quotes.cend(); ++it) {
+            if (const std::optional<qint64> quoteDay = canonicalDayNumber(it.key()))
+                m_quotes.emplace_back(*quoteDay, it.value());
+        }
+        std::sort(m_quotes.begin(), m_quotes.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_quotesRead = true;
+    }
+    // The latest positive quote of the day or the days before it within the look-back.
     double found = 0;
-    for (int offset = 0; offset < FX::kLookBackDays; ++offset) {
-        const auto it = quotes.constFind(dayKeyText(day - offset));
-        if (it != quotes.cend() && *it > 0) {
-            found = *it;
+    auto it = std::upper_bound(m_quotes.begin(), m_quotes.end(), day,
+                               [](qint64 wanted, const auto& quote) { return wanted < quote.first; });
+    while (it != m_quotes.begin()) {
+        --it;
+        qint64 lag = 0;
+        if (__builtin_sub_overflow(day, it->first, &lag) || lag >= FX::kLookBackDays)
+            break;
+        if (it->second > 0) {
+            found = it->second;
             break;
         }
     }

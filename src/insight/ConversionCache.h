@@ -40,7 +40,8 @@ public:
     const QStringList& codes() const { return m_codes; }
 
 private:
-    // The rate found for each day, by day number; looked up once per day.
+    // The rate found for each day, by day number; looked up once per day in the quotes, which
+    // are read into day order on first use.
     class RatesByDay
     {
     public:
@@ -60,6 +61,10 @@ private:
         qint64 m_origin = 0;
         std::vector<double> m_dense; // NaN: not looked up yet
         std::unordered_map<qint64, double> m_far; // days too far from the others for m_dense
+        // The quotes by day number, ascending; only keys written as a day key is written can be
+        // met, since the look-back builds its keys from day numbers.
+        std::vector<std::pair<qint64, double>> m_quotes;
+        bool m_quotesRead = false;
     };
 
     struct Currency {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <tuple>
 
 namespace qf {
 
@@ -48,8 +49,6 @@ struct AppContext {
 struct Scratch {
     ProductSalesTally tally;
     releasework::ProductWindow productWindow;
-    std::vector<std::size_t> beforeCells;
-    std::vector<std::size_t> afterCells;
     std::vector<SplitTotals> totals;
     std::vector<std::size_t> codes;
 };
@@ -102,32 +101,23 @@ std::optional<double> conversionOver(const AppTables& tables, std::pair<std::siz
     return double(qint64(downloads)) / double(qint64(views));
 }
 
-// The cells of the range that have product-page downloads: the days the splits count.
-void productPageCells(const AppTables& tables, std::pair<std::size_t, std::size_t> range,
-                      std::vector<std::size_t>& cells)
+// The splits over the days of the two ranges that have product-page downloads.
+QList<Split> splits(const AppTables& tables, const std::vector<releasework::KeyedCounts>& keyed,
+                    std::pair<std::size_t, std::size_t> before, std::pair<std::size_t, std::size_t> after,
+                    std::vector<SplitTotals>& totals)
 {
-    cells.clear();
-    for (std::size_t i = range.first; i < range.second; ++i) {
-        if (tables.cells[i].hasProductPage)
-            cells.push_back(i);
-    }
-}
-
-QList<Split> splits(const std::vector<releasework::KeyedCounts>& keyed, const std::vector<std::size_t>& before,
-                    const std::vector<std::size_t>& after, std::vector<SplitTotals>& totals)
-{
-    if (before.empty() || after.empty())
+    const std::vector<std::size_t>& days = tables.productPageDaysBefore;
+    const std::size_t beforeDays = days[before.second] - days[before.first];
+    const std::size_t afterDays = days[after.second] - days[after.first];
+    if (beforeDays == 0 || afterDays == 0)
         return {};
-    const auto sum = [](const std::vector<qint64>& counts, const std::vector<std::size_t>& cells) {
-        quint64 total = 0;
-        for (std::size_t i : cells)
-            total += quint64(counts[i]);
-        return qint64(total);
-    };
     totals.clear();
-    for (const releasework::KeyedCounts& key : keyed)
-        totals.push_back({key.key, sum(key.counts, before), sum(key.counts, after)});
-    return splitsFromTotals(totals, qint64(before.size()), qint64(after.size()));
+    for (const releasework::KeyedCounts& key : keyed) {
+        const std::vector<quint64>& running = key.running;
+        totals.push_back({key.key, qint64(running[before.second] - running[before.first]),
+                          qint64(running[after.second] - running[after.first])});
+    }
+    return splitsFromTotals(totals, qint64(beforeDays), qint64(afterDays));
 }
 
 QString changeText(const AppContext& context, const std::vector<Release>& releases, std::size_t i,
@@ -135,15 +125,9 @@ QString changeText(const AppContext& context, const std::vector<Release>& releas
 {
     const qint64 live = releases[i].liveDay;
     const qint64 next = i + 1 < releases.size() ? releases[i + 1].liveDay : std::numeric_limits<qint64>::max();
-    nameCount = 0;
-    subtitleCount = 0;
-    for (const releasework::Flip& flip : context.tables->flips) {
-        const qint64 shown = flip.day + 1;
-        if (shown < live || shown >= next)
-            continue;
-        nameCount += flip.nameChanged ? 1 : 0;
-        subtitleCount += flip.subtitleChanged ? 1 : 0;
-    }
+    // A flip shows from the day after it was seen, so the span from this live day to the next
+    // holds the flips seen from the day before the one to the day before the other.
+    std::tie(nameCount, subtitleCount) = context.tables->flipCounts(live - 1, next - 1);
 
     const QString base = i == 0 ? QStringLiteral("First version in data")
                                 : listingChangeSummary(localizationsOf(context, *releases[i - 1].version),
@@ -215,14 +199,12 @@ void fillAfterWindow(ReleaseEvent& event, const AppContext& context, qint64 live
 
     event.installs = {tables.installs.sum(beforeStart, windowDays), tables.installs.sum(live, afterDays)};
 
-    productPageCells(tables, beforeRange, scratch.beforeCells);
-    productPageCells(tables, afterRange, scratch.afterCells);
-    event.sources = splits(context.sources, scratch.beforeCells, scratch.afterCells, scratch.totals);
+    event.sources = splits(tables, context.sources, beforeRange, afterRange, scratch.totals);
 
     if ((event.verdict == Verdict::improved || event.verdict == Verdict::worse) && windowDays <= daysLive)
         event.swing = computeSwing(tables.firstTime, live, int(windowDays));
 
-    QList<Split> countries = splits(context.territories, scratch.beforeCells, scratch.afterCells, scratch.totals);
+    QList<Split> countries = splits(tables, context.territories, beforeRange, afterRange, scratch.totals);
     countries.removeIf([](const Split& split) { return split.perDay.after == split.perDay.before; });
     std::stable_sort(countries.begin(), countries.end(), [](const Split& a, const Split& b) {
         return std::fabs(a.perDay.after - a.perDay.before) > std::fabs(b.perDay.after - b.perDay.before);
@@ -437,6 +419,7 @@ QList<ReleaseEvent> buildReleaseEvents(const Rows<TrackedApp>& apps, const Rows<
         return {};
 
     std::vector<ReleaseEvent> made;
+    made.reserve(versions.size());
     Scratch scratch;
     for (std::size_t a = 0; a < appList.size(); ++a) {
         const AppTables& appTables = tables.apps[a];

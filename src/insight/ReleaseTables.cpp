@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <numeric>
 
 namespace qf::releasework {
@@ -68,22 +69,33 @@ void readFlips(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
 // their input order.
 void sortSales(AppTables& app)
 {
+    std::vector<qint64> dayOf(app.sales.size());
+    for (std::size_t run = 0; run < app.saleDays.size(); ++run) {
+        const std::size_t end = run + 1 < app.saleDays.size() ? app.saleDays[run + 1].second : app.sales.size();
+        std::fill(dayOf.begin() + std::ptrdiff_t(app.saleDays[run].second), dayOf.begin() + std::ptrdiff_t(end),
+                  app.saleDays[run].first);
+    }
     // An app's sales fit in 32 bits: each row takes far more memory than 2^32 rows could have.
     std::vector<quint32> order(app.sales.size());
     std::iota(order.begin(), order.end(), quint32(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&app](quint32 x, quint32 y) { return app.sales[x].day < app.sales[y].day; });
-    std::vector<PreparedSale> sorted;
-    sorted.reserve(order.size());
-    for (quint32 i : order)
-        sorted.push_back(app.sales[i]);
-    app.sales = std::move(sorted);
+    std::stable_sort(order.begin(), order.end(), [&dayOf](quint32 x, quint32 y) { return dayOf[x] < dayOf[y]; });
+
+    std::vector<PreparedSale> sales;
+    sales.reserve(order.size());
+    app.saleDays.clear();
+    for (quint32 i : order) {
+        if (app.saleDays.empty() || app.saleDays.back().first != dayOf[i])
+            app.saleDays.emplace_back(dayOf[i], sales.size());
+        sales.push_back(app.sales[i]);
+    }
+    app.sales = std::move(sales);
     app.saleOrder = std::move(order);
 }
 
 // Both passes over the sales rows in one loop; they touch different fields, so the order of the
 // two does not matter. Rows come grouped by app and day in practice, so the last app, day and
-// version are remembered, and types, currencies and products are found by their storage.
+// version are remembered; types, currencies and products are found by their shared storage or
+// by their few characters, without hashing.
 void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, const Rows<SalesRow>& sales,
                const FX::RateTable* rates)
 {
@@ -101,21 +113,20 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
     const QString* lastVersion = nullptr;
     qint64 lastVersionDay = 0;
 
+    qint64 firstSalesDay = std::numeric_limits<qint64>::max();
+    bool anySale = false;
     std::vector<bool> byDay(tables.apps.size(), true); // whether an app's sale days never went back
-    // Apps tend to have alike numbers of sales, so an app's list starts as large as the largest
-    // so far and seldom has to move.
-    std::size_t largestSales = 0;
     const std::size_t count = sales.size();
 
-    for (std::size_t order = 0; order < count; ++order) {
-        if (order + kPrefetchRows < count) {
-            const SalesRow* ahead = sales[order + kPrefetchRows].get();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchRows < count) {
+            const SalesRow* ahead = sales[i + kPrefetchRows].get();
             __builtin_prefetch(&ahead->appleID);
             __builtin_prefetch(&ahead->currency);
             __builtin_prefetch(&ahead->product);
             __builtin_prefetch(&ahead->refundUnits);
         }
-        const SalesRow& row = *sales[order];
+        const SalesRow& row = *sales[i];
         if (!lastApple || !sameText(row.appleID, *lastApple)) {
             lastApple = &row.appleID;
             const auto it = appIndex.constFind(row.appleID);
@@ -136,10 +147,15 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
 
         const qint64 gross = row.grossUnits();
         if (gross >= 1) {
-            if (!tables.firstSalesDay || *day < *tables.firstSalesDay)
-                tables.firstSalesDay = *day;
+            anySale = true;
+            firstSalesDay = std::min(firstSalesDay, *day);
             if (app) {
-                if (!lastVersion || !sameText(row.version, *lastVersion) || *day < lastVersionDay) {
+                // Rows of a version come together: the same storage, or at least the same text,
+                // on a day no earlier than the version's first day changes nothing.
+                const bool sameVersion = lastVersion && (row.version.constData() == lastVersion->constData()
+                                                             ? row.version.size() == lastVersion->size()
+                                                             : sameText(row.version, *lastVersion));
+                if (!sameVersion || *day < lastVersionDay) {
                     auto it = app->versionFirstDay.find(row.version);
                     if (it == app->versionFirstDay.end())
                         it = app->versionFirstDay.insert(row.version, *day);
@@ -180,15 +196,23 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
             app->productIDs.append(row.product);
         }
         if (app->sales.empty()) {
-            app->sales.reserve(largestSales);
-        } else {
-            largestSales = std::max(largestSales, app->sales.size() + 1);
-            if (*day < app->sales.back().day)
-                byDay[std::size_t(app - tables.apps.data())] = false;
+            // Apps tend to have alike numbers of sales: a list as large as the largest so far
+            // seldom has to move.
+            std::size_t largest = 0;
+            for (const AppTables& other : tables.apps)
+                largest = std::max(largest, other.sales.size());
+            app->sales.reserve(largest);
         }
-        app->sales.push_back({*day, row.units, row.refundUnits, converted.value_or(0.0), &row,
+        if (app->saleDays.empty() || app->saleDays.back().first != *day) {
+            if (!app->saleDays.empty() && *day < app->saleDays.back().first)
+                byDay[std::size_t(app - tables.apps.data())] = false;
+            app->saleDays.emplace_back(*day, app->sales.size());
+        }
+        app->sales.push_back({converted.value_or(0.0), row.units, row.refundUnits, &row,
                               quint32(product) | (converted ? PreparedSale::kConverted : 0)});
     }
+    if (anySale)
+        tables.firstSalesDay = firstSalesDay;
     tables.codes = conversion.codes();
     for (std::size_t a = 0; a < tables.apps.size(); ++a) {
         if (!byDay[a])
@@ -261,12 +285,19 @@ void finish(AppTables& app)
         app.cells = std::move(cells);
     }
 
+    const std::size_t count = app.cells.size();
+    app.productPageDaysBefore.assign(count + 1, 0);
     std::vector<std::pair<qint64, qint64>> firstTime;
     std::vector<std::pair<qint64, qint64>> installs;
     std::array<std::vector<std::pair<qint64, qint64>>, kSourceCount> units;
-    for (std::size_t i = 0; i < app.cells.size(); ++i) {
+    firstTime.reserve(count);
+    installs.reserve(count);
+    for (auto& list : units)
+        list.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
         const DayCell& cell = app.cells[i];
         const qint64 day = app.days[i];
+        app.productPageDaysBefore[i + 1] = app.productPageDaysBefore[i] + (cell.hasProductPage ? 1 : 0);
         if (cell.firstTime != 0)
             firstTime.emplace_back(day, cell.firstTime);
         if (cell.installs != 0)
@@ -283,6 +314,13 @@ void finish(AppTables& app)
 
     for (qsizetype i = 0; i < app.productIDs.size(); ++i)
         app.productIndex.insert(app.productIDs[i], std::size_t(i));
+
+    std::stable_sort(app.flips.begin(), app.flips.end(), [](const Flip& a, const Flip& b) { return a.day < b.day; });
+    app.flipsBefore.assign(app.flips.size() + 1, {0, 0});
+    for (std::size_t i = 0; i < app.flips.size(); ++i) {
+        app.flipsBefore[i + 1] = {app.flipsBefore[i].first + (app.flips[i].nameChanged ? 1 : 0),
+                                  app.flipsBefore[i].second + (app.flips[i].subtitleChanged ? 1 : 0)};
+    }
 
     std::sort(app.farUnconverted.begin(), app.farUnconverted.end());
     app.farUnconverted.erase(std::unique(app.farUnconverted.begin(), app.farUnconverted.end()),
@@ -336,16 +374,33 @@ std::pair<std::size_t, std::size_t> AppTables::cellRange(qint64 start, qint64 le
     return {std::size_t(first - days.begin()), std::size_t(last - days.begin())};
 }
 
+std::pair<qint64, qint64> AppTables::flipCounts(qint64 first, qint64 end) const
+{
+    const auto byDay = [](const Flip& flip, qint64 day) { return flip.day < day; };
+    const auto from = std::lower_bound(flips.begin(), flips.end(), first, byDay);
+    const auto to = std::lower_bound(from, flips.end(), end, byDay);
+    const auto& before = flipsBefore[std::size_t(from - flips.begin())];
+    const auto& after = flipsBefore[std::size_t(to - flips.begin())];
+    return {after.first - before.first, after.second - before.second};
+}
+
+std::pair<std::size_t, std::size_t> AppTables::saleRange(qint64 start, qint64 length) const
+{
+    const auto byDay = [](const std::pair<qint64, std::size_t>& run, qint64 day) { return run.first < day; };
+    const auto first = std::lower_bound(saleDays.begin(), saleDays.end(), start, byDay);
+    const auto last = std::lower_bound(first, saleDays.end(), start + std::max(length, qint64(0)), byDay);
+    const auto index = [this](auto run) { return run == saleDays.end() ? sales.size() : run->second; };
+    return {index(first), index(last)};
+}
+
 QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, ProductWindow& window,
                                             ProductSalesTally& tally) const
 {
-    const auto byDay = [](const PreparedSale& sale, qint64 day) { return sale.day < day; };
-    const auto first = std::lower_bound(sales.begin(), sales.end(), start, byDay);
-    const auto last = std::lower_bound(first, sales.end(), start + std::max(length, qint64(0)), byDay);
-
+    const auto [first, last] = saleRange(start, length);
     window.sums.resize(std::size_t(productIDs.size()));
     window.touched.clear();
-    const auto add = [&window](const PreparedSale& sale) {
+    const auto add = [&](std::size_t index) {
+        const PreparedSale& sale = sales[index];
         const quint32 product = sale.product & ~PreparedSale::kConverted;
         ProductWindow::Sums& sums = window.sums[product];
         if (!sums.first) {
@@ -358,18 +413,18 @@ QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, Product
             sums.proceeds += sale.converted;
     };
     if (saleOrder.empty()) {
-        for (auto it = first; it != last; ++it)
-            add(*it);
+        for (std::size_t i = first; i < last; ++i)
+            add(i);
     } else {
         // The first row of a product names it and sums follow the input order, as over the
         // unsorted rows.
         window.sales.clear();
-        for (auto it = first; it != last; ++it)
-            window.sales.push_back(std::size_t(it - sales.begin()));
+        for (std::size_t i = first; i < last; ++i)
+            window.sales.push_back(i);
         std::sort(window.sales.begin(), window.sales.end(),
                   [this](std::size_t a, std::size_t b) { return saleOrder[a] < saleOrder[b]; });
-        for (std::size_t sale : window.sales)
-            add(sales[sale]);
+        for (std::size_t i : window.sales)
+            add(i);
     }
 
     // Each product's proceeds were summed from 0 in input order, as the tally sums them.
@@ -389,12 +444,15 @@ std::vector<KeyedCounts> AppTables::keyedCounts(const QHash<QString, DayEntries>
         return keyed;
     keyed.reserve(std::size_t(table.size()));
     for (auto key = table.cbegin(); key != table.cend(); ++key) {
-        KeyedCounts counts{key.key(), std::vector<qint64>(days.size(), 0)};
+        // Each cell's count goes to the entry after it, which the running totals then take in.
+        KeyedCounts counts{key.key(), std::vector<quint64>(days.size() + 1, 0)};
         for (const auto& [day, count] : key.value()) {
             const qint32 cell = cellOfDay.find(day);
             if (cell != DayIndex::kNone)
-                counts.counts[std::size_t(cell)] = count;
+                counts.running[std::size_t(cell) + 1] = quint64(count);
         }
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            counts.running[i + 1] = counts.running[i] + (cells[i].hasProductPage ? counts.running[i + 1] : 0);
         keyed.push_back(std::move(counts));
     }
     return keyed;

@@ -89,14 +89,14 @@ struct Flip {
     bool subtitleChanged = false;
 };
 
-// A sales row with proceeds and a product, ready for the product tables of any window.
+// A sales row with proceeds and a product, ready for the product tables of any window. Kept
+// small: each window reads its sales again.
 struct PreparedSale {
     static constexpr quint32 kConverted = quint32(1) << 31; // in `product`
 
-    qint64 day = 0;
+    double converted = 0; // when `product` carries kConverted
     qint64 units = 0;
     qint64 refunds = 0;
-    double converted = 0; // when `product` carries kConverted
     const SalesRow* row = nullptr;
     quint32 product = 0; // index in the app's productIDs, with kConverted
 };
@@ -115,22 +115,28 @@ struct ProductWindow {
     std::vector<std::size_t> sales; // the window's sales in input order, when sorting is needed
 };
 
-// One key of a keyed day table, counted on the app's days (parallel to AppTables::cells).
+// One key of a keyed day table: running totals over the app's cells of the counts on days with
+// product-page downloads, the only days the splits count. `running[i]` is the total of the cells
+// before cell i, wrapping as the splits' sums do.
 struct KeyedCounts {
     QString key;
-    std::vector<qint64> counts;
+    std::vector<quint64> running;
 };
 
 struct AppTables {
     DayIndex cellOfDay;
     std::vector<qint64> days; // of the cells; ascending once the tables are finished
     std::vector<DayCell> cells;
+    std::vector<std::size_t> productPageDaysBefore; // cells with product-page downloads before cell i
     DayCounts firstTime;
     DayCounts installs;
     std::array<DayCounts, kSourceCount> units;
     QHash<QString, qint64> versionFirstDay;
-    std::vector<Flip> flips;
+    std::vector<Flip> flips; // by day once the tables are finished
+    // Name and subtitle changes among the flips before flip i.
+    std::vector<std::pair<qint64, qint64>> flipsBefore;
     std::vector<PreparedSale> sales; // by day, then input order
+    std::vector<std::pair<qint64, std::size_t>> saleDays; // each day with sales and its first sale
     // Input position of each sale, only for sales whose days went back in the input (which is
     // then not their order by day).
     std::vector<quint32> saleOrder;
@@ -155,10 +161,14 @@ struct AppTables {
 
     // Indices [first, last) of the cells within `days` days from `start`.
     std::pair<std::size_t, std::size_t> cellRange(qint64 start, qint64 days) const;
+    // Name and subtitle changes among the flips on days from `first` to before `end`.
+    std::pair<qint64, qint64> flipCounts(qint64 first, qint64 end) const;
+    // Indices [first, last) of the sales within `days` days from `start`.
+    std::pair<std::size_t, std::size_t> saleRange(qint64 start, qint64 days) const;
     // Product sales of the window, as buildProductSales gives them for the app's rows.
     QList<ProductSales> productSales(qint64 start, qint64 days, ProductWindow& window, ProductSalesTally& tally) const;
-    // Each key's counts on the app's days. Days without a cell have no product-page downloads,
-    // so the splits, which only count days with them, never need those.
+    // Each key's running totals on the app's days. Days without a cell have no product-page
+    // downloads, so the splits, which only count days with them, never need those.
     std::vector<KeyedCounts> keyedCounts(const QHash<QString, DayEntries>& table) const;
     // Adds the indices into Tables::codes of the codes without a rate within `days` days from
     // `start`; an index may be added more than once.

@@ -42,11 +42,12 @@ public:
     template <class Make>
     Value get(const QString& text, Make make)
     {
-        if (text.size() <= 3) {
+        const qsizetype n = text.size();
+        if (n <= 3) {
             // The top bit keeps even the empty text apart from an empty slot.
-            quint64 key = (quint64(1) << 63) | (quint64(text.size()) << 48);
-            for (qsizetype i = 0; i < text.size(); ++i)
-                key |= quint64(text[i].unicode()) << (16 * i);
+            const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
+            const quint64 key = (quint64(1) << 63) | (quint64(n) << 48) | (n > 0 ? quint64(c[0]) : 0) |
+                                (n > 1 ? quint64(c[1]) << 16 : 0) | (n > 2 ? quint64(c[2]) << 32 : 0);
             std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kShortBits));
             while (m_short[slot].key != 0) {
                 if (m_short[slot].key == key)
@@ -103,10 +104,11 @@ private:
     std::size_t m_nextSlot = 0;
 };
 
-// A SmallTextCache fronted by slots keyed by a text's storage address, so that a longer text
-// whose storage was met before is found without reading its characters: the store hands out one
-// shared storage per repeated text. Only for texts that stay alive and unchanged while the
-// cache is in use (the rows of one call), since an address must stand for one text throughout.
+// A SmallTextCache fronted by slots keyed by a text's storage address, so that a text whose
+// storage is shared (the store hands out one storage per repeated text) is found without reading
+// its characters. A text with storage of its own goes straight to its characters and leaves the
+// slots to the shared ones. Only for texts that stay alive and unchanged while the cache is in
+// use (the rows of one call), since an address must stand for one text throughout.
 template <class Value>
 class StoredTextCache
 {
@@ -114,14 +116,16 @@ public:
     template <class Make>
     Value get(const QString& text, Make make)
     {
-        // Short texts are packed into a number at about the cost of the address test, and
-        // texts made row by row would only push the shared ones out of the slots.
+        Slot* slot = nullptr;
         const auto address = reinterpret_cast<quintptr>(text.constData());
-        Slot& slot = m_slots[((address >> 4) ^ (address >> 12)) & (kSlots - 1)];
-        if (slot.address == address && slot.size == text.size())
-            return slot.value;
+        if (!text.isDetached()) {
+            slot = &m_slots[((address >> 4) ^ (address >> 12)) & (kSlots - 1)];
+            if (slot->address == address && slot->size == text.size())
+                return slot->value;
+        }
         const Value value = m_texts.get(text, make);
-        slot = Slot{address, text.size(), value};
+        if (slot)
+            *slot = Slot{address, text.size(), value};
         return value;
     }
 

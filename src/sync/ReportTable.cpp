@@ -363,7 +363,7 @@ std::optional<qsizetype> SalesSummaryByteReader::column(QStringView name) const
     return position;
 }
 
-quint64 SalesSummaryByteReader::breaksOfBlock(qsizetype start) const
+SalesSummaryByteReader::Breaks SalesSummaryByteReader::breaksOfBlock(qsizetype start) const
 {
     const char* data = m_bytes.data() + start;
     // The last block is read from a copy padded with zeros, which break nothing.
@@ -374,62 +374,79 @@ quint64 SalesSummaryByteReader::breaksOfBlock(qsizetype start) const
         std::memcpy(padded, data, size_t(available));
         data = padded;
     }
+    Breaks breaks;
 #if defined(__SSE2__)
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i lineFeed = _mm_set1_epi8('\n');
-    quint64 breaks = 0;
     for (int part = 0; part < kBlock / 16; ++part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + part * 16));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lineFeed));
-        breaks |= quint64(unsigned(_mm_movemask_epi8(hits))) << (part * 16);
+        const quint64 tabs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab)));
+        const quint64 lineFeeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+        breaks.any |= (tabs | lineFeeds) << (part * 16);
+        breaks.lineFeeds |= lineFeeds << (part * 16);
     }
-    return breaks;
 #else
-    quint64 breaks = 0;
-    for (int i = 0; i < kBlock; ++i)
-        breaks |= quint64(data[i] == '\t' || data[i] == '\n') << i;
-    return breaks;
+    for (int i = 0; i < kBlock; ++i) {
+        breaks.any |= quint64(data[i] == '\t' || data[i] == '\n') << i;
+        breaks.lineFeeds |= quint64(data[i] == '\n') << i;
+    }
 #endif
+    return breaks;
 }
 
 bool SalesSummaryByteReader::next()
 {
     const qsizetype size = m_bytes.size();
     const char* const data = m_bytes.data();
-    // The scan's state lives in locals while a line is cut.
+    // The scan's state and the field starts live in locals while a line is cut.
     qsizetype blockStart = m_blockStart;
-    quint64 breaks = m_breaks;
-    const auto nextBreak = [&]() -> qsizetype {
-        while (breaks == 0) {
-            blockStart += kBlock;
-            if (blockStart >= size)
-                return size;
-            breaks = breaksOfBlock(blockStart);
+    Breaks breaks = m_breaks;
+    qsizetype* starts = m_starts.data();
+    qsizetype capacity = qsizetype(m_starts.size());
+    qsizetype count = 0;
+    const auto addStart = [&](qsizetype start) {
+        if (count == capacity) {
+            m_starts.resize(size_t(capacity) * 2 + 32);
+            starts = m_starts.data();
+            capacity = qsizetype(m_starts.size());
         }
-        const qsizetype at = blockStart + __builtin_ctzll(breaks);
-        breaks &= breaks - 1;
-        return at;
+        starts[count++] = start;
     };
 
     bool found = false;
     while (!found && m_position < size) {
         const qsizetype lineStart = m_position;
-        m_starts.clear();
-        m_starts.push_back(lineStart);
-        qsizetype at = nextBreak();
-        for (; at < size && data[at] == '\t'; at = nextBreak())
-            m_starts.push_back(at + 1);
-        qsizetype lineEnd = at;
-        m_position = at + 1;
-        if (at < size && lineEnd > lineStart && data[lineEnd - 1] == '\r')
+        count = 0;
+        addStart(lineStart);
+        qsizetype lineFeed = size;
+        for (;;) {
+            if (breaks.any == 0) {
+                blockStart += kBlock;
+                if (blockStart >= size)
+                    break;
+                breaks = breaksOfBlock(blockStart);
+                continue;
+            }
+            const int bit = __builtin_ctzll(breaks.any);
+            breaks.any &= breaks.any - 1;
+            if (breaks.lineFeeds >> bit & 1) {
+                lineFeed = blockStart + bit;
+                break;
+            }
+            addStart(blockStart + bit + 1);
+        }
+        qsizetype lineEnd = lineFeed;
+        m_position = lineFeed + 1;
+        if (lineFeed < size && lineEnd > lineStart && data[lineEnd - 1] == '\r')
             --lineEnd;
         if (lineEnd > lineStart) {
-            m_starts.push_back(lineEnd + 1);
+            addStart(lineEnd + 1);
             found = true;
         }
     }
     m_blockStart = blockStart;
     m_breaks = breaks;
+    m_fieldCount = found ? count - 1 : 0;
     return found;
 }
 

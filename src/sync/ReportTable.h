@@ -78,23 +78,29 @@ public:
     // Moves to the next non-empty line; false when there is none.
     bool next();
     // The fields of the line `next` moved to.
-    qsizetype fieldCount() const { return qsizetype(m_starts.size()) - 1; }
+    qsizetype fieldCount() const { return m_fieldCount; }
     QByteArrayView field(qsizetype i) const
     {
         return m_bytes.sliced(m_starts[size_t(i)], m_starts[size_t(i) + 1] - 1 - m_starts[size_t(i)]);
     }
 
 private:
-    // Lines of a hundred thousand a day are cut from one bit mask of tabs and line feeds per
-    // 64 bytes, and a line's fields are kept as offsets.
+    // Lines of a hundred thousand a day are cut from bit masks of the tabs and line feeds of
+    // 64 bytes at a time, and a line's fields are kept as offsets.
     static constexpr int kBlock = 64;
-    quint64 breaksOfBlock(qsizetype start) const;
+    struct Breaks
+    {
+        quint64 any = 0; // tabs and line feeds not yet passed
+        quint64 lineFeeds = 0;
+    };
+    Breaks breaksOfBlock(qsizetype start) const;
 
     QByteArrayView m_bytes;
     qsizetype m_position = 0;
     qsizetype m_blockStart = -kBlock;
-    quint64 m_breaks = 0;           // the breaks of the block at m_blockStart not yet passed
+    Breaks m_breaks; // of the block at m_blockStart
     std::vector<qsizetype> m_starts; // each field's start, then one past the line's end
+    qsizetype m_fieldCount = 0;
     QStringList m_header;
     bool m_hasHeader = false;
 };

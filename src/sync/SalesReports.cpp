@@ -341,14 +341,14 @@ void fetchSalesReports(const QSet<QString>& appIDs, const QHash<QString, QString
     // An app whose sales were never read over a whole window needs the whole window.
     const std::optional<QString> latest = stored.contains(appIDs) ? latestDay(&SalesRow::day, context) : std::nullopt;
 
+    // One buffer serves every day's report.
+    QByteArray report;
     walkReportDays(latest, [&](const QString& day, double fraction) {
         if (progress)
             progress(1, QStringLiteral("Sales · ") + dayLabel(day), fraction);
-        const std::optional<QByteArray> report =
-            client.salesReportBytes(QStringLiteral("SALES"), QStringLiteral("SUMMARY"), QStringLiteral("DAILY"),
-                                    std::nullopt, day);
-        if (report)
-            parseSalesReport(*report, day, appIDs, skuToApp, context);
+        if (client.salesReportBytes(QStringLiteral("SALES"), QStringLiteral("SUMMARY"), QStringLiteral("DAILY"),
+                                    std::nullopt, day, report))
+            parseSalesReport(report, day, appIDs, skuToApp, context);
         context.save();
         return true;
     });

@@ -157,6 +157,27 @@ TEST(GunzipTest, TheTrailersLengthDoesNotChangeTheResult)
     }
 }
 
+TEST(GunzipTest, IntoReusesItsBufferAndNeverTouchesACopy)
+{
+    const QByteArray large(200 * 1024, 'x');
+    QByteArray output;
+    gunzipInto(test::gzip(large), output);
+    EXPECT_EQ(output, large);
+
+    const char* const buffer = output.constData();
+    gunzipInto(test::gzip(kReport), output);
+    EXPECT_EQ(output, kReport);
+    EXPECT_EQ(output.constData(), buffer);
+
+    const QByteArray copy = output;
+    gunzipInto(test::gzip("other\n"), output);
+    EXPECT_EQ(output, "other\n");
+    EXPECT_EQ(copy, kReport);
+
+    EXPECT_THROW(gunzipInto(withHeaderByte(test::gzip(kReport), 10, char(0xff)), output), std::runtime_error);
+    EXPECT_TRUE(output.isEmpty());
+}
+
 TEST(GunzipTest, BytesComeOutUndecoded)
 {
     const QByteArray content("\xef\xbb\xbf" "Caf\xc3\xa9 \xff\x00 end", 15);
