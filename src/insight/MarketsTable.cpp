@@ -2,6 +2,7 @@
 
 #include "insight/DaySeries.h"
 #include "insight/DecimalText.h"
+#include "insight/Lifetime.h"
 #include "insight/ReleaseEvents.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@
 namespace qf {
 
 namespace {
-
-bool isFirstTimeDownload(const QString& productType)
-{
-    return productType.startsWith(u'1') || productType == u"F1";
-}
 
 Markets::Row marketRow(const QString& country, qint64 downloads, qint64 sales, const QList<QStringList>* history,
                        const QStringList* next)

@@ -2,6 +2,7 @@
 
 #include "insight/ConversionCache.h"
 #include "insight/Formatters.h"
+#include "insight/Lifetime.h"
 #include "insight/SmallTextCache.h"
 #include "store/DayKey.h"
 
@@ -31,9 +32,8 @@ struct TypeKind {
 TypeKind kindOf(const QString& productType)
 {
     TypeKind kind;
-    const bool startsWithOne = productType.size() >= 1 && productType[0] == u'1';
-    kind.firstTime = startsWithOne || productType == u"F1";
-    kind.install = kind.firstTime || (productType.size() >= 1 && productType[0] == u'3');
+    kind.firstTime = isFirstTimeDownload(productType);
+    kind.install = isInstall(productType);
     kind.source = std::size_t(revenueSource(productType));
     return kind;
 }

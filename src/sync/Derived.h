@@ -1,6 +1,7 @@
 #pragma once
 
 #include "insight/Navigation.h"
+#include "insight/Suggestion.h"
 
 #include <QList>
 #include <QMap>
@@ -11,40 +12,6 @@
 #include <optional>
 
 namespace qf {
-
-// One piece of advice for one app. Only the fields every rule shares are here; a rule's
-// evidence joins the value together with the rule.
-struct Suggestion
-{
-    enum class Kind
-    {
-        listingChange,
-        localization,
-        reviews,
-        money,
-        listing,
-        monetize
-    };
-
-    Kind kind = Kind::listing;
-    QString key; // the rule key ("reviews.problem"); the suggestion's identity within its app
-    QString title;
-    QString detail;
-    QString next;
-    double score = 0;
-    bool bestPractice = false;
-    std::optional<QStringList> steps;
-    std::optional<QString> alternative;
-    QStringList subject; // identifiers the advice is about, such as region codes
-    QStringList parts;   // separately fixable pieces; empty when the advice is one piece
-};
-
-// The advice for one app, in score order; never empty.
-struct Finding
-{
-    QString appleID;
-    QList<Suggestion> suggestions;
-};
 
 // How a suggestion is named outside the engine: dismissals, stored subjects, progress, news.
 QString suggestionKey(const QString& appleID, const QString& ruleKey);
