@@ -140,8 +140,24 @@ void BM_BarePreparedUpsert(benchmark::State& state)
     sqlite3_close(db);
 }
 
+// Reading every row back, as the derived computations do on each recompute.
+void BM_FetchAllSalesRows(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    auto container = qf::ModelContainer::open(dir.filePath("bench.store"));
+    upsertThroughStore(*container->makeContext(), 0);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto context = container->makeContext();
+        rows = context->fetch<qf::SalesRow>().size();
+    }
+    state.counters["rows_per_second"] =
+        benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
+BENCHMARK(BM_FetchAllSalesRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_StoreUpsert)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BarePreparedUpsert)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

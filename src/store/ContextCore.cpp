@@ -1,6 +1,7 @@
 #include "store/ContextCore.h"
 
 #include "store/ModelContainer.h"
+#include "store/TextReuse.h"
 
 #include <sqlite3.h>
 
@@ -352,6 +353,8 @@ std::vector<std::shared_ptr<Entity>> ContextCore::collect(const EntityInfo& info
         if (limitInSql)
             sqlite3_bind_int64(statement, next,
                                std::max<qint64>(0, *spec.limit) + static_cast<qint64>(pending.size() + deletedRows.size()));
+        TextReuse reuse;
+        const TextReuse::Scope reading(reuse);
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             const qint64 rowid = sqlite3_column_int64(statement, 0);

@@ -1,5 +1,7 @@
 #include "store/SqlValue.h"
 
+#include "store/TextReuse.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -205,7 +207,10 @@ bool isNull(sqlite3_stmt* s, int index) { return sqlite3_column_type(s, index) =
 QString columnText(sqlite3_stmt* s, int index)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
-    return QString::fromUtf8(text, sqlite3_column_bytes(s, index));
+    const int size = sqlite3_column_bytes(s, index);
+    if (TextReuse* reuse = TextReuse::current())
+        return reuse->text(index, text, size);
+    return QString::fromUtf8(text, size);
 }
 QDateTime columnDate(sqlite3_stmt* s, int index)
 {

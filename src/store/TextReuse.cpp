@@ -1,0 +1,55 @@
+#include "store/TextReuse.h"
+
+namespace qf::detail {
+
+namespace {
+thread_local TextReuse* t_current = nullptr;
+}
+
+TextReuse::Scope::Scope(TextReuse& reuse)
+    : m_previous(t_current)
+{
+    t_current = &reuse;
+}
+
+TextReuse::Scope::~Scope()
+{
+    t_current = m_previous;
+}
+
+TextReuse* TextReuse::current()
+{
+    return t_current;
+}
+
+QString TextReuse::text(int column, const char* utf8, int size)
+{
+    if (column < 0 || size > kLongestText)
+        return QString::fromUtf8(utf8, size);
+    if (std::size_t(column) >= m_columns.size())
+        m_columns.resize(std::size_t(column) + 1);
+    Column& entry = m_columns[std::size_t(column)];
+    if (entry.off)
+        return QString::fromUtf8(utf8, size);
+
+    ++entry.reads;
+    const std::string_view bytes(utf8, std::size_t(size));
+    if (const auto found = entry.texts.find(bytes); found != entry.texts.end()) {
+        ++entry.hits;
+        return found->second;
+    }
+    // After a trial, a column that repeats less than one read in four costs more than it saves.
+    if (entry.reads >= kTrialReads && entry.hits * 4 < entry.reads) {
+        entry.off = true;
+        entry.texts.clear();
+        return QString::fromUtf8(utf8, size);
+    }
+    QString text = QString::fromUtf8(utf8, size);
+    if (entry.texts.size() < std::size_t(kMostTexts)) {
+        const std::string& kept = m_bytes.emplace_back(bytes);
+        entry.texts.emplace(std::string_view(kept), text);
+    }
+    return text;
+}
+
+} // namespace qf::detail
