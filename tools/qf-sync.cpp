@@ -1,9 +1,12 @@
-// qf-sync: runs one full sync from the command line, for development.
+// qf-sync: runs one full sync from the command line, for development, the way the app's
+// controller does: exchange rates, the sync, exchange rates again.
 //
 //   qf-sync --home DIR --key-file PATH --key-id ID --issuer-id ID --vendor NUMBER
 //
 // The store and settings.json live in DIR; the key is kept in memory only. The service
-// addresses come from QUILLFEN_ASC_URL and QUILLFEN_LOOKUP_URL. Exit status: 0 when the sync
+// addresses come from QUILLFEN_ASC_URL, QUILLFEN_LOOKUP_URL and QUILLFEN_RATES_URL. With
+// QUILLFEN_ASC_URL set and QUILLFEN_RATES_URL not, the rate steps are left out, so that a test
+// account's currencies never go to the live rate service. Exit status: 0 when the sync
 // finished, 1 when it stopped with an error, 2 when an app holds DIR, 64 for a bad command line.
 
 #include "connect/ASCError.h"
@@ -12,21 +15,19 @@
 #include "platform/SecretStore.h"
 #include "store/ModelContainer.h"
 #include "store/StoreFile.h"
-#include "sync/FullSync.h"
 #include "sync/SyncController.h"
-#include "sync/SyncReporter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QTextStream>
+#include <QThreadPool>
 
-#include <exception>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -56,6 +57,28 @@ std::optional<QByteArray> readKeyFile(const QString& path)
         return std::nullopt;
     }
     return text;
+}
+
+void printStep(const qf::SyncStep& step)
+{
+    out() << step.name << " · " << step.detail << " · " << (step.ok ? "ok" : "failed") << "\n";
+}
+
+// Runs the sequence, then sets `ran` and leaves the loop.
+QCoro::Task<> runSequence(qf::SyncController& controller, bool withRates, bool& ran, QEventLoop& loop)
+{
+    if (withRates) {
+        QCoro::Task<bool> sequence = controller.syncWithRates();
+        ran = co_await sequence;
+    } else {
+        QCoro::Task<bool> sync = controller.trySync();
+        ran = co_await sync;
+    }
+    // The recompute that follows a sync runs on a worker; the process ends only after it.
+    for (std::shared_ptr<qf::TaskHandle> recompute = controller.recomputing(); recompute && !recompute->done();
+         recompute = controller.recomputing())
+        co_await recompute->wait();
+    loop.quit();
 }
 
 } // namespace
@@ -129,39 +152,41 @@ int main(int argc, char** argv)
     }
 
     // The controller lives on this thread, as in the app; the sync runs on a worker.
-    qf::SyncController controller;
+    qf::SyncController controller(opened.container);
     QObject::connect(&controller, &qf::SyncController::syncProgressChanged, [&controller] {
         if (const auto& progress = controller.syncProgress())
             out() << progress->text << Qt::endl;
     });
-    qf::SyncReporter reporter(&controller);
-
-    std::exception_ptr failure;
-    QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            qf::runFullSync(opened.container, reporter);
-        } catch (...) {
-            failure = std::current_exception();
+    QObject::connect(&controller, &qf::SyncController::ratesChanged, [&controller] {
+        if (const auto& rates = controller.rates()) {
+            printStep(*rates);
+            out().flush();
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec();
-    worker.join();
 
-    for (const qf::SyncStep& step : controller.steps()) {
-        out() << step.name << " · " << step.detail << " · " << (step.ok ? "ok" : "failed") << "\n";
-    }
+    const bool withRates = !qEnvironmentVariableIsSet("QUILLFEN_ASC_URL")
+                           || qEnvironmentVariableIsSet("QUILLFEN_RATES_URL");
+    if (!withRates)
+        out() << "Exchange rates · left out: QUILLFEN_ASC_URL is set and QUILLFEN_RATES_URL is not" << Qt::endl;
+
+    bool ran = false;
+    QEventLoop loop;
+    QCoro::Task<> sequence = runSequence(controller, withRates, ran, loop);
+    if (!sequence.isReady())
+        loop.exec();
+
+    // Workers end before the process does, so nothing of theirs is left half torn down.
+    QThreadPool::globalInstance()->waitForDone();
+
+    for (const qf::SyncStep& step : controller.steps())
+        printStep(step);
     out().flush();
 
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            err() << qf::userMessage(error) << Qt::endl;
-        } catch (...) {
-            err() << "qf-sync: the sync stopped with an unknown error" << Qt::endl;
-        }
+    if (!ran) {
+        if (const std::optional<QString>& failure = controller.failure())
+            err() << *failure << Qt::endl;
+        else
+            err() << "qf-sync: the sync didn't run" << Qt::endl;
         return 1;
     }
     return 0;

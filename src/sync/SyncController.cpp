@@ -139,12 +139,18 @@ SyncController::SyncController(std::shared_ptr<ModelContainer> container, bool d
     : QObject(parent), m_container(std::move(container)), m_settings(std::make_unique<Settings>()),
       m_demo(demo), m_fullSyncRunner(runFullSync), m_compute(defaultDerivedComputation())
 {
+    setScheduleSleeper({});
     if (m_container)
         m_context = m_container->makeContext();
     start(demoStart);
 }
 
-SyncController::~SyncController() = default;
+SyncController::~SyncController()
+{
+    // A loop still sleeping wakes, sees the stop in its shared state and ends without touching
+    // the controller.
+    stopSchedule();
+}
 
 void SyncController::setFullSyncRunner(FullSyncRunner runner)
 {

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -59,6 +60,10 @@ private:
 // One full sync, run on a worker thread: reads the account into the store and reports
 // through the reporter; throws what ends the sync.
 using FullSyncRunner = std::function<void(const std::shared_ptr<ModelContainer>&, SyncReporter&)>;
+
+// Calls `wake` once `duration` has passed. The schedule's sleep ends at the first of that call
+// and a stop request; a late call after a stop changes nothing.
+using ScheduleSleeper = std::function<void(std::chrono::seconds duration, std::function<void()> wake)>;
 
 // What a demo run brings along; the demo's data lives above this folder.
 struct DemoStart
@@ -228,6 +233,35 @@ public:
     // side task) at once when refused: while a sync runs or waits, in a demo, without a key,
     // or while another team's data waits to be erased.
     QCoro::Task<> sync();
+    // sync(), answering true only when the run happened and ended without failure.
+    QCoro::Task<bool> trySync();
+    // Exchange rates, a full sync and the rates again; the answer is trySync()'s.
+    QCoro::Task<bool> syncWithRates();
+
+    // The hourly loop: a full sync once a day or as soon as yesterday's sales report appears,
+    // quick syncs in the hours between. Returns once stopSchedule() is called; a second loop
+    // asked for while one runs returns at once.
+    QCoro::Task<> runSchedule();
+    // Ends the running loop: its sleep ends at once, and a pass under way ends after the step
+    // it is in.
+    void stopSchedule();
+    bool scheduleRunning() const { return m_schedule != nullptr; }
+    // How the loop waits between passes; none brings back the default, a precise timer on the
+    // monotonic clock.
+    void setScheduleSleeper(ScheduleSleeper sleeper);
+
+    // The quick sync of every stored app's versions, listings and reviews, as the side task.
+    // Returns when it is over; at once when refused (a listing check or a full sync runs or
+    // waits, a wipe waits); joins a quick sync already running and returns when that ends.
+    QCoro::Task<> quickSync();
+    // Starts a quick sync without waiting for it, unless in a demo, without a key, or while
+    // one runs.
+    void requestQuickSync();
+    // Starts the listing check of one app as the side task, unless any other work runs or
+    // waits, in a demo or without a key.
+    void checkListing(const QString& appleID);
+    // The latest moment the app's listing data was read: its own check, a quick or a full sync.
+    std::optional<QDateTime> listingCheckedAt(const QString& appleID) const;
     // The pipeline's reports; see SyncReporter for calls from a worker thread.
     void phase(int index, const QString& text, double fraction);
     void record(const SyncStep& step);
@@ -304,6 +338,12 @@ private:
     void startRecompute();
     QCoro::Task<> runRecompute(std::shared_ptr<TaskHandle> previous, std::shared_ptr<TaskHandle> done);
     void notifyDigest();
+    bool storeHoldsApps() const;
+
+    // True when yesterday's sales report, not stored yet, can now be downloaded; logs the arrival.
+    QCoro::Task<bool> probeSalesArrival();
+    QCoro::Task<> runListingCheck(QString appleID, std::shared_ptr<TaskHandle> done);
+    static QString errorText(const std::exception_ptr& error, bool userFacing);
 
     bool sideTaskRunning() const;
     void startProgressDelay(int run);
@@ -371,6 +411,16 @@ private:
     bool m_wipePending = false;
     // Ends with the running full sync, for work that must come after it.
     std::shared_ptr<TaskHandle> m_runDone;
+
+    // The running schedule loop's stop request and sleep; shared with the loop, so that the
+    // loop can tell a stop even while the controller goes away.
+    struct ScheduleState
+    {
+        bool stopped = false;
+        std::shared_ptr<TaskHandle> wake;
+    };
+    std::shared_ptr<ScheduleState> m_schedule;
+    ScheduleSleeper m_scheduleSleeper;
 };
 
 } // namespace qf

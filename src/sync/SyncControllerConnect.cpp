@@ -92,16 +92,8 @@ QCoro::Task<> SyncController::connectSyncTask(bool wipeFirst, QString issuerID)
         writeSetting(kDataIssuerID, issuerID);
     }
 
-    QCoro::Task<> ratesBefore = refreshRates();
-    co_await ratesBefore;
-    if (!self)
-        co_return;
-    QCoro::Task<> fullSync = sync();
-    co_await fullSync;
-    if (!self)
-        co_return;
-    QCoro::Task<> ratesAfter = refreshRates();
-    co_await ratesAfter;
+    QCoro::Task<bool> sequence = syncWithRates();
+    co_await sequence;
 }
 
 void SyncController::wipeStoredData()

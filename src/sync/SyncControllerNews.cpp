@@ -129,9 +129,4 @@ std::optional<QString> SyncController::analyticsNote(const QString& appleID) con
            QStringLiteral(". Apple prepares the first reports in 1–2 days.");
 }
 
-void SyncController::notifyDigest()
-{
-    // The digest decision comes with the notifications; each publication calls here already.
-}
-
 } // namespace qf

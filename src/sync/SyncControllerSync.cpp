@@ -22,9 +22,7 @@
 
 namespace qf {
 
-namespace {
-
-QString describe(const std::exception_ptr& error, bool userFacing)
+QString SyncController::errorText(const std::exception_ptr& error, bool userFacing)
 {
     try {
         std::rethrow_exception(error);
@@ -35,8 +33,6 @@ QString describe(const std::exception_ptr& error, bool userFacing)
     }
 }
 
-} // namespace
-
 bool SyncController::sideTaskRunning() const
 {
     return m_sideTask && !m_sideTask->done();
@@ -44,8 +40,14 @@ bool SyncController::sideTaskRunning() const
 
 QCoro::Task<> SyncController::sync()
 {
+    QCoro::Task<bool> run = trySync();
+    co_await run;
+}
+
+QCoro::Task<bool> SyncController::trySync()
+{
     if (m_syncing || m_syncPending || m_wipePending)
-        co_return;
+        co_return false;
     const QPointer<SyncController> self(this);
 
     // A side task started while this one waited is waited for as well, so a full sync never
@@ -55,11 +57,11 @@ QCoro::Task<> SyncController::sync()
         const std::shared_ptr<TaskHandle> running = m_sideTask;
         co_await running->wait();
         if (!self)
-            co_return;
+            co_return false;
     }
     m_syncPending = false;
     if (m_syncing || m_demo || !m_connected || m_wipePending)
-        co_return;
+        co_return false;
 
     setSyncing(true);
     setSteps({});
@@ -87,7 +89,7 @@ QCoro::Task<> SyncController::sync()
     const std::exception_ptr error = co_await pipeline;
     if (!self) {
         runDone->finish();
-        co_return;
+        co_return false;
     }
 
     if (error)
@@ -97,11 +99,12 @@ QCoro::Task<> SyncController::sync()
     co_await recompute();
     if (!self) {
         runDone->finish();
-        co_return;
+        co_return false;
     }
     endSync();
     loadAnalyticsState();
     runDone->finish();
+    co_return !error;
 }
 
 void SyncController::startProgressDelay(int run)
@@ -147,7 +150,7 @@ void SyncController::finishSucceededRun(const QDateTime& start)
 
 void SyncController::finishFailedRun(const std::exception_ptr& error)
 {
-    const QString message = describe(error, true);
+    const QString message = errorText(error, true);
     if (m_syncProgress)
         setFailure(QStringLiteral("Stopped at ") + m_syncProgress->text + QStringLiteral(". ") + message);
     else
@@ -160,6 +163,22 @@ void SyncController::endSync()
     setSyncing(false);
     setSyncProgress(std::nullopt);
     setShowProgress(false);
+}
+
+QCoro::Task<bool> SyncController::syncWithRates()
+{
+    const QPointer<SyncController> self(this);
+    QCoro::Task<> ratesBefore = refreshRates();
+    co_await ratesBefore;
+    if (!self)
+        co_return false;
+    QCoro::Task<bool> fullSync = trySync();
+    const bool succeeded = co_await fullSync;
+    if (!self)
+        co_return false;
+    QCoro::Task<> ratesAfter = refreshRates();
+    co_await ratesAfter;
+    co_return succeeded;
 }
 
 QCoro::Task<> SyncController::refreshRates()
@@ -184,7 +203,7 @@ QCoro::Task<> SyncController::refreshRates()
 
     if (error) {
         setRates(SyncStep{QStringLiteral("Exchange rates"),
-                          QStringLiteral("Unavailable, kept the last rates: ") + describe(error, false),
+                          QStringLiteral("Unavailable, kept the last rates: ") + errorText(error, false),
                           false});
     } else {
         const QString current = preferredBaseCurrency(*m_settings);

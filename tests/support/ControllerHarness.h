@@ -16,11 +16,14 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 // Header-only helpers for tests that drive a SyncController on this thread's event loop.
 namespace qf::test {
@@ -151,10 +154,44 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
+// The schedule's sleep in tests: each sleep is recorded and lasts until the test wakes it, after
+// moving the clock as far as it likes.
+class ManualSleeper
+{
+public:
+    ScheduleSleeper sleeper() const
+    {
+        return [state = m_state](std::chrono::seconds duration, std::function<void()> wake) {
+            state->durations.push_back(duration);
+            state->wake = std::move(wake);
+        };
+    }
+    int sleeps() const { return int(m_state->durations.size()); }
+    std::chrono::seconds lastDuration() const
+    {
+        return m_state->durations.empty() ? std::chrono::seconds(-1) : m_state->durations.back();
+    }
+    // Ends the current sleep; the next pass starts at once and runs until it first waits.
+    void wake() const
+    {
+        if (std::function<void()> wake = std::exchange(m_state->wake, {}))
+            wake();
+    }
+
+private:
+    struct State
+    {
+        std::vector<std::chrono::seconds> durations;
+        std::function<void()> wake;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
 // True when the controller has nothing of its own running, so it may be destroyed.
 inline bool idle(const SyncController& controller)
 {
-    return !controller.syncing() && (!controller.recomputing() || controller.recomputing()->done());
+    return !controller.syncing() && !controller.quickSyncing() && !controller.checkingApp() &&
+           (!controller.recomputing() || controller.recomputing()->done());
 }
 
 // A controller over a store file in a temporary home, with a scripted pipeline, a test clock
