@@ -10,9 +10,10 @@
 
 #include <chrono>
 
-// A first analytics run stores the done list after each of its instances, and every store
-// rewrites the whole settings file. Instance ids are UUIDs; the file also holds the other
-// caches a settled account has (here 2,000 referrer names).
+// A first analytics run stores the done list after each of its instances. Each id is appended
+// to the settings journal; the whole file (which also holds the other caches a settled account
+// has, here 2,000 referrer names) is rewritten only when the journal is folded into it. Instance
+// ids are UUIDs. The list is read back afterwards, as the next run would.
 
 namespace {
 
@@ -37,6 +38,10 @@ void BM_DoneInstancesFirstRun(benchmark::State& state)
         for (const QString& id : ids)
             done.add(id);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+
+        qf::Settings next(dir.filePath(QStringLiteral("settings.json")));
+        if (qf::DoneInstances(next).size() != instances)
+            state.SkipWithError("the done list did not read back whole");
 
         state.SetIterationTime(elapsed.count());
         state.counters["instances"] = static_cast<double>(instances);

@@ -49,7 +49,9 @@ const Inputs& inputs()
         const QStringList currencies{"USD", "EUR", "GBP", "JPY", "CAD", "AUD", "CHF", "SEK", "NOK", "DKK"};
         const QStringList countries{"US", "DE", "GB", "JP", "CA", "AU", "CH", "SE", "NO", "DK"};
         const QStringList products{"pro", "tips", "yearly"};
+        // Repeated texts share one storage, as rows fetched from the store do.
         const QStringList productTypes{"IA1", "IA1", "IAY"};
+        const QString downloadType = QStringLiteral("1F");
         const QStringList sourceKeys{"App Store search", "App Store browse", "Web referrer", "App referrer",
                                      "Unavailable"};
 
@@ -97,7 +99,7 @@ const Inputs& inputs()
                 const QString& version = versionStrings[d / kReleaseEvery];
                 const int level = 10 + (d / kReleaseEvery) % 5 * 3 + (d * 7 + a) % 5;
                 for (int c = 0; c < currencies.size(); ++c) {
-                    auto download = std::make_shared<qf::SalesRow>(appleID, day, version, "1F", currencies[c],
+                    auto download = std::make_shared<qf::SalesRow>(appleID, day, version, downloadType, currencies[c],
                                                                    level + c, 0.0);
                     download->country = countries[c];
                     in.sales.push_back(download);

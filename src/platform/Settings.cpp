@@ -2,12 +2,30 @@
 
 #include "platform/JsonSettingsFormat.h"
 #include "platform/Paths.h"
+#include "platform/SettingsJournal.h"
 
 #include <QSettings>
+#include <QUuid>
 
 #include <cmath>
 
 namespace qf {
+
+namespace {
+
+// Names the journal that adds to this state of the file. A fold gives the file a new token, so
+// that a journal already folded never counts again, even for an object in this process that
+// read it before the fold (the cache of the file is shared by the process, the journal's is not).
+// A writer that replaces the file without it (the account wipe clears the file through a bare
+// QSettings) leaves any journal without effect.
+const QString journalTokenKey = QStringLiteral("$journal");
+
+QString newToken()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace
 
 Settings::Settings()
     : Settings(settingsFilePath())
@@ -16,9 +34,16 @@ Settings::Settings()
 
 Settings::Settings(const QString& filePath)
     : m_settings(std::make_unique<QSettings>(filePath, JsonSettingsFormat::format()))
+    , m_journal(std::make_unique<SettingsJournal>(filePath + QStringLiteral(".journal")))
 {
     // Another process may write the file at any moment: only ever replace it whole.
     m_settings->setAtomicSyncRequired(true);
+    // The file is read again under the journal's lock, so that no fold falls between the two.
+    SettingsJournal::Lock lock(*m_journal, false, false);
+    if (lock) {
+        m_settings->sync();
+        m_journal->refresh();
+    }
 }
 
 Settings::~Settings() = default;
@@ -30,12 +55,38 @@ QString Settings::filePath() const
 
 bool Settings::contains(const QString& key) const
 {
-    return m_settings->contains(key);
+    return m_settings->contains(key) || journaled(key);
 }
 
 QVariant Settings::value(const QString& key) const
 {
-    return m_settings->value(key);
+    QVariant stored = m_settings->value(key);
+    const QVariantList* added = journaled(key);
+    if (!added)
+        return stored;
+    QVariantList list = stored.typeId() == QMetaType::QVariantList ? stored.toList() : QVariantList();
+    list.append(*added);
+    return list;
+}
+
+QString Settings::fileToken() const
+{
+    return m_settings->value(journalTokenKey).toString();
+}
+
+bool Settings::journalApplies() const
+{
+    return !m_journal->token().isEmpty() && m_journal->token() == fileToken();
+}
+
+const QVariantList* Settings::journaled(const QString& key) const
+{
+    if (m_journal->items().isEmpty())
+        return nullptr;
+    const auto found = m_journal->items().constFind(key);
+    if (found == m_journal->items().cend() || !journalApplies())
+        return nullptr;
+    return &*found;
 }
 
 // Every stored value went through JsonSettingsFormat::normalized(), so the readers below only
@@ -121,19 +172,133 @@ void Settings::setValue(const QString& key, const QVariant& value)
                  qPrintable(key), value.typeName());
         return;
     }
+    forgetJournaled(key);
     m_settings->setValue(key, *stored);
+    m_dirty = true;
 }
 
 void Settings::remove(const QString& key)
 {
+    forgetJournaled(key);
     m_settings->remove(key);
+    m_dirty = true;
+}
+
+// The new value replaces the items appended so far, also those of other processes we haven't
+// read yet; it must never be written under them, where a later read would bring them back.
+void Settings::forgetJournaled(const QString& key)
+{
+    if (!m_journal->items().contains(key) && !m_journal->exists())
+        return;
+    SettingsJournal::Lock lock(*m_journal, true, false);
+    if (!lock) {
+        m_journal->forget();
+        return;
+    }
+    m_journal->refresh();
+    if (m_journal->items().contains(key) && journalApplies())
+        m_journal->reset(key);
+}
+
+bool Settings::appendToList(const QString& key, const QVariant& item)
+{
+    const auto json = JsonSettingsFormat::toJson(item);
+    if (!json) {
+        qWarning("Settings: refusing to add to %s: a value of type %s (or one inside it) has no stored form",
+                 qPrintable(key), item.typeName());
+        return false;
+    }
+    bool added = false;
+    {
+        SettingsJournal::Lock lock(*m_journal, true, true);
+        if (lock) {
+            m_journal->refresh();
+            if (!journalApplies()) {
+                // A new journal, or one left by a file since replaced whole: start over for the
+                // file as it is now, which first needs a token of its own.
+                syncFile();
+                if (!journalApplies()) {
+                    if (fileToken().isEmpty()) {
+                        m_settings->setValue(journalTokenKey, newToken());
+                        syncFile();
+                    }
+                    m_journal->start(fileToken());
+                }
+            }
+            added = journalApplies() && m_journal->append(key, *json);
+            if (added && m_journal->size() > SettingsJournal::foldSize)
+                foldJournal();
+        }
+    }
+    if (!added) {
+        // No journal to be had (no folder yet, say): store the list whole.
+        const QVariant stored = value(key);
+        QVariantList list = stored.typeId() == QMetaType::QVariantList ? stored.toList() : QVariantList();
+        list.append(JsonSettingsFormat::fromJson(*json));
+        setValue(key, list);
+        sync();
+    }
+    return true;
+}
+
+// Under the journal's exclusive lock.
+void Settings::foldJournal()
+{
+    // Pending changes go first, and the file is read as it is now; no other fold can run.
+    syncFile();
+    m_journal->refresh();
+    if (journalApplies() && !m_journal->items().isEmpty()) {
+        QList<std::pair<QString, QVariant>> before;
+        const QHash<QString, QVariantList> items = m_journal->items();
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            const QVariant stored = m_settings->value(it.key());
+            before.append({it.key(), stored});
+            QVariantList list = stored.typeId() == QMetaType::QVariantList ? stored.toList() : QVariantList();
+            list.append(*it);
+            m_settings->setValue(it.key(), list);
+        }
+        before.append({journalTokenKey, m_settings->value(journalTokenKey)});
+        m_settings->setValue(journalTokenKey, newToken());
+        m_settings->sync();
+        if (m_settings->status() == QSettings::AccessError) {
+            // The journal still holds the items: take the fold back so that they count once.
+            qWarning("Settings: could not write %s", qPrintable(filePath()));
+            for (const auto& [key, stored] : std::as_const(before)) {
+                if (stored.isValid())
+                    m_settings->setValue(key, stored);
+                else
+                    m_settings->remove(key);
+            }
+            return;
+        }
+    }
+    m_journal->discard();
+}
+
+void Settings::syncFile()
+{
+    m_settings->sync();
+    m_dirty = false;
+    if (m_settings->status() == QSettings::AccessError)
+        qWarning("Settings: could not write %s", qPrintable(filePath()));
 }
 
 void Settings::sync()
 {
-    m_settings->sync();
-    if (m_settings->status() == QSettings::AccessError)
-        qWarning("Settings: could not write %s", qPrintable(filePath()));
+    if (m_dirty) {
+        SettingsJournal::Lock lock(*m_journal, true, false);
+        if (lock) {
+            foldJournal();
+            return;
+        }
+    }
+    // Read under the shared lock: the file and the journal as they were at one moment.
+    SettingsJournal::Lock lock(*m_journal, false, false);
+    syncFile();
+    if (lock)
+        m_journal->refresh();
+    else
+        m_journal->forget();
 }
 
 } // namespace qf

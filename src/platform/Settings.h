@@ -13,6 +13,8 @@ class QSettings;
 
 namespace qf {
 
+class SettingsJournal;
+
 // The user's settings and small caches, one JSON file shared by the application and the
 // assistant relay. Each top-level key holds one value; nested dictionaries and lists stay
 // whole under their key. Dates round-trip as dates, integers as integers.
@@ -45,11 +47,28 @@ public:
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
 
-    // Writes pending changes, merging what other processes wrote to other keys.
+    // Adds the item to the end of the list under key and stores it at once, without rewriting
+    // the file: the item goes to a journal beside it (see SettingsJournal) that every read
+    // folds in, here and in other processes, and that the next rewrite moves into the file. A
+    // key that holds no list counts as an empty one. False (with a warning) when the item has
+    // no stored form; nothing changes then.
+    bool appendToList(const QString& key, const QVariant& item);
+
+    // Writes pending changes, merging what other processes wrote to other keys, and takes in
+    // what they appended. A write also folds the journal into the file and deletes it.
     void sync();
 
 private:
+    const QVariantList* journaled(const QString& key) const;
+    bool journalApplies() const;
+    QString fileToken() const;
+    void forgetJournaled(const QString& key);
+    void foldJournal();
+    void syncFile();
+
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SettingsJournal> m_journal;
+    bool m_dirty = false; // changes not yet handed to sync()
 };
 
 } // namespace qf

@@ -56,6 +56,7 @@ DoneInstances::DoneInstances(Settings& settings)
         ids.append(id.toString());
     }
     m_wasStored = true;
+    m_storeWhole = false;
     for (const QString& id : ids) {
         if (!m_ids.contains(id)) {
             m_ids.insert(id);
@@ -68,16 +69,23 @@ void DoneInstances::clear()
 {
     m_ids.clear();
     m_order.clear();
+    m_storeWhole = true;
 }
 
 void DoneInstances::add(const QString& instanceID)
 {
-    if (!m_ids.contains(instanceID)) {
+    const bool isNew = !m_ids.contains(instanceID);
+    if (isNew) {
         m_ids.insert(instanceID);
         m_order.append(instanceID);
     }
-    m_settings.setValue(kDoneKey, m_order);
-    m_settings.sync();
+    if (m_storeWhole) {
+        m_settings.setValue(kDoneKey, m_order);
+        m_settings.sync();
+        m_storeWhole = false;
+    } else if (isNew) {
+        m_settings.appendToList(kDoneKey, instanceID);
+    }
 }
 
 AnalyticsState readAnalyticsState(const Settings& settings)

@@ -9,8 +9,9 @@ namespace qf {
 class Settings;
 
 // The report instances already read into the store, kept in "doneAnalyticsInstances.v7".
-// Each add() stores the whole set at once, so that an interrupted sync goes on with the first
-// unread instance next time.
+// Each add() stores the id at once, so that an interrupted sync goes on with the first unread
+// instance next time. It is appended to the stored list (Settings::appendToList): rewriting the
+// whole file for each instance made a first run quadratic in the number of instances.
 class DoneInstances
 {
 public:
@@ -24,7 +25,7 @@ public:
 
     // Forgets every id in memory; the stored list follows at the next add().
     void clear();
-    // Adds the id and stores the set.
+    // Adds the id and stores it.
     void add(const QString& instanceID);
 
 private:
@@ -32,6 +33,9 @@ private:
     QSet<QString> m_ids;
     QStringList m_order; // the same ids, kept as a list so that storing doesn't rebuild one
     bool m_wasStored = false;
+    // The stored value is not the set in memory (cleared, absent, or no list of texts): the next
+    // add() replaces it whole; after that ids are appended.
+    bool m_storeWhole = true;
 };
 
 } // namespace qf
