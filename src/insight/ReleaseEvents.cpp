@@ -13,6 +13,7 @@
 #include <limits>
 #include <numeric>
 #include <tuple>
+#include <unordered_map>
 
 namespace qf {
 
@@ -347,11 +348,23 @@ ReleaseAnalytics ReleaseAnalytics::fromDayTables(const QHash<QString, DayTable>&
                                                  const QHash<QString, KeyedDayTables>& sourceDownloads,
                                                  const QHash<QString, KeyedDayTables>& territoryDownloads)
 {
-    const auto entries = [](const DayTable& table) {
+    // The tables of every app and key repeat the same few hundred day texts, which share their
+    // storage when they come from the store: each is read once.
+    std::unordered_map<quintptr, std::optional<qint64>> dayOfStorage;
+    const auto dayNumber = [&dayOfStorage](const QString& text) {
+        if (text.isDetached() || text.size() != 10)
+            return canonicalDayNumber(text);
+        const auto address = reinterpret_cast<quintptr>(text.constData());
+        auto found = dayOfStorage.find(address);
+        if (found == dayOfStorage.end())
+            found = dayOfStorage.emplace(address, canonicalDayNumber(text)).first;
+        return found->second;
+    };
+    const auto entries = [&dayNumber](const DayTable& table) {
         DayEntries read;
         read.reserve(std::size_t(table.size()));
         for (auto it = table.cbegin(); it != table.cend(); ++it) {
-            if (const std::optional<qint64> day = canonicalDayNumber(it.key()))
+            if (const std::optional<qint64> day = dayNumber(it.key()))
                 read.emplace_back(*day, it.value());
         }
         return read;
