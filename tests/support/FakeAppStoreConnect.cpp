@@ -3,19 +3,13 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <httplib.h>
 #include <openssl/bn.h>
 #include <openssl/ec.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 namespace qf::test {
 
@@ -149,185 +143,60 @@ std::optional<QString> tokenProblem(const QString& token, const TestKeyPair& key
     return std::nullopt;
 }
 
-// ---- replies and records
-
-Reply Reply::json(int status, const QJsonObject& document)
-{
-    return Reply{status, QJsonDocument(document).toJson(QJsonDocument::Compact)};
-}
-
-Reply Reply::gzip(const QByteArray& compressedBytes)
-{
-    return Reply{200, compressedBytes, "application/a-gzip"};
-}
-
-QByteArray RecordedRequest::header(const QByteArray& name) const
-{
-    for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
-}
-
 // ---- server
 
 struct FakeAppStoreConnect::State
 {
-    struct RouteState
-    {
-        std::deque<Reply> queue;
-        std::optional<Handler> standing;
-    };
-
     TestKeyPair keyPair;
     Credentials credentials;
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-    QByteArray previousUrl;
-    bool hadPreviousUrl = false;
-
-    mutable std::mutex mutex;
-    std::condition_variable stopping; // wakes delayed answers when the server goes away
-    bool stopped = false;
-    std::map<QString, RouteState> routes;
-    Reply defaultReply;
-    QList<RecordedRequest> requests;
 };
 
-FakeAppStoreConnect::Route::Route(FakeAppStoreConnect* server, QString target)
-    : m_server(server)
-    , m_target(std::move(target))
-{
-}
-
-FakeAppStoreConnect::Route& FakeAppStoreConnect::Route::reply(int status, const QByteArray& body,
-                                                              const QByteArray& contentType)
-{
-    return reply(Reply{status, body, contentType});
-}
-
-FakeAppStoreConnect::Route& FakeAppStoreConnect::Route::reply(const Reply& reply)
-{
-    return handle([reply](const RecordedRequest&) { return reply; });
-}
-
-FakeAppStoreConnect::Route& FakeAppStoreConnect::Route::replyQueue(const QList<Reply>& replies)
-{
-    std::lock_guard lock(m_server->m_state->mutex);
-    auto& queue = m_server->m_state->routes[m_target].queue;
-    queue.insert(queue.end(), replies.begin(), replies.end());
-    return *this;
-}
-
-FakeAppStoreConnect::Route& FakeAppStoreConnect::Route::handle(Handler handler)
-{
-    std::lock_guard lock(m_server->m_state->mutex);
-    m_server->m_state->routes[m_target].standing = std::move(handler);
-    return *this;
-}
-
 FakeAppStoreConnect::FakeAppStoreConnect()
-    : m_state(std::make_unique<State>())
+    : FakeHttpServer(Setup{
+        .name = QStringLiteral("fake App Store Connect server"),
+        .urlVariable = "QUILLFEN_ASC_URL",
+        .methods = {QStringLiteral("GET"), QStringLiteral("POST"), QStringLiteral("PUT"), QStringLiteral("PATCH"),
+                    QStringLiteral("DELETE")},
+        .defaultReply = Reply{404, errorDocument(404, QStringLiteral("NOT_FOUND"),
+                                                 QStringLiteral("The path provided does not match a defined "
+                                                                "resource type."))},
+    })
+    , m_state(std::make_unique<State>())
 {
     State& s = *m_state;
     s.credentials.keyID = QStringLiteral("TESTKEY123");
     s.credentials.issuerID = QStringLiteral("7f3c2a10-5b4e-4d2a-9c8e-1a2b3c4d5e6f");
     s.credentials.vendorNumber = QStringLiteral("85012345");
     s.credentials.p8 = s.keyPair.privateKeyPem();
-    s.defaultReply = Reply{404, errorDocument(404, QStringLiteral("NOT_FOUND"),
-                                              QStringLiteral("The path provided does not match a defined "
-                                                             "resource type."))};
-
-    auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-        RecordedRequest record;
-        record.arrival = std::chrono::steady_clock::now();
-        record.method = QString::fromStdString(request.method);
-        record.target = QString::fromStdString(request.target);
-        for (const auto& [name, value] : request.headers) {
-            const QByteArray key = QByteArray::fromStdString(name);
-            if (key.compare("Authorization", Qt::CaseInsensitive) == 0) {
-                const QByteArray authorization = QByteArray::fromStdString(value);
-                if (authorization.startsWith("Bearer "))
-                    record.token = QString::fromLatin1(authorization.mid(7));
-            } else {
-                record.headers.append({key, QByteArray::fromStdString(value)});
-            }
-        }
-        const State& state = *m_state;
-        record.tokenAccepted = !record.token.isEmpty()
-            && !tokenProblem(record.token, state.keyPair, state.credentials.keyID, state.credentials.issuerID);
-
-        const Reply reply = answer(record);
-        if (reply.delay.count() > 0) {
-            std::unique_lock lock(m_state->mutex);
-            m_state->stopping.wait_for(lock, reply.delay, [this] { return m_state->stopped; });
-        }
-        response.status = reply.status;
-        for (const auto& [name, value] : reply.headers)
-            response.set_header(name.toStdString(), value.toStdString());
-        response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
-    };
-    s.server.Get(".*", handler);
-    s.server.Post(".*", handler);
-    s.server.Put(".*", handler);
-    s.server.Patch(".*", handler);
-    s.server.Delete(".*", handler);
-
-    s.port = s.server.bind_to_any_port("127.0.0.1");
-    if (s.port <= 0)
-        throw std::runtime_error("the fake App Store Connect server could not bind");
-    s.thread = std::thread([this] { m_state->server.listen_after_bind(); });
-    // stop() only ends a server whose accept loop has begun.
-    while (!s.server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
-    s.hadPreviousUrl = qEnvironmentVariableIsSet("QUILLFEN_ASC_URL");
-    s.previousUrl = qgetenv("QUILLFEN_ASC_URL");
-    qputenv("QUILLFEN_ASC_URL", baseAddress().toLatin1());
+    start();
 }
 
 FakeAppStoreConnect::~FakeAppStoreConnect()
 {
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->stopped = true;
-    }
-    m_state->stopping.notify_all();
-    m_state->server.stop();
-    m_state->thread.join();
-    if (m_state->hadPreviousUrl)
-        qputenv("QUILLFEN_ASC_URL", m_state->previousUrl);
-    else
-        qunsetenv("QUILLFEN_ASC_URL");
+    stop();
 }
 
-Reply FakeAppStoreConnect::answer(const RecordedRequest& request)
+void FakeAppStoreConnect::prepare(RecordedRequest& request) const
 {
-    std::optional<Handler> handler;
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->requests.append(request);
-        if (!request.tokenAccepted) {
-            return Reply{401, errorDocument(401, QStringLiteral("NOT_AUTHORIZED"),
-                                            QStringLiteral("Provide a properly configured and signed bearer token, "
-                                                           "and make sure that it has not expired."))};
-        }
-        const auto route = m_state->routes.find(request.target);
-        if (route == m_state->routes.end())
-            return m_state->defaultReply;
-        if (!route->second.queue.empty()) {
-            Reply next = route->second.queue.front();
-            route->second.queue.pop_front();
-            return next;
-        }
-        if (!route->second.standing)
-            return m_state->defaultReply;
-        handler = route->second.standing;
-    }
-    // Outside the lock, so that a handler may script the server or read its records.
-    return (*handler)(request);
+    request.headers.removeIf([&request](const QPair<QByteArray, QByteArray>& header) {
+        if (header.first.compare("Authorization", Qt::CaseInsensitive) != 0)
+            return false;
+        if (header.second.startsWith("Bearer "))
+            request.token = QString::fromLatin1(header.second.mid(7));
+        return true;
+    });
+    const State& s = *m_state;
+    request.tokenAccepted = !request.token.isEmpty()
+        && !tokenProblem(request.token, s.keyPair, s.credentials.keyID, s.credentials.issuerID);
+}
+
+std::optional<Reply> FakeAppStoreConnect::refusal(const RecordedRequest& request) const
+{
+    if (request.tokenAccepted)
+        return std::nullopt;
+    return Reply{401, errorDocument(401, QStringLiteral("NOT_AUTHORIZED"),
+                                    QStringLiteral("Provide a properly configured and signed bearer token, "
+                                                   "and make sure that it has not expired."))};
 }
 
 Credentials FakeAppStoreConnect::credentials() const
@@ -338,49 +207,6 @@ Credentials FakeAppStoreConnect::credentials() const
 const TestKeyPair& FakeAppStoreConnect::keyPair() const
 {
     return m_state->keyPair;
-}
-
-int FakeAppStoreConnect::port() const
-{
-    return m_state->port;
-}
-
-QString FakeAppStoreConnect::baseAddress() const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_state->port);
-}
-
-FakeAppStoreConnect::Route FakeAppStoreConnect::on(const QString& target)
-{
-    return Route(this, target);
-}
-
-void FakeAppStoreConnect::setDefaultReply(const Reply& reply)
-{
-    std::lock_guard lock(m_state->mutex);
-    m_state->defaultReply = reply;
-}
-
-QList<RecordedRequest> FakeAppStoreConnect::requests() const
-{
-    std::lock_guard lock(m_state->mutex);
-    return m_state->requests;
-}
-
-QList<RecordedRequest> FakeAppStoreConnect::requests(const QString& target) const
-{
-    QList<RecordedRequest> matching;
-    for (const RecordedRequest& request : requests()) {
-        if (request.target == target)
-            matching.append(request);
-    }
-    return matching;
-}
-
-void FakeAppStoreConnect::clearRequests()
-{
-    std::lock_guard lock(m_state->mutex);
-    m_state->requests.clear();
 }
 
 QByteArray FakeAppStoreConnect::document(const QJsonArray& data, const QJsonArray& included,

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "connect/Credentials.h"
+#include "support/FakeHttpServer.h"
 
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QList>
-#include <QPair>
 #include <QString>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,35 +49,6 @@ std::optional<TokenParts> decodeToken(const QString& token);
 std::optional<QString> tokenProblem(const QString& token, const TestKeyPair& key, const QString& keyID,
                                     const QString& issuerID);
 
-struct Reply
-{
-    Reply(int status = 200, QByteArray body = {}, QByteArray contentType = "application/json")
-        : status(status), body(std::move(body)), contentType(std::move(contentType))
-    {
-    }
-
-    int status = 200;
-    QByteArray body;
-    QByteArray contentType = "application/json";
-    QList<QPair<QByteArray, QByteArray>> headers;
-    std::chrono::milliseconds delay{0}; // before the answer, for timeouts and cancellation
-
-    static Reply json(int status, const QJsonObject& document);
-    static Reply gzip(const QByteArray& compressedBytes); // 200, sent as the given bytes
-};
-
-struct RecordedRequest
-{
-    QString method;
-    QString target; // path with query, as received
-    QList<QPair<QByteArray, QByteArray>> headers; // everything except Authorization
-    QString token;  // the bearer token; compare it, never print it
-    bool tokenAccepted = false;
-    std::chrono::steady_clock::time_point arrival;
-
-    QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
-};
-
 // An App Store Connect stand-in on 127.0.0.1 with an ephemeral port. While it lives,
 // QUILLFEN_ASC_URL points at it. Every request must carry a token signed by credentials();
 // a bad one gets 401 before any scripted answer is used.
@@ -89,45 +57,16 @@ struct RecordedRequest
 //   server.on("/v1/apps?limit=1").reply(200, server.document({app}));
 //   server.on("/v1/apps?limit=200").replyQueue({{503}, {503}, {200, body}});
 //   auto client = ASCClient::fromCredentials(server.credentials());
-class FakeAppStoreConnect
+class FakeAppStoreConnect : public FakeHttpServer
 {
 public:
-    using Handler = std::function<Reply(const RecordedRequest&)>;
-
-    // Answers for one exact target (path and query). Queued answers are used once each, in
-    // order; after them the standing answer (reply/handle) is used, else the server's default.
-    class Route
-    {
-    public:
-        Route& reply(int status, const QByteArray& body = {}, const QByteArray& contentType = "application/json");
-        Route& reply(const Reply& reply);
-        Route& replyQueue(const QList<Reply>& replies);
-        Route& handle(Handler handler);
-
-    private:
-        friend class FakeAppStoreConnect;
-        Route(FakeAppStoreConnect* server, QString target);
-        FakeAppStoreConnect* m_server;
-        QString m_target;
-    };
-
+    // Routes match exact targets (path and query); requests(target) filters the same way.
+    // The default reply is a 404 with a JSON:API errors document.
     FakeAppStoreConnect();
-    ~FakeAppStoreConnect();
-    FakeAppStoreConnect(const FakeAppStoreConnect&) = delete;
-    FakeAppStoreConnect& operator=(const FakeAppStoreConnect&) = delete;
+    ~FakeAppStoreConnect() override;
 
     Credentials credentials() const;
     const TestKeyPair& keyPair() const;
-    int port() const;
-    QString baseAddress() const; // "http://127.0.0.1:<port>"
-
-    Route on(const QString& target);
-    // For targets without a route; initially 404 with a JSON:API errors document.
-    void setDefaultReply(const Reply& reply);
-
-    QList<RecordedRequest> requests() const;
-    QList<RecordedRequest> requests(const QString& target) const;
-    void clearRequests();
 
     // A JSON:API document; `nextPath` becomes links.next as our base address + the path.
     QByteArray document(const QJsonArray& data, const QJsonArray& included = {},
@@ -135,9 +74,12 @@ public:
     // An errors document as App Store Connect sends with a failing status.
     static QByteArray errorDocument(int status, const QString& code, const QString& detail);
 
+protected:
+    void prepare(RecordedRequest& request) const override;
+    std::optional<Reply> refusal(const RecordedRequest& request) const override;
+
 private:
     struct State;
-    Reply answer(const RecordedRequest& request);
     std::unique_ptr<State> m_state;
 };
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "support/FakeAppStoreConnect.h"
+#include "support/FakeHttpServer.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,37 +27,17 @@ namespace qf::test {
 //   lookup.setRating("123", "DE", 4.5, 10);
 //   lookup.onCountry("fr").reply(400);
 //   lookup.on("/icons/123.png").reply(Reply{200, pngBytes, "image/png"});
-class FakeLookupService
+//
+// Routes named with a query match only that exact target; one without a query matches the
+// path with any query. Exact targets come first, then countries (onCountry), then paths; a
+// route with nothing left to answer passes the request on. Requests no route answers get the
+// catalogue, else the default reply. requests(path) ignores the query.
+class FakeLookupService : public FakeHttpServer
 {
 public:
-    using Handler = std::function<Reply(const RecordedRequest&)>;
-
-    // Answers for a target, or for every /lookup request of one country. A route named with a
-    // query matches only that exact target; one without a query matches the path with any
-    // query. Exact targets come first, then countries, then paths. Queued answers are used once
-    // each, in order; then the standing answer, else the catalogue or the default.
-    class Route
-    {
-    public:
-        Route& reply(int status, const QByteArray& body = {}, const QByteArray& contentType = "application/json");
-        Route& reply(const Reply& reply);
-        Route& replyQueue(const QList<Reply>& replies);
-        Route& handle(Handler handler);
-
-    private:
-        friend class FakeLookupService;
-        Route(FakeLookupService* server, QString key);
-        FakeLookupService* m_server;
-        QString m_key;
-    };
-
     FakeLookupService();
-    ~FakeLookupService();
-    FakeLookupService(const FakeLookupService&) = delete;
-    FakeLookupService& operator=(const FakeLookupService&) = delete;
+    ~FakeLookupService() override;
 
-    int port() const;
-    QString baseAddress() const;            // "http://127.0.0.1:<port>"
     QString url(const QString& path) const; // baseAddress() + path
 
     // A result as the service gives it; the first with a given "trackId" wins, as the service
@@ -68,14 +47,8 @@ public:
     // "averageUserRating" out of the answer.
     void setRating(const QString& appleID, const QString& country, std::optional<double> average, qint64 count);
 
-    Route on(const QString& target);
+    // Answers for every /lookup request of one country.
     Route onCountry(const QString& country);
-    // For requests no route or catalogue answers; initially 404.
-    void setDefaultReply(const Reply& reply);
-
-    QList<RecordedRequest> requests() const;
-    QList<RecordedRequest> requests(const QString& path) const; // query ignored
-    void clearRequests();
 
     // A decoded query value of a recorded request ("" when absent).
     static QString queryValue(const RecordedRequest& request, const QString& name);
@@ -86,9 +59,12 @@ public:
     // {"resultCount": n, "results": [...]}
     static QByteArray results(const QList<QJsonObject>& results);
 
+protected:
+    QStringList routeKeys(const RecordedRequest& request) const override;
+    std::optional<Reply> fallback(const RecordedRequest& request) const override;
+
 private:
     struct State;
-    Reply answer(const RecordedRequest& request);
     Reply catalogueAnswer(const RecordedRequest& request) const;
     std::unique_ptr<State> m_state;
 };
