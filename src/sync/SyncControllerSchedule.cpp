@@ -6,6 +6,7 @@
 #include "store/Query.h"
 #include "store/ReportEntities.h"
 #include "sync/SyncController.h"
+#include "sync/SyncControllerStored.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -30,21 +31,6 @@ const QString kSalesArrivals = QStringLiteral("salesArrivals");
 QDateTime later(const QDateTime& a, const std::optional<QDateTime>& b)
 {
     return b && *b > a ? *b : a;
-}
-
-// The stored log, or empty when it is missing or holds anything but strings.
-QStringList arrivalLog(const Settings& settings)
-{
-    QStringList log;
-    const std::optional<QVariantList> stored = settings.list(kSalesArrivals);
-    if (!stored)
-        return log;
-    for (const QVariant& entry : *stored) {
-        if (entry.typeId() != QMetaType::QString)
-            return {};
-        log.append(entry.toString());
-    }
-    return log;
 }
 
 } // namespace
@@ -167,7 +153,7 @@ QCoro::Task<bool> SyncController::probeSalesArrival()
     if (!self || !arrived)
         co_return false;
 
-    QStringList log = arrivalLog(*m_settings);
+    QStringList log = stored::stringList(*m_settings, kSalesArrivals);
     log.append(yesterday + QStringLiteral(" at ") + currentTime().toUTC().toString(Qt::ISODate));
     if (log.size() > kArrivalLogLength)
         log = log.mid(log.size() - kArrivalLogLength);

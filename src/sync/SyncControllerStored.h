@@ -63,18 +63,25 @@ inline QMap<QString, QStringList> stringLists(const Settings& settings, const QS
     return result;
 }
 
-inline QSet<QString> stringSet(const Settings& settings, const QString& key)
+// The texts of a stored list; empty when the value is missing or holds anything but texts.
+inline QStringList stringList(const Settings& settings, const QString& key)
 {
-    QSet<QString> result;
+    QStringList result;
     const std::optional<QVariantList> value = settings.list(key);
     if (!value)
         return result;
     for (const QVariant& entry : *value) {
         if (entry.typeId() != QMetaType::QString)
             return {};
-        result.insert(entry.toString());
+        result.append(entry.toString());
     }
     return result;
+}
+
+inline QSet<QString> stringSet(const Settings& settings, const QString& key)
+{
+    const QStringList list = stringList(settings, key);
+    return QSet<QString>(list.cbegin(), list.cend());
 }
 
 template <class Map> QVariantMap mapValue(const Map& map)

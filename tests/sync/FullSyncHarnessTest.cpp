@@ -5,11 +5,14 @@
 #include "store/ModelContext.h"
 #include "store/Query.h"
 #include "support/FakeAccount.h"
+#include "support/FakeRateService.h"
 #include "support/TempHome.h"
+#include "insight/Formatters.h"
 #include "sync/SyncText.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,9 +37,10 @@ protected:
         keyPath = key.fileName();
     }
 
-    QProcess& run()
+    QProcess& run(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         const Credentials credentials = server.credentials();
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(QF_SYNC_TOOL),
                       {"--home", childHome.path(), "--key-file", keyPath, "--key-id", credentials.keyID,
                        "--issuer-id", credentials.issuerID, "--vendor", credentials.vendorNumber});
@@ -47,6 +51,7 @@ protected:
     test::TempHome home; // this process's own, untouched by the child
     test::FakeAppStoreConnect server;
     test::FakeLookupService lookup;
+    std::optional<test::FakeRateService> rates; // started by the tests of the exchange-rate steps
     QTemporaryDir childHome;
     QTemporaryDir keyFolder;
     QString keyPath;
@@ -94,6 +99,44 @@ TEST_F(FullSyncHarnessTest, EndsWithTheUserMessageWhenTheSyncStops)
     QProcess& child = run();
     EXPECT_EQ(child.exitCode(), 1);
     EXPECT_FALSE(child.readAllStandardError().trimmed().isEmpty());
+}
+
+// The controller's sequence: exchange rates, the full sync, exchange rates.
+TEST_F(FullSyncHarnessTest, RefreshesTheRatesBeforeAndAfterTheSync)
+{
+    rates.emplace();
+    const test::FakeAccount account(server, lookup, currentTime());
+    rates->on("/v2/currencies").reply(200, test::FakeRateService::currencies({"EUR", "USD"}));
+    rates->on("/v2/rates").reply(200, test::FakeRateService::rates({{account.reportDay(), "EUR", 0.93}}));
+
+    QProcess& child = run();
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+
+    // The store is empty before the sync, so the first step needs no rates.
+    EXPECT_TRUE(output.startsWith("Exchange rates · None needed yet · ok\n")) << output.toStdString();
+    const QString after = "Exchange rates · As of " + shortDate(account.reportDay()) + " · ok\n";
+    EXPECT_GT(output.indexOf(after), output.indexOf("Apps · Sketch Pad\n")) << output.toStdString();
+    EXPECT_TRUE(output.endsWith("Subscriptions · " + throughText(account.reportDay()) + " · ok\n"));
+    EXPECT_EQ(rates->requests("/v2/rates").size(), 1);
+}
+
+// A test account's currencies don't go to the live rate service.
+TEST_F(FullSyncHarnessTest, LeavesTheRatesOutForATestAccountWithoutARateAddress)
+{
+    rates.emplace();
+    const test::FakeAccount account(server, lookup, currentTime());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QUILLFEN_RATES_URL");
+
+    QProcess& child = run(environment);
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+
+    EXPECT_TRUE(output.startsWith("Exchange rates · left out: QUILLFEN_ASC_URL is set and QUILLFEN_RATES_URL is not\n"))
+        << output.toStdString();
+    EXPECT_EQ(output.count("Exchange rates"), 1);
+    EXPECT_TRUE(rates->requests().isEmpty());
 }
 
 #endif
