@@ -172,6 +172,17 @@ void BM_TouchRows(benchmark::State& state)
 }
 BENCHMARK(BM_TouchRows)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// Only reading the day-text analytics tables into day numbers.
+void BM_FromDayTables(benchmark::State& state)
+{
+    const Inputs& in = inputs();
+    for (auto _ : state) {
+        auto a = qf::ReleaseAnalytics::fromDayTables(in.productPage, in.sources, in.territories);
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(BM_FromDayTables)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -13,7 +13,7 @@
 #include <limits>
 #include <numeric>
 #include <tuple>
-#include <unordered_map>
+#include <vector>
 
 namespace qf {
 
@@ -350,15 +350,22 @@ ReleaseAnalytics ReleaseAnalytics::fromDayTables(const QHash<QString, DayTable>&
 {
     // The tables of every app and key repeat the same few hundred day texts, which share their
     // storage when they come from the store: each is read once.
-    std::unordered_map<quintptr, std::optional<qint64>> dayOfStorage;
+    struct Slot {
+        quintptr address = 0;
+        std::optional<qint64> day;
+    };
+    constexpr std::size_t kSlots = 4096; // a power of two, above the days of ten years
+    std::vector<Slot> dayOfStorage(kSlots);
     const auto dayNumber = [&dayOfStorage](const QString& text) {
-        if (text.isDetached() || text.size() != 10)
+        if (text.size() != 10 || text.isDetached())
             return canonicalDayNumber(text);
+        // Keyed by storage address alone: a ten-character text at one address is one text
+        // while the tables live. A collision only reads the text again.
         const auto address = reinterpret_cast<quintptr>(text.constData());
-        auto found = dayOfStorage.find(address);
-        if (found == dayOfStorage.end())
-            found = dayOfStorage.emplace(address, canonicalDayNumber(text)).first;
-        return found->second;
+        Slot& slot = dayOfStorage[((address >> 4) ^ (address >> 16)) & (kSlots - 1)];
+        if (slot.address != address)
+            slot = Slot{address, canonicalDayNumber(text)};
+        return slot.day;
     };
     const auto entries = [&dayNumber](const DayTable& table) {
         DayEntries read;
