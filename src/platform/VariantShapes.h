@@ -11,8 +11,8 @@
 #include <optional>
 #include <type_traits>
 
-// Readers for the nested values kept in the settings. A value of any other shape reads as
-// absent as a whole: one bad part never yields a half-read cache.
+// Readers for the nested values kept in the settings, and their writers. A value of any other
+// shape reads as absent as a whole: one bad part never yields a half-read cache.
 namespace qf::shapes {
 
 inline std::optional<QStringList> strings(const QVariant& value)
@@ -70,6 +70,39 @@ std::optional<QMap<QString, ReadResult<Read>>> map(const QVariant& value, Read r
             return std::nullopt;
         result.insert(it.key(), std::move(*read));
     }
+    return result;
+}
+
+// The writers of the same shapes.
+inline QVariant toVariant(qint64 count)
+{
+    return count;
+}
+
+inline QVariant toVariant(const QStringList& strings)
+{
+    QVariantList list;
+    list.reserve(strings.size());
+    for (const QString& string : strings)
+        list.append(string);
+    return list;
+}
+
+inline QVariant toVariant(const QList<QStringList>& lists)
+{
+    QVariantList list;
+    list.reserve(lists.size());
+    for (const QStringList& strings : lists)
+        list.append(toVariant(strings));
+    return list;
+}
+
+template <class T>
+QVariant toVariant(const QMap<QString, T>& map)
+{
+    QVariantMap result;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        result.insert(it.key(), toVariant(it.value()));
     return result;
 }
 

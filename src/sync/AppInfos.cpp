@@ -39,30 +39,7 @@ std::optional<QMap<QString, QStringList>> readStringsByKey(const QVariant& value
     return shapes::map(value, shapes::strings);
 }
 
-QVariant toVariant(const QStringList& strings)
-{
-    QVariantList list;
-    for (const QString& string : strings)
-        list.append(string);
-    return list;
-}
-
-QVariant toVariant(const QList<QStringList>& lists)
-{
-    QVariantList list;
-    for (const QStringList& strings : lists)
-        list.append(toVariant(strings));
-    return list;
-}
-
-template <class T>
-QVariant toVariant(const QMap<QString, T>& map)
-{
-    QVariantMap result;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        result.insert(it.key(), toVariant(it.value()));
-    return result;
-}
+using shapes::toVariant;
 
 // ---- the app-info phase
 

@@ -37,27 +37,7 @@ QString creationKey(const QJsonObject& version)
     return jsonString(jsonAttributes(version).value(QLatin1String("createdDate")));
 }
 
-QVariant toVariant(qint64 count)
-{
-    return count;
-}
-
-QVariant toVariant(const QStringList& strings)
-{
-    QVariantList list;
-    for (const QString& string : strings)
-        list.append(string);
-    return list;
-}
-
-template <class T>
-QVariant toVariant(const QMap<QString, T>& map)
-{
-    QVariantMap result;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        result.insert(it.key(), toVariant(it.value()));
-    return result;
-}
+using shapes::toVariant;
 
 // ---- reading
 

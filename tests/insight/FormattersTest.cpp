@@ -1,4 +1,5 @@
 #include "insight/Formatters.h"
+#include "support/ProcessZone.h"
 
 #include <QByteArray>
 
@@ -16,34 +17,7 @@ namespace {
 const icu::Locale kUS("en_US");
 const icu::Locale kGermany("de_DE");
 
-// Moves the C library's and ICU's local zone for the life of the object.
-class ProcessZone
-{
-public:
-    explicit ProcessZone(const char* id)
-        : m_hadTz(qEnvironmentVariableIsSet("TZ")), m_tz(qgetenv("TZ")), m_icuZone(icu::TimeZone::createDefault())
-    {
-        qputenv("TZ", id);
-        ::tzset();
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
-    }
-    ~ProcessZone()
-    {
-        if (m_hadTz)
-            qputenv("TZ", m_tz);
-        else
-            qunsetenv("TZ");
-        ::tzset();
-        icu::TimeZone::adoptDefault(m_icuZone.release());
-    }
-    ProcessZone(const ProcessZone&) = delete;
-    ProcessZone& operator=(const ProcessZone&) = delete;
-
-private:
-    bool m_hadTz;
-    QByteArray m_tz;
-    std::unique_ptr<icu::TimeZone> m_icuZone;
-};
+using test::ProcessZone;
 
 TEST(FormattersTest, ShortDateIsTheKeysOwnDayInEveryMachineZone)
 {

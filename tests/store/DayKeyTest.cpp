@@ -1,6 +1,7 @@
 #include "store/DayKey.h"
 
 #include "platform/Locale.h"
+#include "support/ProcessZone.h"
 
 #include <QDate>
 #include <QTimeZone>
@@ -28,35 +29,7 @@ QString icuToQString(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// Moves both the C library's and ICU's notion of the local zone for the life of the object.
-class ProcessZone
-{
-public:
-    explicit ProcessZone(const char* id)
-        : m_hadTz(qEnvironmentVariableIsSet("TZ")), m_tz(qgetenv("TZ")),
-          m_icuZone(icu::TimeZone::createDefault())
-    {
-        qputenv("TZ", id);
-        ::tzset();
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
-    }
-    ~ProcessZone()
-    {
-        if (m_hadTz)
-            qputenv("TZ", m_tz);
-        else
-            qunsetenv("TZ");
-        ::tzset();
-        icu::TimeZone::adoptDefault(m_icuZone.release());
-    }
-    ProcessZone(const ProcessZone&) = delete;
-    ProcessZone& operator=(const ProcessZone&) = delete;
-
-private:
-    bool m_hadTz;
-    QByteArray m_tz;
-    std::unique_ptr<icu::TimeZone> m_icuZone;
-};
+using test::ProcessZone;
 
 // ICU's process-wide default locale, the only way a user's locale could leak into a formatter.
 class IcuDefaultLocale
