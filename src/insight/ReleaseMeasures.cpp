@@ -213,20 +213,41 @@ QList<BeforeAfter<ProductSales>> productPairs(const QList<ProductSales>& before,
         return zero;
     };
 
+    // A window sells a handful of products: a scan beats building a hash for them.
+    const bool few = qsizetype(before.size()) * after.size() <= 256;
     QHash<QString, const ProductSales*> beforeByID;
-    for (const ProductSales& product : before) {
-        if (!beforeByID.contains(product.id))
-            beforeByID.insert(product.id, &product);
-    }
     QSet<QString> afterIDs;
+    if (!few) {
+        for (const ProductSales& product : before) {
+            if (!beforeByID.contains(product.id))
+                beforeByID.insert(product.id, &product);
+        }
+        for (const ProductSales& product : after)
+            afterIDs.insert(product.id);
+    }
+    const auto firstBefore = [&](const QString& id) -> const ProductSales* {
+        if (!few)
+            return beforeByID.value(id, nullptr);
+        for (const ProductSales& product : before) {
+            if (product.id == id)
+                return &product;
+        }
+        return nullptr;
+    };
+    const auto soldAfter = [&](const QString& id) {
+        if (!few)
+            return afterIDs.contains(id);
+        return std::any_of(after.cbegin(), after.cend(), [&id](const ProductSales& product) { return product.id == id; });
+    };
+
     QList<BeforeAfter<ProductSales>> pairs;
+    pairs.reserve(before.size() + after.size());
     for (const ProductSales& product : after) {
-        afterIDs.insert(product.id);
-        const ProductSales* match = beforeByID.value(product.id, nullptr);
+        const ProductSales* match = firstBefore(product.id);
         pairs.append({match ? *match : unsold(product), product});
     }
     for (const ProductSales& product : before) {
-        if (!afterIDs.contains(product.id))
+        if (!soldAfter(product.id))
             pairs.append({product, unsold(product)});
     }
     return pairs;

@@ -142,6 +142,35 @@ TEST(ReleaseMeasuresTest, ProductPairs)
     EXPECT_EQ(pairs[2].after, (ProductSales{"c", "Gamma", RevenueSource::oneTime, 0, 0, 0.0}));
 }
 
+// Small and large product lists take different paths; both pair by id, the first "before"
+// entry of an id wins, and products sold only before come last in their order.
+TEST(ReleaseMeasuresTest, ProductPairsAgreeForFewAndManyProducts)
+{
+    for (const int count : {3, 40}) {
+        QList<ProductSales> before, after;
+        for (int i = 0; i < count; ++i) {
+            const QString id = QString::number(i);
+            if (i % 3 != 2)
+                before.append({id, "P" + id, RevenueSource::oneTime, i, 0, double(i)});
+            if (i % 3 != 1)
+                after.append({id, "P" + id, RevenueSource::oneTime, 100 + i, 0, 0.0});
+        }
+        before.append({"0", "Again", RevenueSource::oneTime, 999, 0, 0.0}); // a repeated id: ignored
+
+        const QList<BeforeAfter<ProductSales>> pairs = productPairs(before, after);
+        ASSERT_EQ(pairs.size(), count) << count;
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            const int n = after[i].id.toInt();
+            EXPECT_EQ(pairs[i].after, after[i]);
+            EXPECT_EQ(pairs[i].before.units, n % 3 == 2 ? 0 : n) << count << " " << n;
+        }
+        for (qsizetype i = after.size(); i < pairs.size(); ++i) {
+            EXPECT_EQ(pairs[i].before.id.toInt() % 3, 1) << count;
+            EXPECT_EQ(pairs[i].after.units, 0);
+        }
+    }
+}
+
 TEST(ReleaseMeasuresTest, CollectDayCurrencies)
 {
     TrackedApp app(QStringLiteral("1"), QStringLiteral("b"), QStringLiteral("App"));
