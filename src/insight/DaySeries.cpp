@@ -2,6 +2,8 @@
 
 #include "store/DayKey.h"
 
+#include <unicode/timezone.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -70,6 +72,29 @@ std::optional<qint64> canonicalDayNumber(QStringView key)
     return n;
 }
 
+std::optional<qint64> pacificDayNumber(const QDateTime& instant)
+{
+    if (!instant.isValid())
+        return std::nullopt;
+    // The day keys' calendar is proleptic Gregorian, so the day is the zone's local time in
+    // whole days; only years written in four digits take this path, which formats nothing.
+    constexpr qint64 kMillisPerDay = 86'400'000;
+    constexpr qint64 kFirstPlainDay = -354'285; // 1000-01-01
+    constexpr qint64 kLastPlainDay = 2'932'896; // 9999-12-31
+    const qint64 millis = instant.toMSecsSinceEpoch();
+    int32_t raw = 0;
+    int32_t dst = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    pacificCalendar().getTimeZone().getOffset(UDate(millis), false, raw, dst, status);
+    if (U_SUCCESS(status)) {
+        const qint64 local = millis + raw + dst;
+        const qint64 day = local / kMillisPerDay - (local % kMillisPerDay < 0 ? 1 : 0);
+        if (day >= kFirstPlainDay && day <= kLastPlainDay)
+            return day;
+    }
+    return canonicalDayNumber(dayFormatter().format(instant));
+}
+
 DayCounts::DayCounts(std::vector<std::pair<qint64, qint64>> entries)
 {
     const auto byDay = [](const auto& a, const auto& b) { return a.first < b.first; };
@@ -85,27 +110,34 @@ DayCounts::DayCounts(std::vector<std::pair<qint64, qint64>> entries)
         m_days.push_back(day);
         m_values.push_back(value);
     }
-    m_running.resize(m_values.size() + 1, 0);
-    for (std::size_t i = 0; i < m_values.size(); ++i)
-        m_running[i + 1] = m_running[i] + quint64(m_values[i]);
-
     if (m_days.empty())
         return;
     const quint64 span = quint64(m_days.back()) - quint64(m_days.front()) + 1;
-    if (span > std::max<quint64>(8 * m_days.size(), 4096) || span > (quint64(1) << 22))
+    if (span > std::max<quint64>(8 * m_days.size(), 4096) || span > (quint64(1) << 22)) {
+        m_running.resize(m_values.size() + 1, 0);
+        for (std::size_t i = 0; i < m_values.size(); ++i)
+            m_running[i + 1] = m_running[i] + quint64(m_values[i]);
         return;
+    }
+    // The dense totals say everything the entries say; the release assembly keeps hundreds of
+    // these at once, so the entries are let go.
+    m_first = m_days.front();
     m_dense.resize(std::size_t(span) + 1, 0);
     std::size_t next = 0;
     for (std::size_t i = 0; i < std::size_t(span); ++i) {
         quint64 total = m_dense[i];
-        if (next < m_days.size() && m_days[next] == m_days.front() + qint64(i))
+        if (next < m_days.size() && m_days[next] == m_first + qint64(i))
             total += quint64(m_values[next++]);
         m_dense[i + 1] = total;
     }
+    m_days = {};
+    m_values = {};
 }
 
 quint64 DayCounts::sparseRunningBefore(qint64 day) const
 {
+    if (m_running.empty())
+        return 0;
     const auto it = std::lower_bound(m_days.begin(), m_days.end(), day);
     return m_running[std::size_t(it - m_days.begin())];
 }
@@ -131,6 +163,10 @@ qint64 DayCounts::sparseAt(qint64 day) const
 
 std::optional<qint64> DayCounts::firstPositiveDay() const
 {
+    for (std::size_t i = 0; i + 1 < m_dense.size(); ++i) {
+        if (qint64(m_dense[i + 1] - m_dense[i]) >= 1)
+            return m_first + qint64(i);
+    }
     for (std::size_t i = 0; i < m_days.size(); ++i) {
         if (m_values[i] >= 1)
             return m_days[i];

@@ -2,6 +2,7 @@
 
 #include "insight/InsightTypes.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -24,6 +25,10 @@ QString dayKeyText(qint64 dayNumber);
 // rolled-over key ("2024-3-5", "2024-02-30") is never met by a window built from day numbers.
 std::optional<qint64> canonicalDayNumber(QStringView key);
 
+// The day number of the Pacific day that contains the instant, as canonicalDayNumber() reads
+// the key dayFormatter() writes for it; nothing for an invalid instant.
+std::optional<qint64> pacificDayNumber(const QDateTime& instant);
+
 // Whole counts by day number in the order they were read; of two entries of one day the later
 // one holds, as when storing into a day table.
 using DayEntries = std::vector<std::pair<qint64, qint64>>;
@@ -39,12 +44,12 @@ public:
     // The entries of a day table whose keys are canonical; no window can meet the others.
     static DayCounts fromTable(const DayTable& table);
 
-    bool isEmpty() const { return m_days.empty(); }
+    bool isEmpty() const { return m_dense.empty() && m_days.empty(); }
     // The count of the day; 0 when missing.
     qint64 at(qint64 day) const
     {
         if (!m_dense.empty()) {
-            const quint64 offset = quint64(day) - quint64(m_days.front());
+            const quint64 offset = quint64(day) - quint64(m_first);
             return offset < m_dense.size() - 1 ? qint64(m_dense[offset + 1] - m_dense[offset]) : 0;
         }
         return sparseAt(day);
@@ -68,9 +73,9 @@ private:
     quint64 runningBefore(qint64 day) const
     {
         if (!m_dense.empty()) {
-            if (day <= m_days.front())
+            if (day <= m_first)
                 return 0;
-            const quint64 offset = quint64(day) - quint64(m_days.front());
+            const quint64 offset = quint64(day) - quint64(m_first);
             return m_dense[std::size_t(std::min<quint64>(offset, m_dense.size() - 1))];
         }
         return sparseRunningBefore(day);
@@ -78,12 +83,14 @@ private:
     qint64 sparseAt(qint64 day) const;
     quint64 sparseRunningBefore(qint64 day) const;
 
+    // When the days lie close together, only the running total of every day from the first, so
+    // that a sum needs no search: m_dense[i] is the total before day m_first + i.
+    qint64 m_first = 0;
+    std::vector<quint64> m_dense;
+    // Otherwise the days with entries, their counts and running totals.
     std::vector<qint64> m_days;
     std::vector<qint64> m_values;
     std::vector<quint64> m_running; // m_running[i]: sum of m_values[0, i)
-    // When the days lie close together, the running total of every day from the first, so that
-    // a sum needs no search: m_dense[i] is the total before day m_days.front() + i.
-    std::vector<quint64> m_dense;
 };
 
 // Unicode scalar value order (upper-case ASCII before lower-case), not the user's locale.

@@ -5,6 +5,7 @@
 #include "insight/ReleaseMeasures.h"
 #include "insight/ReleaseTables.h"
 #include "insight/ReleaseWindow.h"
+#include "insight/SmallTextCache.h"
 #include "insight/SwingMeasure.h"
 #include "store/DayKey.h"
 
@@ -350,23 +351,8 @@ ReleaseAnalytics ReleaseAnalytics::fromDayTables(const QHash<QString, DayTable>&
 {
     // The tables of every app and key repeat the same few hundred day texts, which share their
     // storage when they come from the store: each is read once.
-    struct Slot {
-        quintptr address = 0;
-        std::optional<qint64> day;
-    };
-    constexpr std::size_t kSlots = 4096; // a power of two, above the days of ten years
-    std::vector<Slot> dayOfStorage(kSlots);
-    const auto dayNumber = [&dayOfStorage](const QString& text) {
-        if (text.size() != 10 || text.isDetached())
-            return canonicalDayNumber(text);
-        // Keyed by storage address alone: a ten-character text at one address is one text
-        // while the tables live. A collision only reads the text again.
-        const auto address = reinterpret_cast<quintptr>(text.constData());
-        Slot& slot = dayOfStorage[((address >> 4) ^ (address >> 16)) & (kSlots - 1)];
-        if (slot.address != address)
-            slot = Slot{address, canonicalDayNumber(text)};
-        return slot.day;
-    };
+    StoredDayNumbers dayNumbers;
+    const auto dayNumber = [&dayNumbers](const QString& text) { return dayNumbers.get(text); };
     const auto entries = [&dayNumber](const DayTable& table) {
         DayEntries read;
         read.reserve(std::size_t(table.size()));

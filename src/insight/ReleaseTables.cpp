@@ -38,6 +38,70 @@ TypeKind kindOf(const QString& productType)
     return kind;
 }
 
+// What a row's product type, currency and product say, found by where the three texts are
+// stored: rows repeat a few combinations of them, and the rows' texts stay put while they are
+// read. The currency and product are looked up only for the rows that need them.
+class RowKinds
+{
+public:
+    static constexpr std::size_t kUnknown = ~std::size_t(0);
+
+    struct Entry {
+        const QChar* type = nullptr;
+        const QChar* currency = nullptr;
+        const QChar* product = nullptr;
+        qsizetype typeSize = -1; // never a size: an unused entry matches no row
+        qsizetype currencySize = -1;
+        qsizetype productSize = -1;
+        TypeKind kind;
+        std::size_t currencyIndex = kUnknown;
+        std::size_t productNumber = kUnknown; // numbered across the account
+    };
+
+    Entry& get(const SalesRow& row)
+    {
+        const QChar* type = row.productType.constData();
+        const QChar* currency = row.currency.constData();
+        const QChar* product = row.product.constData();
+        const quint64 mix = quint64(quintptr(type)) * 0x9E3779B97F4A7C15ull ^
+                            quint64(quintptr(currency)) * 0xC2B2AE3D27D4EB4Full ^
+                            quint64(quintptr(product)) * 0x165667B19E3779F9ull;
+        Entry& entry = m_entries[std::size_t(mix >> (64 - kBits))];
+        if (entry.type != type || entry.currency != currency || entry.product != product ||
+            entry.typeSize != row.productType.size() || entry.currencySize != row.currency.size() ||
+            entry.productSize != row.product.size()) {
+            entry = Entry{type, currency, product, row.productType.size(), row.currency.size(), row.product.size(),
+                          m_kinds.get(row.productType, kindOf)};
+        }
+        return entry;
+    }
+
+    std::size_t currencyIndex(Entry& entry, const QString& currency, ConversionCache& conversion)
+    {
+        if (entry.currencyIndex == kUnknown) {
+            entry.currencyIndex =
+                m_currencies.get(currency, [&conversion](const QString& text) { return conversion.indexOf(text); });
+        }
+        return entry.currencyIndex;
+    }
+
+    std::size_t productNumber(Entry& entry, const QString& product)
+    {
+        if (entry.productNumber == kUnknown)
+            entry.productNumber = m_products.get(product, [this](const QString&) { return m_productCount++; });
+        return entry.productNumber;
+    }
+
+private:
+    static constexpr int kBits = 8;
+
+    std::vector<Entry> m_entries = std::vector<Entry>(std::size_t(1) << kBits);
+    StoredTextCache<TypeKind> m_kinds;
+    StoredTextCache<std::size_t> m_currencies;
+    StoredTextCache<std::size_t> m_products;
+    std::size_t m_productCount = 0;
+};
+
 void readFlips(Tables& tables, const QHash<QString, std::size_t>& appIndex, const Rows<AppInfoSnapshot>& snapshots)
 {
     QHash<QString, std::vector<const AppInfoSnapshot*>> groups;
@@ -57,7 +121,7 @@ void readFlips(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
             if (app == appIndex.cend())
                 continue;
             // A snapshot without a valid moment has no day, so no release span can hold it.
-            const std::optional<qint64> day = canonicalDayNumber(dayFormatter().format(later.firstSeen));
+            const std::optional<qint64> day = pacificDayNumber(later.firstSeen);
             if (!day)
                 continue;
             tables.apps[app.value()].flips.push_back({*day, earlier.name != later.name, earlier.subtitle != later.subtitle});
@@ -65,45 +129,16 @@ void readFlips(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
     }
 }
 
-// Puts the sales of an app whose days went back in the input in order by day, remembering
-// their input order.
-void sortSales(AppTables& app)
-{
-    std::vector<qint64> dayOf(app.sales.size());
-    for (std::size_t run = 0; run < app.saleDays.size(); ++run) {
-        const std::size_t end = run + 1 < app.saleDays.size() ? app.saleDays[run + 1].second : app.sales.size();
-        std::fill(dayOf.begin() + std::ptrdiff_t(app.saleDays[run].second), dayOf.begin() + std::ptrdiff_t(end),
-                  app.saleDays[run].first);
-    }
-    // An app's sales fit in 32 bits: each row takes far more memory than 2^32 rows could have.
-    std::vector<quint32> order(app.sales.size());
-    std::iota(order.begin(), order.end(), quint32(0));
-    std::stable_sort(order.begin(), order.end(), [&dayOf](quint32 x, quint32 y) { return dayOf[x] < dayOf[y]; });
-
-    std::vector<PreparedSale> sales;
-    sales.reserve(order.size());
-    app.saleDays.clear();
-    for (quint32 i : order) {
-        if (app.saleDays.empty() || app.saleDays.back().first != dayOf[i])
-            app.saleDays.emplace_back(dayOf[i], sales.size());
-        sales.push_back(app.sales[i]);
-    }
-    app.sales = std::move(sales);
-    app.saleOrder = std::move(order);
-}
-
 // Both passes over the sales rows in one loop; they touch different fields, so the order of the
 // two does not matter. Rows come grouped by app and day in practice, so the last app, day and
-// version are remembered; types, currencies and products are found by their shared storage or
+// version are remembered; days, types, currencies and products are found by their storage or
 // by their few characters, without hashing.
 void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, const Rows<SalesRow>& sales,
                const FX::RateTable* rates)
 {
     ConversionCache conversion(rates);
-    StoredTextCache<TypeKind> kinds;
-    StoredTextCache<std::size_t> currencies;
-    StoredTextCache<quint32> products; // numbered across the account
-    quint32 productCount = 0;
+    RowKinds kinds;
+    StoredDayNumbers dayNumbers;
 
     const QString* lastApple = nullptr;
     AppTables* app = nullptr;
@@ -115,7 +150,6 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
 
     qint64 firstSalesDay = std::numeric_limits<qint64>::max();
     bool anySale = false;
-    std::vector<bool> byDay(tables.apps.size(), true); // whether an app's sale days never went back
     const std::size_t count = sales.size();
 
     for (std::size_t i = 0; i < count; ++i) {
@@ -136,14 +170,14 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
         }
         if (!lastDay || !sameText(row.day, *lastDay)) {
             lastDay = &row.day;
-            day = canonicalDayNumber(row.day);
+            day = dayNumbers.get(row.day);
             // Only a new day adds a cell, so the pointer holds until the day changes.
             cell = app && day ? &app->cell(*day) : nullptr;
         }
         // A row without a valid day key cannot be placed in any window.
         if (!day)
             continue;
-        const TypeKind kind = kinds.get(row.productType, kindOf);
+        RowKinds::Entry& kind = kinds.get(row);
 
         const qint64 gross = row.grossUnits();
         if (gross >= 1) {
@@ -164,22 +198,21 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
                     lastVersion = &row.version;
                     lastVersionDay = it.value();
                 }
-                if (kind.firstTime)
+                if (kind.kind.firstTime)
                     cell->firstTime += gross;
-                if (kind.install)
+                if (kind.kind.install)
                     cell->installs += gross;
             }
         }
 
         if (row.proceeds == 0 || !app)
             continue;
-        cell->units[kind.source] += row.units;
-        const std::size_t currency =
-            currencies.get(row.currency, [&conversion](const QString& text) { return conversion.indexOf(text); });
+        cell->units[kind.kind.source] += row.units;
+        const std::size_t currency = kinds.currencyIndex(kind, row.currency, conversion);
         const std::optional<double> converted = conversion.convertAt(row.proceeds, currency, *day);
         if (converted) {
             cell->proceeds += *converted;
-            cell->proceedsBySource[kind.source] += *converted;
+            cell->proceedsBySource[kind.kind.source] += *converted;
         } else if (const std::size_t code = conversion.codeIndex(currency); code < kCodeBits) {
             cell->unconverted |= quint64(1) << code;
         } else {
@@ -187,41 +220,46 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
         }
         if (row.product.isEmpty())
             continue;
-        const quint32 shared = products.get(row.product, [&productCount](const QString&) { return productCount++; });
+        const std::size_t shared = kinds.productNumber(kind, row.product);
         if (shared >= app->productOfShared.size())
-            app->productOfShared.resize(std::size_t(shared) + 1, -1);
+            app->productOfShared.resize(shared + 1, -1);
         qint32& product = app->productOfShared[shared];
         if (product < 0) {
             product = qint32(app->productIDs.size());
             app->productIDs.append(row.product);
+            // Products of an app, and of the apps of one account, tend to sell alike: a series as
+            // large as the largest so far seldom has to move.
+            std::size_t largestSeries = 0;
+            for (const AppTables& other : tables.apps) {
+                for (const ProductSeries& series : other.products)
+                    largestSeries = std::max(largestSeries, series.days.size());
+            }
+            ProductSeries& series = app->products.emplace_back();
+            series.days.reserve(largestSeries);
+            series.converted.reserve(largestSeries);
+            series.rows.reserve(largestSeries);
+            series.unitsBefore.reserve(largestSeries + 1);
+            series.refundsBefore.reserve(largestSeries + 1);
+            app->input = &sales;
         }
-        if (app->sales.empty()) {
-            // Apps tend to have alike numbers of sales: a list as large as the largest so far
-            // seldom has to move.
-            std::size_t largest = 0;
-            for (const AppTables& other : tables.apps)
-                largest = std::max(largest, other.sales.size());
-            app->sales.reserve(largest);
-        }
-        if (app->saleDays.empty() || app->saleDays.back().first != *day) {
-            if (!app->saleDays.empty() && *day < app->saleDays.back().first)
-                byDay[std::size_t(app - tables.apps.data())] = false;
-            app->saleDays.emplace_back(*day, app->sales.size());
-        }
-        app->sales.push_back({converted.value_or(0.0), row.units, row.refundUnits, &row,
-                              quint32(product) | (converted ? PreparedSale::kConverted : 0)});
+        // Positions fit: every row is an object of its own.
+        app->products[std::size_t(product)].add(*day, converted.value_or(0.0), quint32(i), row.units,
+                                                row.refundUnits);
     }
     if (anySale)
         tables.firstSalesDay = firstSalesDay;
     tables.codes = conversion.codes();
-    for (std::size_t a = 0; a < tables.apps.size(); ++a) {
-        if (!byDay[a])
-            sortSales(tables.apps[a]);
+    for (AppTables& tablesOfApp : tables.apps) {
+        for (ProductSeries& series : tablesOfApp.products) {
+            if (series.moved)
+                series.sortByDay();
+        }
     }
 }
 
 void readEngagement(Tables& tables, const QHash<QString, std::size_t>& appIndex, const Rows<DailyEngagement>& rows)
 {
+    StoredDayNumbers dayNumbers;
     const QString* lastApple = nullptr;
     AppTables* app = nullptr;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -238,7 +276,7 @@ void readEngagement(Tables& tables, const QHash<QString, std::size_t>& appIndex,
         }
         if (!app)
             continue;
-        const std::optional<qint64> day = canonicalDayNumber(row->day);
+        const std::optional<qint64> day = dayNumbers.get(row->day);
         if (!day)
             continue;
         DayCell& cell = app->cell(*day);
@@ -384,56 +422,63 @@ std::pair<qint64, qint64> AppTables::flipCounts(qint64 first, qint64 end) const
     return {after.first - before.first, after.second - before.second};
 }
 
-std::pair<std::size_t, std::size_t> AppTables::saleRange(qint64 start, qint64 length) const
+void ProductSeries::sortByDay()
 {
-    const auto byDay = [](const std::pair<qint64, std::size_t>& run, qint64 day) { return run.first < day; };
-    const auto first = std::lower_bound(saleDays.begin(), saleDays.end(), start, byDay);
-    const auto last = std::lower_bound(first, saleDays.end(), start + std::max(length, qint64(0)), byDay);
-    const auto index = [this](auto run) { return run == saleDays.end() ? sales.size() : run->second; };
-    return {index(first), index(last)};
+    std::vector<quint32> order(days.size());
+    std::iota(order.begin(), order.end(), quint32(0));
+    std::stable_sort(order.begin(), order.end(), [this](quint32 x, quint32 y) { return days[x] < days[y]; });
+    ProductSeries sorted;
+    sorted.moved = true;
+    for (quint32 i : order) {
+        sorted.days.push_back(days[i]);
+        sorted.converted.push_back(converted[i]);
+        sorted.rows.push_back(rows[i]);
+        sorted.unitsBefore.push_back(sorted.unitsBefore.back() + (unitsBefore[i + 1] - unitsBefore[i]));
+        sorted.refundsBefore.push_back(sorted.refundsBefore.back() + (refundsBefore[i + 1] - refundsBefore[i]));
+    }
+    *this = std::move(sorted);
+}
+
+std::pair<std::size_t, std::size_t> ProductSeries::range(qint64 start, qint64 length) const
+{
+    const auto first = std::lower_bound(days.begin(), days.end(), start);
+    const auto last = std::lower_bound(first, days.end(), start + std::max(length, qint64(0)));
+    return {std::size_t(first - days.begin()), std::size_t(last - days.begin())};
 }
 
 QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, ProductWindow& window,
                                             ProductSalesTally& tally) const
 {
-    const auto [first, last] = saleRange(start, length);
-    window.sums.resize(std::size_t(productIDs.size()));
-    window.touched.clear();
-    const auto add = [&](std::size_t index) {
-        const PreparedSale& sale = sales[index];
-        const quint32 product = sale.product & ~PreparedSale::kConverted;
-        ProductWindow::Sums& sums = window.sums[product];
-        if (!sums.first) {
-            sums.first = sale.row;
-            window.touched.push_back(product);
+    window.sums.clear();
+    for (std::size_t product = 0; product < products.size(); ++product) {
+        const ProductSeries& series = products[product];
+        const auto [first, last] = series.range(start, length);
+        if (first == last)
+            continue;
+        ProductWindow::Sums sums{product, series.rows[first],
+                                 qint64(series.unitsBefore[last] - series.unitsBefore[first]),
+                                 qint64(series.refundsBefore[last] - series.refundsBefore[first]), 0.0};
+        if (!series.moved) {
+            for (std::size_t i = first; i < last; ++i)
+                sums.proceeds += series.converted[i];
+        } else {
+            // The product tables add a window's sales in input order, and its first row names it.
+            window.order.resize(last - first);
+            std::iota(window.order.begin(), window.order.end(), quint32(first));
+            std::sort(window.order.begin(), window.order.end(),
+                      [&series](quint32 x, quint32 y) { return series.rows[x] < series.rows[y]; });
+            sums.firstRow = series.rows[window.order.front()];
+            for (quint32 i : window.order)
+                sums.proceeds += series.converted[i];
         }
-        sums.units += sale.units;
-        sums.refunds += sale.refunds;
-        if (sale.product & PreparedSale::kConverted)
-            sums.proceeds += sale.converted;
-    };
-    if (saleOrder.empty()) {
-        for (std::size_t i = first; i < last; ++i)
-            add(i);
-    } else {
-        // The first row of a product names it and sums follow the input order, as over the
-        // unsorted rows.
-        window.sales.clear();
-        for (std::size_t i = first; i < last; ++i)
-            window.sales.push_back(i);
-        std::sort(window.sales.begin(), window.sales.end(),
-                  [this](std::size_t a, std::size_t b) { return saleOrder[a] < saleOrder[b]; });
-        for (std::size_t i : window.sales)
-            add(i);
+        window.sums.push_back(sums);
     }
-
-    // Each product's proceeds were summed from 0 in input order, as the tally sums them.
+    // The tally meets the products in the order of their first sales in the input.
+    std::sort(window.sums.begin(), window.sums.end(),
+              [](const ProductWindow::Sums& a, const ProductWindow::Sums& b) { return a.firstRow < b.firstRow; });
     tally.reset(std::size_t(productIDs.size()));
-    for (quint32 product : window.touched) {
-        ProductWindow::Sums& sums = window.sums[product];
-        tally.add(product, sums.first, sums.units, sums.refunds, sums.proceeds);
-        sums = {};
-    }
+    for (const ProductWindow::Sums& sums : window.sums)
+        tally.add(sums.product, (*input)[sums.firstRow].get(), sums.units, sums.refunds, sums.proceeds);
     return tally.finish(productIDs, catalog);
 }
 

@@ -89,30 +89,46 @@ struct Flip {
     bool subtitleChanged = false;
 };
 
-// A sales row with proceeds and a product, ready for the product tables of any window. Kept
-// small: each window reads its sales again.
-struct PreparedSale {
-    static constexpr quint32 kConverted = quint32(1) << 31; // in `product`
+// The sales of one product of an app (rows with proceeds), by day, ready for the product tables
+// of any window: a window's sums are a slice of the converted amounts, added in input order as
+// the product tables add them, and differences of running counts.
+struct ProductSeries {
+    std::vector<qint64> days;
+    // Each sale's amount in the base currency; 0 for one without a rate, which then adds
+    // nothing, as a sum that starts at 0 never becomes -0.
+    std::vector<double> converted;
+    std::vector<quint32> rows; // positions in the input rows
+    // Running totals before each sale, wrapping as the plain sums do.
+    std::vector<quint64> unitsBefore{0};
+    std::vector<quint64> refundsBefore{0};
+    bool moved = false; // put in order by day: input order is no longer the order of the list
 
-    double converted = 0; // when `product` carries kConverted
-    qint64 units = 0;
-    qint64 refunds = 0;
-    const SalesRow* row = nullptr;
-    quint32 product = 0; // index in the app's productIDs, with kConverted
+    void add(qint64 day, double amount, quint32 row, qint64 units, qint64 refunds)
+    {
+        moved = moved || (!days.empty() && day < days.back());
+        days.push_back(day);
+        converted.push_back(amount);
+        rows.push_back(row);
+        unitsBefore.push_back(unitsBefore.back() + quint64(units));
+        refundsBefore.push_back(refundsBefore.back() + quint64(refunds));
+    }
+    // Sorts by day, keeping input order within a day; only when days went back.
+    void sortByDay();
+    // Indices [first, last) of the sales within `days` days from `start`.
+    std::pair<std::size_t, std::size_t> range(qint64 start, qint64 days) const;
 };
 
-// Sums of the sales of one window by product, made in input order before the tally sees them:
-// one call per product instead of one per row, with the same sums.
+// A product's sums over one window, and where its first sale stands in the input.
 struct ProductWindow {
     struct Sums {
-        const SalesRow* first = nullptr;
+        std::size_t product = 0;
+        quint32 firstRow = 0;
         qint64 units = 0;
         qint64 refunds = 0;
         double proceeds = 0;
     };
-    std::vector<Sums> sums;       // by product index
-    std::vector<quint32> touched; // products in the order first met
-    std::vector<std::size_t> sales; // the window's sales in input order, when sorting is needed
+    std::vector<Sums> sums;
+    std::vector<quint32> order; // positions of a moved product's window sales, by input order
 };
 
 // One key of a keyed day table: running totals over the app's cells of the counts on days with
@@ -135,11 +151,8 @@ struct AppTables {
     std::vector<Flip> flips; // by day once the tables are finished
     // Name and subtitle changes among the flips before flip i.
     std::vector<std::pair<qint64, qint64>> flipsBefore;
-    std::vector<PreparedSale> sales; // by day, then input order
-    std::vector<std::pair<qint64, std::size_t>> saleDays; // each day with sales and its first sale
-    // Input position of each sale, only for sales whose days went back in the input (which is
-    // then not their order by day).
-    std::vector<quint32> saleOrder;
+    const Rows<SalesRow>* input = nullptr; // the rows `ProductSeries::rows` point into
+    std::vector<ProductSeries> products; // by index in productIDs
     // (day, code) of amounts without a rate whose code has no bit, by day.
     std::vector<std::pair<qint64, std::size_t>> farUnconverted;
     std::vector<qint32> productOfShared; // the account-wide product number → index in productIDs
@@ -163,8 +176,6 @@ struct AppTables {
     std::pair<std::size_t, std::size_t> cellRange(qint64 start, qint64 days) const;
     // Name and subtitle changes among the flips on days from `first` to before `end`.
     std::pair<qint64, qint64> flipCounts(qint64 first, qint64 end) const;
-    // Indices [first, last) of the sales within `days` days from `start`.
-    std::pair<std::size_t, std::size_t> saleRange(qint64 start, qint64 days) const;
     // Product sales of the window, as buildProductSales gives them for the app's rows.
     QList<ProductSales> productSales(qint64 start, qint64 days, ProductWindow& window, ProductSalesTally& tally) const;
     // Each key's running totals on the app's days. Days without a cell have no product-page

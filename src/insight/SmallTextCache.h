@@ -1,5 +1,7 @@
 #pragma once
 
+#include "insight/DaySeries.h"
+
 #include <QHash>
 #include <QString>
 
@@ -140,6 +142,35 @@ private:
 
     std::array<Slot, kSlots> m_slots{};
     SmallTextCache<Value> m_texts;
+};
+
+// Day numbers of day-key texts, for loops whose texts repeat a few hundred days with shared
+// storage (as texts read from the store do): each storage is read once. Same conditions as
+// StoredTextCache.
+class StoredDayNumbers
+{
+public:
+    std::optional<qint64> get(const QString& text)
+    {
+        if (text.size() != 10 || text.isDetached())
+            return canonicalDayNumber(text);
+        // Keyed by storage address alone: a ten-character text at one address is one text
+        // while the texts live. A collision only reads the text again.
+        const auto address = reinterpret_cast<quintptr>(text.constData());
+        Slot& slot = m_slots[((address >> 4) ^ (address >> 16)) & (kSlots - 1)];
+        if (slot.address != address)
+            slot = Slot{address, canonicalDayNumber(text)};
+        return slot.day;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096; // a power of two, above the days of ten years
+
+    struct Slot {
+        quintptr address = 0;
+        std::optional<qint64> day;
+    };
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
 };
 
 } // namespace qf

@@ -45,6 +45,26 @@ protected:
                                   in.productPage, in.sources, in.territories, &in.rates, kNow);
     }
 
+    // Each event's products equal the plain product tables over its windows' rows with proceeds.
+    static void expectProductsAgree(const Inputs& in, const QList<ReleaseEvent>& events)
+    {
+        ASSERT_FALSE(events.isEmpty());
+        const QHash<QString, Rows<SalesRow>> byApp = salesRowsByApp(in.sales);
+        for (const ReleaseEvent& e : events) {
+            SCOPED_TRACE(e.id.toStdString());
+            Rows<SalesRow> withProceeds;
+            for (const auto& row : byApp[e.appleID]) {
+                if (row->proceeds != 0)
+                    withProceeds.push_back(row);
+            }
+            const QList<CatalogProduct> catalog = e.appleID == kAlpha ? in.apps[0]->catalog : QList<CatalogProduct>{};
+            const QString before = shiftDay(e.liveDay, -e.windowDays);
+            EXPECT_EQ(e.products,
+                      productPairs(buildProductSales(withProceeds, &in.rates, before, e.windowDays, catalog).products,
+                                   buildProductSales(withProceeds, &in.rates, e.liveDay, e.afterDays, catalog).products));
+        }
+    }
+
     static const ReleaseEvent& event(const QString& id)
     {
         for (const ReleaseEvent& e : *s_events) {
@@ -230,7 +250,6 @@ TEST_F(ReleaseEventsTest, AgreesWithTheKeyedMeasures)
         searches[row->appleID][row->day] = row->searchImpressions;
         pageViews[row->appleID][row->day] = row->pageViews;
     }
-    const QHash<QString, Rows<SalesRow>> byApp = salesRowsByApp(s_inputs->sales);
 
     for (const ReleaseEvent& e : *s_events) {
         SCOPED_TRACE(e.id.toStdString());
@@ -247,16 +266,28 @@ TEST_F(ReleaseEventsTest, AgreesWithTheKeyedMeasures)
         EXPECT_EQ(e.sources, sourceSplits(s_inputs->sources[e.appleID], s_inputs->productPage[e.appleID], before,
                                           e.liveDay, e.windowDays, e.afterDays));
 
-        Rows<SalesRow> withProceeds;
-        for (const auto& row : byApp[e.appleID]) {
-            if (row->proceeds != 0)
-                withProceeds.push_back(row);
-        }
-        const QList<CatalogProduct> catalog = e.appleID == kAlpha ? s_inputs->apps[0]->catalog : QList<CatalogProduct>{};
-        EXPECT_EQ(e.products,
-                  productPairs(buildProductSales(withProceeds, &s_inputs->rates, before, e.windowDays, catalog).products,
-                               buildProductSales(withProceeds, &s_inputs->rates, e.liveDay, e.afterDays, catalog).products));
     }
+    expectProductsAgree(*s_inputs, *s_events);
+}
+
+// Counts beyond 32 bits keep their whole value in the product tables of every window, in input
+// order and after reordering alike.
+TEST_F(ReleaseEventsTest, ProductCountsBeyondThirtyTwoBits)
+{
+    Inputs wide = *s_inputs;
+    qsizetype changed = 0;
+    for (auto& row : wide.sales) {
+        if (row->proceeds == 0 || row->product.isEmpty() || changed++ % 5 != 0)
+            continue;
+        auto copy = std::make_shared<SalesRow>(*row);
+        copy->units = (qint64(1) << 33) + changed;
+        copy->refundUnits = -(qint64(3) << 31);
+        row = copy;
+    }
+    ASSERT_GT(changed, 10);
+    expectProductsAgree(wide, build(wide));
+    std::reverse(wide.sales.begin(), wide.sales.end());
+    expectProductsAgree(wide, build(wide));
 }
 
 TEST_F(ReleaseEventsTest, InputOrderDoesNotChangeTheResult)

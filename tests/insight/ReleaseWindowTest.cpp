@@ -1,6 +1,8 @@
 #include "insight/DaySeries.h"
 #include "insight/ReleaseWindow.h"
 
+#include "store/DayKey.h"
+
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -80,6 +82,57 @@ TEST(ReleaseWindowTest, WindowSumReadsConsecutiveKeysAcrossYearEnds)
         for (qint64 days : {0, 1, 2, 7, 70})
             EXPECT_EQ(counts.sum(*canonicalDayNumber(start), days), windowSum(table, start, days));
     }
+}
+
+// Counts on close days keep only running totals by day; counts spread wide keep their entries.
+// Both answer alike.
+TEST(ReleaseWindowTest, DayCountsCloseAndSpread)
+{
+    for (qint64 stride : {1, 100'000}) {
+        SCOPED_TRACE(stride);
+        const DayCounts counts({{5 * stride, 0}, {2 * stride, -1}, {3 * stride, 4}, {3 * stride, 2}, {7 * stride, 1}});
+        EXPECT_FALSE(counts.isEmpty());
+        EXPECT_EQ(counts.firstPositiveDay(), 3 * stride);
+        EXPECT_EQ(counts.at(3 * stride), 6);
+        EXPECT_EQ(counts.at(4 * stride), 0);
+        EXPECT_EQ(counts.sum(0, 8 * stride), 6);
+        EXPECT_EQ(counts.sum(3 * stride, 4 * stride + 1), 7);
+        EXPECT_EQ(counts.sum(8 * stride, 10), 0);
+    }
+    for (const DayCounts& none : {DayCounts(), DayCounts(DayEntries{})}) {
+        EXPECT_TRUE(none.isEmpty());
+        EXPECT_EQ(none.sum(0, 10), 0);
+        EXPECT_EQ(none.at(0), 0);
+        EXPECT_EQ(none.firstPositiveDay(), std::nullopt);
+    }
+}
+
+// The day number of an instant is the day its formatted key names, around the clock changes,
+// midnights, before 1970 and where keys are not written in four digits.
+TEST(ReleaseWindowTest, PacificDayNumberMatchesTheFormattedKey)
+{
+    const auto viaKey = [](const QDateTime& instant) {
+        return canonicalDayNumber(dayFormatter().format(instant));
+    };
+    struct Case {
+        QDate date;
+        QTime time; // UTC
+    };
+    for (const Case& c : {Case{{2024, 3, 10}, {9, 59, 59, 999}}, Case{{2024, 3, 10}, {10, 0}},
+                          Case{{2024, 11, 3}, {8, 59, 59}}, Case{{2024, 11, 3}, {9, 0}},
+                          Case{{2025, 1, 1}, {7, 59, 59, 999}}, Case{{2025, 1, 1}, {8, 0}},
+                          Case{{1960, 6, 30}, {6, 59, 59}}, Case{{1960, 6, 30}, {7, 0}}, Case{{1000, 1, 1}, {8, 0}},
+                          Case{{999, 12, 31}, {12, 0}}, Case{{9999, 12, 31}, {12, 0}}, Case{{10000, 1, 1}, {12, 0}}}) {
+        const QDateTime instant(c.date, c.time, Qt::UTC);
+        SCOPED_TRACE(instant.toString(Qt::ISODateWithMs).toStdString());
+        ASSERT_TRUE(instant.isValid());
+        EXPECT_EQ(pacificDayNumber(instant), viaKey(instant));
+    }
+    EXPECT_EQ(pacificDayNumber(QDateTime()), std::nullopt);
+
+    QDateTime instant(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int step = 0; step < 30'000; ++step, instant = instant.addSecs(37 * 60 + 11))
+        ASSERT_EQ(pacificDayNumber(instant), viaKey(instant)) << instant.toString(Qt::ISODate).toStdString();
 }
 
 TEST(ReleaseWindowTest, DayKeysAndPlainTextOrder)
