@@ -151,28 +151,10 @@ void fillPrevious(ReleaseEvent& event, const AppContext& context, const AppVersi
     event.previousVersion = previous.versionString;
     event.previousID = previous.versionID;
 
-    // A version has a few dozen locales: a search through them beats making a hash, which only
-    // unusual data needs.
-    const Rows<VersionLocalization>& before = localizationsOf(context, previous);
-    QHash<QString, const VersionLocalization*> byLocale;
-    if (before.size() > 64) {
-        for (const auto& localization : before) {
-            if (!byLocale.contains(localization->locale))
-                byLocale.insert(localization->locale, localization.get());
-        }
-    }
-    const auto previousOf = [&](const QString& locale) -> const VersionLocalization* {
-        if (!byLocale.isEmpty())
-            return byLocale.value(locale, nullptr);
-        for (const auto& localization : before) {
-            if (localization->locale == locale)
-                return localization.get();
-        }
-        return nullptr;
-    };
+    const FirstByLocale before(localizationsOf(context, previous));
     for (const auto& localization : localizationsOf(context, current)) {
         event.locales.append(localization->locale);
-        const VersionLocalization* old = previousOf(localization->locale);
+        const VersionLocalization* old = before.find(localization->locale);
         if (!old) {
             event.addedLocales.append(localization->locale);
             continue;

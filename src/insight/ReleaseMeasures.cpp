@@ -42,19 +42,37 @@ qint64 sumOver(const DayTable& table, const QStringList& keys)
 
 } // namespace
 
+FirstByLocale::FirstByLocale(const Rows<VersionLocalization>& localizations)
+    : m_localizations(localizations)
+{
+    if (localizations.size() <= 64)
+        return;
+    for (const auto& localization : localizations) {
+        if (!m_byLocale.contains(localization->locale))
+            m_byLocale.insert(localization->locale, localization.get());
+    }
+}
+
+const VersionLocalization* FirstByLocale::find(const QString& locale) const
+{
+    if (!m_byLocale.isEmpty())
+        return m_byLocale.value(locale, nullptr);
+    for (const auto& localization : m_localizations) {
+        if (localization->locale == locale)
+            return localization.get();
+    }
+    return nullptr;
+}
+
 QString listingChangeSummary(const Rows<VersionLocalization>& previous, const Rows<VersionLocalization>& current)
 {
-    QHash<QString, const VersionLocalization*> byLocale;
-    for (const auto& localization : previous) {
-        if (!byLocale.contains(localization->locale))
-            byLocale.insert(localization->locale, localization.get());
-    }
+    const FirstByLocale byLocale(previous);
 
     qint64 matched = 0;
     qint64 keywords = 0;
     qint64 descriptions = 0;
     for (const auto& localization : current) {
-        const VersionLocalization* before = byLocale.value(localization->locale, nullptr);
+        const VersionLocalization* before = byLocale.find(localization->locale);
         if (!before)
             continue;
         ++matched;

@@ -22,6 +22,19 @@ namespace qf {
 // Downloads by traffic source (or territory), each a day table.
 using KeyedDayTables = QHash<QString, DayTable>;
 
+// The first localization of each locale in a version's list. A version has a few dozen
+// locales: a search through them beats making a hash, which only unusual data needs.
+class FirstByLocale
+{
+public:
+    explicit FirstByLocale(const Rows<VersionLocalization>& localizations);
+    const VersionLocalization* find(const QString& locale) const;
+
+private:
+    const Rows<VersionLocalization>& m_localizations;
+    QHash<QString, const VersionLocalization*> m_byLocale;
+};
+
 // "2 new languages · keywords in 2 of 5 languages · description in 1 language", or
 // "No listing change". Locales the previous version had and this one lacks are not mentioned.
 QString listingChangeSummary(const Rows<VersionLocalization>& previous, const Rows<VersionLocalization>& current);

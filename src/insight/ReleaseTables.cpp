@@ -47,9 +47,9 @@ public:
     static constexpr std::size_t kUnknown = ~std::size_t(0);
 
     struct Entry {
-        const QChar* type = nullptr;
-        const QChar* currency = nullptr;
-        const QChar* product = nullptr;
+        const void* type = nullptr;
+        const void* currency = nullptr;
+        const void* product = nullptr;
         qsizetype typeSize = -1; // never a size: an unused entry matches no row
         qsizetype currencySize = -1;
         qsizetype productSize = -1;
@@ -60,12 +60,12 @@ public:
 
     Entry& get(const SalesRow& row)
     {
-        const QChar* type = row.productType.constData();
-        const QChar* currency = row.currency.constData();
-        const QChar* product = row.product.constData();
-        const quint64 mix = quint64(quintptr(type)) * 0x9E3779B97F4A7C15ull ^
-                            quint64(quintptr(currency)) * 0xC2B2AE3D27D4EB4Full ^
-                            quint64(quintptr(product)) * 0x165667B19E3779F9ull;
+        const void* type = storageOf(row.productType);
+        const void* currency = storageOf(row.currency);
+        const void* product = storageOf(row.product);
+        // Storage is at least 8-byte aligned; one multiplication mixes the three addresses.
+        const quint64 mix = (quint64(quintptr(type)) ^ (quint64(quintptr(currency)) << 7) ^
+                             (quint64(quintptr(product)) << 14)) * 0x9E3779B97F4A7C15ull;
         Entry& entry = m_entries[std::size_t(mix >> (64 - kBits))];
         if (entry.type != type || entry.currency != currency || entry.product != product ||
             entry.typeSize != row.productType.size() || entry.currencySize != row.currency.size() ||
@@ -143,7 +143,8 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
     const QString* lastApple = nullptr;
     AppTables* app = nullptr;
     const QString* lastDay = nullptr;
-    std::optional<qint64> day;
+    bool dayValid = false;
+    qint64 day = 0;
     DayCell* cell = nullptr;
     const QString* lastVersion = nullptr;
     qint64 lastVersionDay = 0;
@@ -170,55 +171,59 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
         }
         if (!lastDay || !sameText(row.day, *lastDay)) {
             lastDay = &row.day;
-            day = dayNumbers.get(row.day);
+            const std::optional<qint64> number = dayNumbers.get(row.day);
+            dayValid = number.has_value();
+            day = number.value_or(0);
             // Only a new day adds a cell, so the pointer holds until the day changes.
-            cell = app && day ? &app->cell(*day) : nullptr;
+            cell = app && dayValid ? &app->cell(day) : nullptr;
         }
         // A row without a valid day key cannot be placed in any window.
-        if (!day)
+        if (!dayValid)
             continue;
+        // Read once: the tables written below could, for all the compiler knows, be the row.
+        const qint64 units = row.units;
+        const qint64 refunds = row.refundUnits;
+        const double amount = row.proceeds;
         RowKinds::Entry& kind = kinds.get(row);
+        const TypeKind type = kind.kind;
 
-        const qint64 gross = row.grossUnits();
+        const qint64 gross = units + refunds;
         if (gross >= 1) {
             anySale = true;
-            firstSalesDay = std::min(firstSalesDay, *day);
-            if (app) {
+            firstSalesDay = std::min(firstSalesDay, day);
+            if (cell) {
                 // Rows of a version come together: the same storage, or at least the same text,
                 // on a day no earlier than the version's first day changes nothing.
-                const bool sameVersion = lastVersion && (row.version.constData() == lastVersion->constData()
-                                                             ? row.version.size() == lastVersion->size()
-                                                             : sameText(row.version, *lastVersion));
-                if (!sameVersion || *day < lastVersionDay) {
+                if (!lastVersion || day < lastVersionDay || !sameText(row.version, *lastVersion)) {
                     auto it = app->versionFirstDay.find(row.version);
                     if (it == app->versionFirstDay.end())
-                        it = app->versionFirstDay.insert(row.version, *day);
-                    else if (*day < it.value())
-                        it.value() = *day;
+                        it = app->versionFirstDay.insert(row.version, day);
+                    else if (day < it.value())
+                        it.value() = day;
                     lastVersion = &row.version;
                     lastVersionDay = it.value();
                 }
-                if (kind.kind.firstTime)
+                if (type.firstTime)
                     cell->firstTime += gross;
-                if (kind.kind.install)
+                if (type.install)
                     cell->installs += gross;
             }
         }
 
-        if (row.proceeds == 0 || !app)
+        if (amount == 0 || !cell)
             continue;
-        cell->units[kind.kind.source] += row.units;
+        cell->units[type.source] += units;
         const std::size_t currency = kinds.currencyIndex(kind, row.currency, conversion);
-        const std::optional<double> converted = conversion.convertAt(row.proceeds, currency, *day);
+        const std::optional<double> converted = conversion.convertAt(amount, currency, day);
         if (converted) {
             cell->proceeds += *converted;
-            cell->proceedsBySource[kind.kind.source] += *converted;
+            cell->proceedsBySource[type.source] += *converted;
         } else if (const std::size_t code = conversion.codeIndex(currency); code < kCodeBits) {
             cell->unconverted |= quint64(1) << code;
         } else {
-            app->farUnconverted.emplace_back(*day, code);
+            app->farUnconverted.emplace_back(day, code);
         }
-        if (row.product.isEmpty())
+        if (kind.productSize == 0)
             continue;
         const std::size_t shared = kinds.productNumber(kind, row.product);
         if (shared >= app->productOfShared.size())
@@ -232,19 +237,13 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
             std::size_t largestSeries = 0;
             for (const AppTables& other : tables.apps) {
                 for (const ProductSeries& series : other.products)
-                    largestSeries = std::max(largestSeries, series.days.size());
+                    largestSeries = std::max(largestSeries, series.sales.size());
             }
-            ProductSeries& series = app->products.emplace_back();
-            series.days.reserve(largestSeries);
-            series.converted.reserve(largestSeries);
-            series.rows.reserve(largestSeries);
-            series.unitsBefore.reserve(largestSeries + 1);
-            series.refundsBefore.reserve(largestSeries + 1);
+            app->products.emplace_back().sales.reserve(largestSeries);
             app->input = &sales;
         }
         // Positions fit: every row is an object of its own.
-        app->products[std::size_t(product)].add(*day, converted.value_or(0.0), quint32(i), row.units,
-                                                row.refundUnits);
+        app->products[std::size_t(product)].add(day, converted.value_or(0.0), quint32(i), units, refunds);
     }
     if (anySale)
         tables.firstSalesDay = firstSalesDay;
@@ -352,6 +351,16 @@ void finish(AppTables& app)
 
     for (qsizetype i = 0; i < app.productIDs.size(); ++i)
         app.productIndex.insert(app.productIDs[i], std::size_t(i));
+    // Every sale's day has a cell, so a window's cells give each product's sales at once.
+    for (ProductSeries& series : app.products) {
+        series.firstAtCell.resize(app.days.size() + 1);
+        std::size_t sale = 0;
+        for (std::size_t cell = 0; cell <= app.days.size(); ++cell) {
+            while (cell < app.days.size() && sale < series.sales.size() && series.sales[sale].day < app.days[cell])
+                ++sale;
+            series.firstAtCell[cell] = cell < app.days.size() ? quint32(sale) : quint32(series.sales.size());
+        }
+    }
 
     std::stable_sort(app.flips.begin(), app.flips.end(), [](const Flip& a, const Flip& b) { return a.day < b.day; });
     app.flipsBefore.assign(app.flips.size() + 1, {0, 0});
@@ -424,52 +433,56 @@ std::pair<qint64, qint64> AppTables::flipCounts(qint64 first, qint64 end) const
 
 void ProductSeries::sortByDay()
 {
-    std::vector<quint32> order(days.size());
-    std::iota(order.begin(), order.end(), quint32(0));
-    std::stable_sort(order.begin(), order.end(), [this](quint32 x, quint32 y) { return days[x] < days[y]; });
-    ProductSeries sorted;
-    sorted.moved = true;
-    for (quint32 i : order) {
-        sorted.days.push_back(days[i]);
-        sorted.converted.push_back(converted[i]);
-        sorted.rows.push_back(rows[i]);
-        sorted.unitsBefore.push_back(sorted.unitsBefore.back() + (unitsBefore[i + 1] - unitsBefore[i]));
-        sorted.refundsBefore.push_back(sorted.refundsBefore.back() + (refundsBefore[i + 1] - refundsBefore[i]));
+    // Each sale's own counts, from the totals it was added with, to total again by day.
+    std::vector<std::pair<quint64, quint64>> own(sales.size());
+    for (std::size_t i = 0; i < sales.size(); ++i) {
+        const bool last = i + 1 == sales.size();
+        own[i] = {(last ? units : sales[i + 1].unitsBefore) - sales[i].unitsBefore,
+                  (last ? refunds : sales[i + 1].refundsBefore) - sales[i].refundsBefore};
     }
-    *this = std::move(sorted);
-}
-
-std::pair<std::size_t, std::size_t> ProductSeries::range(qint64 start, qint64 length) const
-{
-    const auto first = std::lower_bound(days.begin(), days.end(), start);
-    const auto last = std::lower_bound(first, days.end(), start + std::max(length, qint64(0)));
-    return {std::size_t(first - days.begin()), std::size_t(last - days.begin())};
+    std::vector<std::size_t> order(sales.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t x, std::size_t y) { return sales[x].day < sales[y].day; });
+    std::vector<Sale> sorted;
+    sorted.reserve(sales.size());
+    quint64 unitsSoFar = 0;
+    quint64 refundsSoFar = 0;
+    for (std::size_t i : order) {
+        sorted.push_back(sales[i]);
+        sorted.back().unitsBefore = unitsSoFar;
+        sorted.back().refundsBefore = refundsSoFar;
+        unitsSoFar += own[i].first;
+        refundsSoFar += own[i].second;
+    }
+    sales = std::move(sorted);
 }
 
 QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, ProductWindow& window,
                                             ProductSalesTally& tally) const
 {
     window.sums.clear();
+    const auto [firstCell, lastCell] = cellRange(start, length);
     for (std::size_t product = 0; product < products.size(); ++product) {
         const ProductSeries& series = products[product];
-        const auto [first, last] = series.range(start, length);
+        const std::size_t first = series.firstAtCell[firstCell];
+        const std::size_t last = series.firstAtCell[lastCell];
         if (first == last)
             continue;
-        ProductWindow::Sums sums{product, series.rows[first],
-                                 qint64(series.unitsBefore[last] - series.unitsBefore[first]),
-                                 qint64(series.refundsBefore[last] - series.refundsBefore[first]), 0.0};
+        ProductWindow::Sums sums{product, series.sales[first].row,
+                                 qint64(series.unitsBefore(last) - series.unitsBefore(first)),
+                                 qint64(series.refundsBefore(last) - series.refundsBefore(first)), 0.0};
         if (!series.moved) {
             for (std::size_t i = first; i < last; ++i)
-                sums.proceeds += series.converted[i];
+                sums.proceeds += series.sales[i].converted;
         } else {
             // The product tables add a window's sales in input order, and its first row names it.
             window.order.resize(last - first);
             std::iota(window.order.begin(), window.order.end(), quint32(first));
             std::sort(window.order.begin(), window.order.end(),
-                      [&series](quint32 x, quint32 y) { return series.rows[x] < series.rows[y]; });
-            sums.firstRow = series.rows[window.order.front()];
+                      [&series](quint32 x, quint32 y) { return series.sales[x].row < series.sales[y].row; });
+            sums.firstRow = series.sales[window.order.front()].row;
             for (quint32 i : window.order)
-                sums.proceeds += series.converted[i];
+                sums.proceeds += series.sales[i].converted;
         }
         window.sums.push_back(sums);
     }

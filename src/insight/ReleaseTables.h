@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -93,29 +94,37 @@ struct Flip {
 // of any window: a window's sums are a slice of the converted amounts, added in input order as
 // the product tables add them, and differences of running counts.
 struct ProductSeries {
-    std::vector<qint64> days;
-    // Each sale's amount in the base currency; 0 for one without a rate, which then adds
-    // nothing, as a sum that starts at 0 never becomes -0.
-    std::vector<double> converted;
-    std::vector<quint32> rows; // positions in the input rows
-    // Running totals before each sale, wrapping as the plain sums do.
-    std::vector<quint64> unitsBefore{0};
-    std::vector<quint64> refundsBefore{0};
+    struct Sale {
+        qint64 day = 0;
+        // The amount in the base currency; 0 for one without a rate, which then adds nothing,
+        // as a sum that starts at 0 never becomes -0.
+        double converted = 0;
+        // Totals of the sales before this one, wrapping as the plain sums do.
+        quint64 unitsBefore = 0;
+        quint64 refundsBefore = 0;
+        quint32 row = 0; // position in the input rows
+    };
+    std::vector<Sale> sales;
+    quint64 units = 0; // totals of all the sales
+    quint64 refunds = 0;
+    qint64 latest = std::numeric_limits<qint64>::min(); // day of the sale added last
     bool moved = false; // put in order by day: input order is no longer the order of the list
+    // The first sale on or after each of the app's cells, and the end after the last cell.
+    std::vector<quint32> firstAtCell;
 
-    void add(qint64 day, double amount, quint32 row, qint64 units, qint64 refunds)
+    void add(qint64 day, double amount, quint32 row, qint64 saleUnits, qint64 saleRefunds)
     {
-        moved = moved || (!days.empty() && day < days.back());
-        days.push_back(day);
-        converted.push_back(amount);
-        rows.push_back(row);
-        unitsBefore.push_back(unitsBefore.back() + quint64(units));
-        refundsBefore.push_back(refundsBefore.back() + quint64(refunds));
+        moved = moved || day < latest;
+        latest = day;
+        sales.push_back({day, amount, units, refunds, row});
+        units += quint64(saleUnits);
+        refunds += quint64(saleRefunds);
     }
-    // Sorts by day, keeping input order within a day; only when days went back.
+    // Sorts by day, keeping input order within a day; once, after the last add, and only when
+    // days went back.
     void sortByDay();
-    // Indices [first, last) of the sales within `days` days from `start`.
-    std::pair<std::size_t, std::size_t> range(qint64 start, qint64 days) const;
+    quint64 unitsBefore(std::size_t i) const { return i < sales.size() ? sales[i].unitsBefore : units; }
+    quint64 refundsBefore(std::size_t i) const { return i < sales.size() ? sales[i].refundsBefore : refunds; }
 };
 
 // A product's sums over one window, and where its first sale stands in the input.

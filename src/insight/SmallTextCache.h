@@ -12,6 +12,13 @@
 
 namespace qf {
 
+// Where a text's characters are stored; null for a null text. Unlike constData(), costs no
+// test in loops that compare texts by storage.
+inline const void* storageOf(const QString& text)
+{
+    return text.data_ptr().data();
+}
+
 // Equal texts, without a call into the library for the usual short ones; shared texts compare
 // by address.
 inline bool sameText(const QString& a, const QString& b)
@@ -19,10 +26,10 @@ inline bool sameText(const QString& a, const QString& b)
     const qsizetype n = a.size();
     if (n != b.size())
         return false;
+    if (storageOf(a) == storageOf(b))
+        return true;
     const QChar* x = a.constData();
     const QChar* y = b.constData();
-    if (x == y)
-        return true;
     if (n > 16)
         return std::memcmp(x, y, std::size_t(n) * sizeof(QChar)) == 0;
     for (qsizetype i = 0; i < n; ++i) {

@@ -51,6 +51,16 @@ TEST(ReleaseMeasuresTest, ListingChangeSummary)
     };
     for (const auto& c : cases)
         EXPECT_EQ(listingChangeSummary(c.previous, c.current), c.expected) << c.name;
+
+    // Past a few dozen locales the previous ones are looked up another way, with the same answers.
+    Rows<VersionLocalization> many;
+    Rows<VersionLocalization> changed;
+    for (int i = 0; i < 70; ++i) {
+        many.push_back(listing(QStringLiteral("l%1").arg(i), "k"));
+        changed.push_back(listing(QStringLiteral("l%1").arg(i), i == 3 ? "new" : "k"));
+    }
+    many.push_back(listing("l5", "other"));
+    EXPECT_EQ(listingChangeSummary(many, changed), QStringLiteral("keywords in 1 of 70 languages"));
 }
 
 TEST(ReleaseMeasuresTest, MeansAndRatiosOverDaysWithData)
