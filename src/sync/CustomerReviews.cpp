@@ -5,7 +5,7 @@
 #include "store/DayKey.h"
 #include "store/Entities.h"
 #include "store/ModelContext.h"
-#include "sync/RegionCodes.h"
+#include "platform/RegionCodes.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -7,7 +7,7 @@
 #include "platform/Settings.h"
 #include "platform/VariantShapes.h"
 #include "store/DayKey.h"
-#include "sync/RegionCodes.h"
+#include "platform/RegionCodes.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -143,7 +143,7 @@ void readPrices(PriceRead& read, const ASCClient::Documents& documents, bool man
 
 } // namespace
 
-PriceHistory appendPriceChanges(PriceHistory history, const QMap<QString, TerritoryPrice>& current,
+RegionPriceHistory appendPriceChanges(RegionPriceHistory history, const QMap<QString, TerritoryPrice>& current,
                                 const QString& day)
 {
     for (auto price = current.cbegin(); price != current.cend(); ++price) {

@@ -5,7 +5,7 @@
 #include "store/Entities.h"
 #include "store/ModelContext.h"
 #include "store/ReportEntities.h"
-#include "sync/RegionCodes.h"
+#include "platform/RegionCodes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -159,11 +159,19 @@ LookupResults lookupApps(const QStringList& ids, std::stop_token stop)
         logLine(QStringLiteral("the app lookup failed (%1)").arg(QString::fromUtf8(error.what())));
         return {};
     }
-    const std::optional<QList<QJsonObject>> results = resultObjects(response.body);
+    std::optional<LookupResults> results = readLookupResults(response.body);
     if (!results) {
         logLine(QStringLiteral("the app lookup answered with status %1 and no results list").arg(response.status));
         return {};
     }
+    return std::move(*results);
+}
+
+std::optional<LookupResults> readLookupResults(const QByteArray& body)
+{
+    const std::optional<QList<QJsonObject>> results = resultObjects(body);
+    if (!results)
+        return std::nullopt;
     LookupResults byID;
     for (const QJsonObject& result : *results) {
         const std::optional<qint64> trackID = jsonInteger(result.value(QLatin1String("trackId")));
@@ -176,12 +184,43 @@ LookupResults lookupApps(const QStringList& ids, std::stop_token stop)
     return byID;
 }
 
+bool RatingsGatherer::add(const QString& region, const QByteArray& body)
+{
+    const std::optional<QList<QJsonObject>> results = resultObjects(body);
+    if (!results)
+        return false;
+    for (const QJsonObject& result : *results) {
+        const std::optional<qint64> trackID = jsonInteger(result.value(QLatin1String("trackId")));
+        const std::optional<qint64> count = jsonInteger(result.value(QLatin1String("userRatingCount")));
+        if (!trackID || !count || *count <= 0)
+            continue;
+        const QJsonValue averageValue = result.value(QLatin1String("averageUserRating"));
+        const double average = averageValue.isDouble() ? averageValue.toDouble() : 0.0;
+        const QString appleID = QString::number(*trackID);
+        const double weighted = average * static_cast<double>(*count);
+        m_totals[appleID] = saturatingAdd(m_totals.value(appleID), *count);
+        m_weightedSums[appleID] += weighted;
+        m_territories[appleID].insert(region, TerritoryRatings{*count, roundHalfAwayFromZero(weighted)});
+    }
+    return true;
+}
+
+RatingsByApp RatingsGatherer::ratings() const
+{
+    RatingsByApp ratings;
+    for (auto total = m_totals.cbegin(); total != m_totals.cend(); ++total) {
+        AppRatings app;
+        app.count = total.value();
+        app.average = m_weightedSums.value(total.key()) / static_cast<double>(total.value());
+        app.territories = m_territories.value(total.key());
+        ratings.insert(total.key(), app);
+    }
+    return ratings;
+}
+
 std::optional<RatingsByApp> lookupRatings(const QStringList& ids, std::stop_token stop)
 {
-    QHash<QString, qint64> totals;
-    QHash<QString, double> weightedSums;
-    QHash<QString, QMap<QString, TerritoryRatings>> territories;
-
+    RatingsGatherer gatherer;
     for (const QString& region : isoRegionCodes()) {
         HttpResponse response;
         try {
@@ -197,35 +236,12 @@ std::optional<RatingsByApp> lookupRatings(const QStringList& ids, std::stop_toke
             logLine(QStringLiteral("ratings for %1 answered with status %2").arg(region).arg(response.status));
             return std::nullopt;
         }
-        const std::optional<QList<QJsonObject>> results = resultObjects(response.body);
-        if (!results) {
+        if (!gatherer.add(region, response.body)) {
             logLine(QStringLiteral("ratings for %1 gave no results list").arg(region));
             return std::nullopt;
         }
-        for (const QJsonObject& result : *results) {
-            const std::optional<qint64> trackID = jsonInteger(result.value(QLatin1String("trackId")));
-            const std::optional<qint64> count = jsonInteger(result.value(QLatin1String("userRatingCount")));
-            if (!trackID || !count || *count <= 0)
-                continue;
-            const QJsonValue averageValue = result.value(QLatin1String("averageUserRating"));
-            const double average = averageValue.isDouble() ? averageValue.toDouble() : 0.0;
-            const QString appleID = QString::number(*trackID);
-            const double weighted = average * static_cast<double>(*count);
-            totals[appleID] = saturatingAdd(totals.value(appleID), *count);
-            weightedSums[appleID] += weighted;
-            territories[appleID].insert(region, TerritoryRatings{*count, roundHalfAwayFromZero(weighted)});
-        }
     }
-
-    RatingsByApp ratings;
-    for (auto total = totals.cbegin(); total != totals.cend(); ++total) {
-        AppRatings app;
-        app.count = total.value();
-        app.average = weightedSums.value(total.key()) / static_cast<double>(total.value());
-        app.territories = territories.value(total.key());
-        ratings.insert(total.key(), app);
-    }
-    return ratings;
+    return gatherer.ratings();
 }
 
 QString artworkURL(const QJsonObject& result)

@@ -3,7 +3,7 @@
 #include "ListingTestSupport.h"
 
 #include "store/Entities.h"
-#include "sync/RegionCodes.h"
+#include "platform/RegionCodes.h"
 
 #include <QJsonArray>
 

@@ -4,7 +4,7 @@
 #include "connect/ASCError.h"
 #include "store/Entities.h"
 #include "store/ReportEntities.h"
-#include "sync/RegionCodes.h"
+#include "platform/RegionCodes.h"
 #include "sync/SyncController.h"
 #include "sync/SyncReporter.h"
 #include "sync/SyncText.h"

@@ -6,7 +6,7 @@
 #include "store/ReportEntities.h"
 #include "store/StoreTestSupport.h"
 #include "support/FakeLookupService.h"
-#include "sync/RegionCodes.h"
+#include "platform/RegionCodes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "sync/RegionCodes.h"
+#include "platform/RegionCodes.h"
 
 #include <unicode/locid.h>
 #include <unicode/uloc.h>
