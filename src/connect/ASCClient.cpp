@@ -95,6 +95,14 @@ QString withoutQuery(const QString& path)
 
 } // namespace
 
+QList<QJsonObject> pageData(const QByteArray& body)
+{
+    const QJsonDocument document = parseDocument(body);
+    if (!document.isObject())
+        return {};
+    return objectList(document.object().value(QStringLiteral("data"))).value_or(QList<QJsonObject>{});
+}
+
 ResponseFormatError::ResponseFormatError()
     : std::runtime_error("App Store Connect sent an answer that couldn't be read.")
 {
@@ -188,10 +196,7 @@ QList<QJsonObject> ASCClient::getPage(const QString& path) const
     const Response answer = send(path);
     if (answer.status != 200)
         throw ASCError(answer.status, path);
-    const QJsonDocument document = parseDocument(answer.body);
-    if (!document.isObject())
-        return {};
-    return objectList(document.object().value(QStringLiteral("data"))).value_or(QList<QJsonObject>{});
+    return pageData(answer.body);
 }
 
 ASCClient::Documents ASCClient::getAll(const QString& path, bool followNext) const

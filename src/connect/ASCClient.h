@@ -102,6 +102,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The "data" objects of one page's body, as getPage reads them: none when the document is not an
+// object or "data" is not a list of objects; throws ResponseFormatError when the body isn't JSON.
+QList<QJsonObject> pageData(const QByteArray& body);
+
 // 1 to 20 ASCII letters and digits; anything else is refused before a request is made.
 bool isValidVendorNumber(const QString& vendorNumber);
 

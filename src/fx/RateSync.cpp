@@ -116,14 +116,6 @@ QString requiredString(const QJsonValue& element, const QString& key)
     return value.toString();
 }
 
-QSet<QString> decodeCurrencies(const QByteArray& body)
-{
-    QSet<QString> codes;
-    for (const QJsonValue element : jsonArray(body))
-        codes.insert(requiredString(element, QStringLiteral("iso_code")));
-    return codes;
-}
-
 std::vector<Row> decodeRows(const QByteArray& body)
 {
     const QJsonArray array = jsonArray(body);
@@ -164,6 +156,24 @@ bool isUsable(const Row& row)
 }
 
 } // namespace
+
+QSet<QString> decodeCurrencies(const QByteArray& body)
+{
+    QSet<QString> codes;
+    for (const QJsonValue element : jsonArray(body))
+        codes.insert(requiredString(element, QStringLiteral("iso_code")));
+    return codes;
+}
+
+std::vector<std::shared_ptr<FXRate>> decodeRates(const QByteArray& body, const QString& target)
+{
+    std::vector<std::shared_ptr<FXRate>> rates;
+    for (const Row& row : decodeRows(body)) {
+        if (isUsable(row))
+            rates.push_back(std::make_shared<FXRate>(target, row.quote, row.date, row.rate));
+    }
+    return rates;
+}
 
 RateServiceError::RateServiceError(long status)
     : std::runtime_error(QStringLiteral("Frankfurter returned HTTP %1").arg(status).toStdString())
@@ -246,16 +256,9 @@ QCoro::Task<> sync(ModelContext& context, QString target, std::stop_token stop)
         + QStringLiteral("&quotes=") + quotes.join(QLatin1Char(',')) + QStringLiteral("&from=") + encoded(from);
     QCoro::Task<QByteArray> ratesRequest = getAwaited(url, stop);
     const QByteArray answer = co_await ratesRequest;
-    const std::vector<Row> rows = decodeRows(answer);
-
-    std::vector<std::shared_ptr<FXRate>> inserted;
-    inserted.reserve(rows.size());
-    for (const Row& row : rows) {
-        if (!isUsable(row))
-            continue;
-        inserted.push_back(std::make_shared<FXRate>(target, row.quote, row.date, row.rate));
-        context.insert(inserted.back());
-    }
+    const std::vector<std::shared_ptr<FXRate>> inserted = decodeRates(answer, target);
+    for (const std::shared_ptr<FXRate>& rate : inserted)
+        context.insert(rate);
     try {
         context.save();
     } catch (...) {

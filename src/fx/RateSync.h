@@ -5,11 +5,14 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <stdexcept>
 #include <stop_token>
+#include <vector>
 
 namespace qf {
 class ModelContext;
+struct FXRate;
 }
 
 namespace qf::FX {
@@ -34,6 +37,12 @@ private:
 // other than 200, and std::runtime_error for an answer that does not decode.
 // Blocking: call it off the main thread.
 QSet<QString> supportedCurrencies(std::stop_token stop = {});
+
+// The readers of the service's answers; both throw std::runtime_error for an answer that does not
+// decode. The rates answer gives the rows against base `target` that can be cached: a known-shape
+// currency code, a real day and a positive finite rate; one odd row does not cost the others.
+QSet<QString> decodeCurrencies(const QByteArray& body);
+std::vector<std::shared_ptr<FXRate>> decodeRates(const QByteArray& body, const QString& target);
 
 // Brings the cached FXRate rows for base `target` up to yesterday (Pacific) for every sales
 // currency the service lists, in at most one currency-list and one rates request. Store reads,

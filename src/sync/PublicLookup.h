@@ -62,6 +62,25 @@ LookupResults lookupApps(const QStringList& ids, std::stop_token stop = {});
 // Apps no country rated are absent. Only a stop throws (CancelledError).
 std::optional<RatingsByApp> lookupRatings(const QStringList& ids, std::stop_token stop = {});
 
+// The readers of a lookup answer's body, which must be a JSON object whose "results" is a list of
+// objects; anything else gives nothing (false).
+// Results keyed by their integer "trackId" (first one wins).
+std::optional<LookupResults> readLookupResults(const QByteArray& body);
+
+// One country's answer at a time, for the ratings of every app over all of them.
+class RatingsGatherer
+{
+public:
+    // Results without an integer "trackId" and a "userRatingCount" of at least 1 are passed over.
+    bool add(const QString& region, const QByteArray& body);
+    RatingsByApp ratings() const;
+
+private:
+    QHash<QString, qint64> m_totals;
+    QHash<QString, double> m_weightedSums;
+    QHash<QString, QMap<QString, TerritoryRatings>> m_territories;
+};
+
 // "artworkUrl512" when present, else "artworkUrl100"; the chosen value when text, else "".
 QString artworkURL(const QJsonObject& result);
 
