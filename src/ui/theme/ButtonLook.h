@@ -1,0 +1,26 @@
+#pragma once
+
+namespace qf {
+
+// Where a hover button grows from.
+enum class ScaleAnchor { leading, center, trailing };
+
+// What a button looks like in one state: its scale, its opacity and how far it is lifted
+// (negative is up).
+struct ButtonLook
+{
+    double scale = 1.0;
+    double opacity = 1.0;
+    double offsetY = 0.0;
+
+    bool operator==(const ButtonLook&) const = default;
+};
+
+// Ordinary buttons and links: grow on hover, shrink when pressed; dim when disabled, and
+// show a press by dimming when motion is reduced.
+ButtonLook hoverLook(bool hovered, bool pressed, bool enabled, bool reduceMotion);
+
+// Tiles and rows: grow and lift on hover. They have no disabled look.
+ButtonLook liftLook(bool hovered, bool pressed, bool reduceMotion);
+
+} // namespace qf

@@ -1,0 +1,149 @@
+#include "ui/widgets/PlainLabel.h"
+
+#include "ui/theme/Theme.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace qf {
+
+PlainLabel::PlainLabel(const QString& text, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    connect(&Theme::instance(), &Theme::darkChanged, this, [this] { applyColor(); });
+}
+
+PlainLabel::PlainLabel(const QString& text, FontRole role, QWidget* parent) : PlainLabel(text, parent)
+{
+    setFontRole(role);
+}
+
+void PlainLabel::setFontRole(FontRole role)
+{
+    setFont(Fonts::font(role));
+}
+
+void PlainLabel::setColor(ColorRef color)
+{
+    m_color = color;
+    applyColor();
+}
+
+void PlainLabel::applyColor()
+{
+    if (!m_color)
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, m_color->resolve());
+    p.setColor(QPalette::Text, m_color->resolve());
+    setPalette(p);
+}
+
+void PlainLabel::setSelectable(bool selectable)
+{
+    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                       : Qt::NoTextInteraction);
+}
+
+void PlainLabel::setMaxLines(int lines)
+{
+    m_maxLines = qMax(0, lines);
+    if (m_maxLines > 0)
+        setWordWrap(true);
+    updateGeometry();
+    update();
+}
+
+QStringList PlainLabel::visibleLines(int width) const
+{
+    QStringList lines;
+    const QString content = text();
+    if (content.isEmpty() || width <= 0)
+        return lines;
+    const QFontMetricsF fm(font());
+    QTextLayout layout(content, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const bool last = m_maxLines > 0 && lines.size() == m_maxLines - 1;
+        if (last) {
+            // The rest of the text, cut to one line with an ellipsis when it does not fit.
+            QString rest = content.mid(line.textStart());
+            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            lines.append(fm.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        QString piece = content.mid(line.textStart(), line.textLength());
+        while (piece.endsWith(QLatin1Char('\n')) || piece.endsWith(QLatin1Char(' ')))
+            piece.chop(1);
+        lines.append(piece);
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QSize PlainLabel::sizeHint() const
+{
+    if (m_maxLines == 0)
+        return QLabel::sizeHint();
+    const QFontMetrics fm(font());
+    const int width = qMin(fm.horizontalAdvance(text()) + 1, 80 * fm.averageCharWidth());
+    const QMargins m = contentsMargins();
+    return {width + m.left() + m.right(), heightForWidth(width + m.left() + m.right())};
+}
+
+QSize PlainLabel::minimumSizeHint() const
+{
+    if (m_maxLines == 0)
+        return QLabel::minimumSizeHint();
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    return {fm.horizontalAdvance(QStringLiteral("…")) * 4 + m.left() + m.right(), fm.height()};
+}
+
+int PlainLabel::heightForWidth(int width) const
+{
+    if (m_maxLines == 0)
+        return QLabel::heightForWidth(width);
+    const QMargins m = contentsMargins();
+    const int lines = qMax<qsizetype>(1, visibleLines(width - m.left() - m.right()).size());
+    const QFontMetrics fm(font());
+    return lines * fm.lineSpacing() - fm.leading() + m.top() + m.bottom();
+}
+
+void PlainLabel::paintEvent(QPaintEvent* event)
+{
+    if (m_maxLines == 0) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(foregroundRole()));
+    const QRect r = contentsRect();
+    const QFontMetrics fm(font());
+    int y = r.top();
+    for (const QString& line : visibleLines(r.width())) {
+        p.drawText(QRect(r.left(), y, r.width(), fm.height()), Qt::AlignLeading | Qt::AlignVCenter, line);
+        y += fm.lineSpacing();
+    }
+}
+
+void PlainLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QLabel::changeEvent(event);
+}
+
+} // namespace qf
