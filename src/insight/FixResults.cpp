@@ -4,6 +4,7 @@
 #include "insight/LanguageTexts.h"
 #include "insight/ReleaseWindow.h"
 #include "insight/RowGroups.h"
+#include "platform/Locale.h"
 #include "store/DayKey.h"
 
 #include <QByteArray>
@@ -288,13 +289,8 @@ DayTable countryDownloadsByDay(const QString& appleID, const std::optional<QStri
 QString countriesLabel(const QStringList& countries, const icu::Locale& locale)
 {
     QStringList names;
-    for (const QString& code : countries) {
-        const QByteArray ascii = code.toLatin1();
-        icu::UnicodeString name;
-        icu::Locale("", ascii.constData()).getDisplayCountry(locale, name);
-        const QString text = QString(reinterpret_cast<const QChar*>(name.getBuffer()), name.length());
-        names.append(text.isEmpty() ? code : text);
-    }
+    for (const QString& code : countries)
+        names.append(regionName(code, locale));
     if (names.size() < 4)
         return QStringLiteral("Downloads from ") + andListText(names, locale);
     return QStringLiteral("Downloads from ") + andListText(names.mid(0, 3), locale) + QStringLiteral(" and ")

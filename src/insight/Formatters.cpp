@@ -134,6 +134,18 @@ QString compactDecimal(double value, const icu::Locale& locale)
     return decimalText(value, locale);
 }
 
+QString groupedWholeNumber(qint64 value, const icu::Locale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = number::NumberFormatter::withLocale(locale)
+                                        .grouping(UNUM_GROUPING_AUTO)
+                                        .formatInt(value, status)
+                                        .toString(status);
+    if (U_FAILURE(status))
+        return QString::number(value);
+    return toQString(text);
+}
+
 QString currencyText(const QString& code, int places, double amount, const icu::Locale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;

@@ -40,6 +40,9 @@ QString oneDecimal(double value, const icu::Locale& locale = userLocale());
 // A whole number from 10 up, else 0 or 1 decimal.
 QString compactDecimal(double value, const icu::Locale& locale = userLocale());
 
+// A whole number with the locale's grouping: 1234567 reads "1,234,567" in US English.
+QString groupedWholeNumber(qint64 value, const icu::Locale& locale = userLocale());
+
 // The amount in the currency with exactly `places` decimals ("$1,234.50").
 QString currencyText(const QString& code, int places, double amount, const icu::Locale& locale = userLocale());
 

@@ -1,6 +1,7 @@
 #include "insight/PortfolioMove.h"
 
 #include "insight/Formatters.h"
+#include "platform/Locale.h"
 #include "store/DayKey.h"
 
 #include <QMap>
@@ -35,16 +36,6 @@ double usualOf(const DayTable& counts, const QStringList& previousDays)
 double deviation(const DayTable& counts, const QString& day, const QStringList& previousDays)
 {
     return double(counts.value(day, 0)) - usualOf(counts, previousDays);
-}
-
-QString countryName(const QString& code, const icu::Locale& locale)
-{
-    const icu::Locale region("", code.toUtf8().constData());
-    icu::UnicodeString name;
-    region.getDisplayCountry(locale, name);
-    if (name.isEmpty())
-        return code;
-    return QString(reinterpret_cast<const QChar*>(name.getBuffer()), name.length());
 }
 
 template <class T>
@@ -133,7 +124,7 @@ std::optional<QString> explainMove(const AppDayCounts& countryCounts, const AppD
 
     QString sentence = opening + QStringLiteral(" came mostly from ")
                        + names.value(carrier->app, QStringLiteral("one app")) + QStringLiteral(" in ")
-                       + countryName(carrier->country, locale) + QStringLiteral(" (")
+                       + regionName(carrier->country, locale) + QStringLiteral(" (")
                        + QString::number(carrier->count) + QStringLiteral(" against usually ")
                        + compactDecimal(carrier->usual, locale) + QLatin1Char(')');
 

@@ -4,6 +4,25 @@
 
 namespace qf {
 
+QString kindText(Suggestion::Kind kind)
+{
+    switch (kind) {
+    case Suggestion::Kind::listingChange:
+        return QStringLiteral("listingChange");
+    case Suggestion::Kind::localization:
+        return QStringLiteral("localization");
+    case Suggestion::Kind::reviews:
+        return QStringLiteral("reviews");
+    case Suggestion::Kind::money:
+        return QStringLiteral("money");
+    case Suggestion::Kind::listing:
+        return QStringLiteral("listing");
+    case Suggestion::Kind::monetize:
+        return QStringLiteral("monetize");
+    }
+    return {};
+}
+
 QString rawValue(Suggestion::Progress progress)
 {
     switch (progress) {

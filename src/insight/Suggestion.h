@@ -1,5 +1,9 @@
 #pragma once
 
+#include "insight/Comparison.h"
+#include "insight/DraftStatus.h"
+#include "insight/Fact.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,9 +30,16 @@ struct Suggestion {
     bool bestPractice = false;
     std::optional<QStringList> steps;
     std::optional<QString> alternative;
+    std::optional<Brain::Comparison> comparison;
     QStringList subject;
     QStringList parts;
+    // Set after the rules ran, from the version in preparation; no rule fills it.
+    std::optional<Brain::DraftStatus> draft;
+    std::optional<QList<Brain::Fact>> facts;
 };
+
+// The case name as written out ("listingChange").
+QString kindText(Suggestion::Kind kind);
 
 QString rawValue(Suggestion::Progress progress);
 // Exactly "New", "Still open" or "Improving"; nothing for any other text.

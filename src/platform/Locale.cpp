@@ -1,5 +1,8 @@
 #include "platform/Locale.h"
 
+#include <unicode/uloc.h>
+
+#include <algorithm>
 #include <memory>
 
 namespace qf {
@@ -23,6 +26,24 @@ icu::Locale toIcuLocale(const QLocale& locale)
 icu::Locale userLocale()
 {
     return toIcuLocale(QLocale::system());
+}
+
+QString regionName(const QString& code, const icu::Locale& locale)
+{
+    // Anything but ASCII letters and digits would be read by ICU as more than a region.
+    const bool plain = !code.isEmpty() && code.size() <= 8 && std::all_of(code.cbegin(), code.cend(), [](QChar c) {
+        return c.unicode() < 128 && c.isLetterOrNumber();
+    });
+    if (!plain)
+        return code;
+    const QByteArray id = "_" + code.toLatin1();
+    UChar buffer[256];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uloc_getDisplayCountry(id.constData(), locale.getName(), buffer, 256, &status);
+    // The default warning means ICU only echoed the code back.
+    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0 || length > 256)
+        return code;
+    return QString(reinterpret_cast<const QChar*>(buffer), length);
 }
 
 const icu::TimeZone& pacificTimeZone()

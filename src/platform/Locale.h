@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QString>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
@@ -14,6 +15,10 @@ icu::Locale toIcuLocale(const QLocale& locale);
 // The user's locale as ICU sees it, taken from QLocale::system(). ICU formatters are always
 // handed a locale explicitly; none relies on ICU's process-wide default.
 icu::Locale userLocale();
+
+// The name of a region ("US", "419") in the display locale; the code itself when ICU has no
+// name for it.
+QString regionName(const QString& code, const icu::Locale& locale = userLocale());
 
 // "America/Los_Angeles", created once on first use and never changed afterwards.
 const icu::TimeZone& pacificTimeZone();

@@ -122,6 +122,14 @@ TEST(FormattersTest, Decimals)
     EXPECT_FALSE(compactDecimal(std::numeric_limits<double>::infinity(), kUS).isEmpty());
 }
 
+TEST(FormattersTest, GroupedWholeNumbers)
+{
+    EXPECT_EQ(groupedWholeNumber(1234567, kUS), QStringLiteral("1,234,567"));
+    EXPECT_EQ(groupedWholeNumber(1234567, kGermany), QStringLiteral("1.234.567"));
+    EXPECT_EQ(groupedWholeNumber(-4200, kUS), QStringLiteral("-4,200"));
+    EXPECT_EQ(groupedWholeNumber(999, kUS), QStringLiteral("999"));
+}
+
 TEST(FormattersTest, Money)
 {
     EXPECT_EQ(currencyText(QStringLiteral("USD"), 2, 1234.5, kUS), QStringLiteral("$1,234.50"));

@@ -36,6 +36,17 @@ TEST(LocaleTest, UserLocaleFollowsTheSystemLocale)
     EXPECT_FALSE(userLocale().isBogus());
 }
 
+TEST(LocaleTest, RegionNamesFallBackToTheCode)
+{
+    const icu::Locale us("en_US");
+    EXPECT_EQ(regionName(QStringLiteral("US"), us), QStringLiteral("United States"));
+    EXPECT_EQ(regionName(QStringLiteral("419"), us), QStringLiteral("Latin America"));
+    EXPECT_EQ(regionName(QStringLiteral("DE"), icu::Locale("de_DE")), QStringLiteral("Deutschland"));
+    // ICU would echo these back or read them as more than a region.
+    for (const QString& code : {QStringLiteral("AA"), QString(), QStringLiteral("U-S"), QStringLiteral("de@x=y")})
+        EXPECT_EQ(regionName(code, us), code) << code.toStdString();
+}
+
 TEST(LocaleTest, PacificZoneHasRealRules)
 {
     const icu::TimeZone& zone = pacificTimeZone();
