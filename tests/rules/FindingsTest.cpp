@@ -41,10 +41,10 @@ TEST(FindingsTest, AppsBySummedScore)
         SuggestionTable rules;
         QStringList expected;
     } cases[] = {
-        // 0.2 + 0.1 is slightly more than 0.3 in binary, and B sorts after A only by that.
+        // 0.2 + 0.1 is slightly more than 0.3 in binary; by identifier Z would come last.
         {"sum above by rounding",
-         {{"B", {made("b", 0.3)}}, {"A", {made("a1", 0.2), made("a2", 0.1)}}},
-         {"A", "B"}},
+         {{"A", {made("a", 0.3)}}, {"Z", {made("z1", 0.2), made("z2", 0.1)}}},
+         {"Z", "A"}},
         // Z would come last by identifier; its sum puts it first over the single largest score.
         {"sum beats the largest suggestion",
          {{"A", {made("a", 3.0)}}, {"Z", {made("z1", 2.0), made("z2", 1.5)}}},
