@@ -283,6 +283,10 @@ void ChartView::paint(QPainter& p, QSize size) const
     const std::vector<Tick> xt = m_xAxis.hidden ? std::vector<Tick>() : xTicks();
     const std::vector<Tick> yt = m_yAxis.position == YAxis::Position::hidden ? std::vector<Tick>() : yTicks();
 
+    // Bars without antialiasing snap to device pixels, so that thin bars keep one width.
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    auto snap = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
+
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(hairline, 1));
@@ -316,7 +320,11 @@ void ChartView::paint(QPainter& p, QSize size) const
                 p.fillPath(path, color);
                 p.setRenderHint(QPainter::Antialiasing, false);
             } else {
-                p.fillRect(rect, color);
+                const qreal left = snap(rect.left());
+                const qreal right = std::max(snap(rect.right()), left + 1 / dpr);
+                const qreal top = snap(rect.top());
+                const qreal bottom = snap(rect.bottom());
+                p.fillRect(QRectF(left, top, right - left, bottom - top), color);
             }
         } else if (const auto* rule = std::get_if<RuleMark>(&mark)) {
             QPen pen(rule->color.resolve(rule->opacity), rule->width);

@@ -119,22 +119,27 @@ int AdaptiveGridLayout::heightForWidth(int width) const
 
 QSize AdaptiveGridLayout::sizeHint() const
 {
+    // Up to three columns side by side.
     const QMargins m = contentsMargins();
-    const int width = m_minimum + m.left() + m.right();
+    const int columns = std::clamp(int(m_items.size()), 1, 3);
+    const int width = columns * m_minimum + (columns - 1) * m_hSpacing + m.left() + m.right();
     return {width, heightForWidth(width)};
 }
 
 QSize AdaptiveGridLayout::minimumSize() const
 {
+    // The real height comes from heightForWidth; the least is one row of the tallest cell.
     const QMargins m = contentsMargins();
     int width = 0;
+    int height = 0;
     for (QLayoutItem* item : m_items) {
-        if (!item->isEmpty())
-            width = std::max(width, item->minimumSize().width());
+        if (item->isEmpty())
+            continue;
+        width = std::max(width, item->minimumSize().width());
+        height = std::max(height, item->minimumSize().height());
     }
     width = std::min(width, m_minimum);
-    width += m.left() + m.right();
-    return {width, heightForWidth(width)};
+    return {width + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
 void AdaptiveGridLayout::setGeometry(const QRect& rect)

@@ -1,6 +1,7 @@
 #include "ui/widgets/CardFrame.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -43,7 +44,10 @@ void CardFrame::setContent(QWidget* content)
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(m_padding, m_padding, m_padding, m_padding);
     box->setSpacing(0);
-    box->addWidget(content, 1, Qt::AlignLeading | Qt::AlignTop);
+    // Wrapping content takes the full width (its size hint would be an arbitrary narrow one);
+    // anything else keeps its own width at the leading edge.
+    const bool wraps = content->hasHeightForWidth() || (content->layout() && content->layout()->hasHeightForWidth());
+    box->addWidget(content, 1, wraps ? Qt::AlignTop : Qt::AlignLeading | Qt::AlignTop);
 }
 
 void CardFrame::paintEvent(QPaintEvent*)

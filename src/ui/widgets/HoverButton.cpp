@@ -3,6 +3,7 @@
 #include "ui/theme/Motion.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -186,7 +187,7 @@ void HoverButton::paintEvent(QPaintEvent*)
         p.drawPath(shape);
         textColor = m_color ? m_color->resolve() : Palette::ink();
     }
-    if (hasFocus()) {
+    if (m_focusRing && hasFocus()) {
         p.setPen(QPen(Palette::teal(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(label.adjusted(-1, -1, 1, 1), kRadius, kRadius);
@@ -245,6 +246,19 @@ void HoverButton::changeEvent(QEvent* event)
         updateGeometry();
     }
     QAbstractButton::changeEvent(event);
+}
+
+void HoverButton::focusInEvent(QFocusEvent* event)
+{
+    m_focusRing = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                  event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void HoverButton::focusOutEvent(QFocusEvent* event)
+{
+    m_focusRing = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 void HoverButton::refresh(int durationMs)

@@ -51,6 +51,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QSizeF baseSize() const;
@@ -65,6 +67,7 @@ private:
     std::optional<ColorRef> m_color;
     FontRole m_fontRole = FontRole::text;
     bool m_hovered = false;
+    bool m_focusRing = false; // focus that came from the keyboard
     qreal m_scale = 1.0;
     QVariantAnimation* m_animation;
 };

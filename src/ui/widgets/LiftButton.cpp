@@ -3,6 +3,7 @@
 #include "ui/theme/Motion.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -118,7 +119,8 @@ void LiftButton::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(frame, m_radius, m_radius);
     p.fillPath(shape, m_fill.resolve(m_fillOpacity));
-    p.setPen(QPen(hasFocus() ? Palette::teal() : Palette::hairline(), hasFocus() ? 2 : 1));
+    const bool ring = m_focusRing && hasFocus();
+    p.setPen(QPen(ring ? Palette::teal() : Palette::hairline(), ring ? 2 : 1));
     QPainterPath border;
     border.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5, m_radius - 0.5);
     p.drawPath(border);
@@ -159,6 +161,19 @@ bool LiftButton::event(QEvent* event)
         break;
     }
     return QAbstractButton::event(event);
+}
+
+void LiftButton::focusInEvent(QFocusEvent* event)
+{
+    m_focusRing = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                  event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void LiftButton::focusOutEvent(QFocusEvent* event)
+{
+    m_focusRing = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 void LiftButton::refresh(int durationMs)

@@ -40,6 +40,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QMargins growthMargins(QSize size) const;
@@ -51,6 +53,7 @@ private:
     ColorRef m_fill = PaletteColor::surface;
     qreal m_fillOpacity = 1.0;
     bool m_hovered = false;
+    bool m_focusRing = false; // focus that came from the keyboard
     ButtonLook m_current;
     ButtonLook m_from;
     ButtonLook m_to;
