@@ -2,6 +2,7 @@
 
 #include "insight/Formatters.h"
 #include "insight/LanguageTexts.h"
+#include "insight/Proportions.h"
 #include "insight/ReleaseWindow.h"
 #include "insight/RowGroups.h"
 #include "platform/Locale.h"
@@ -356,14 +357,13 @@ void fixRateComparison(const DayTable& numerator, const DayTable& denominator, c
     }
     const double pb = nb / db;
     const double pa = na / da;
-    const double pooled = (nb + na) / (db + da);
-    const double variance = (1 / db + 1 / da) * pooled * (1 - pooled);
 
     Verdict verdict = Verdict::noClearChange;
     if (db < 30 || da < 30) {
         verdict = *weeks < 4 ? Verdict::tooEarly : Verdict::notEnoughData;
-    } else if (variance > 0) {
-        const double z = (pa - pb) / std::sqrt(variance);
+    } else {
+        // 0 when the pooled variance is 0, which is no clear change.
+        const double z = twoProportionZ(nb, db, na, da);
         if (std::fabs(z) <= 2)
             verdict = Verdict::noClearChange;
         else

@@ -3,6 +3,9 @@
 #include "insight/Comparison.h"
 #include "insight/DraftStatus.h"
 #include "insight/Fact.h"
+#include "insight/Options.h"
+#include "insight/RatingGap.h"
+#include "insight/ReviewLine.h"
 
 #include <QList>
 #include <QString>
@@ -30,7 +33,10 @@ struct Suggestion {
     bool bestPractice = false;
     std::optional<QStringList> steps;
     std::optional<QString> alternative;
+    std::optional<QList<Brain::ReviewLine>> reviews;
+    std::optional<Brain::Options> options;
     std::optional<Brain::Comparison> comparison;
+    std::optional<Brain::RatingGap> ratingGap;
     QStringList subject;
     QStringList parts;
     // Set after the rules ran, from the version in preparation; no rule fills it.

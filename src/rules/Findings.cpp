@@ -61,13 +61,10 @@ QList<Finding> findings(const QList<CustomerReview>& reviews,
                         const QMap<QString, LatestRelease>& latestReleases,
                         const QMap<QString, QString>& appNames,
                         const SuggestionTable& moneySuggestions,
-                        const SuggestionTable& ruleSuggestions)
+                        const SuggestionTable& ruleSuggestions,
+                        const icu::Locale& locale)
 {
-    // The review rules come with their own change; until then they give nothing.
-    Q_UNUSED(reviews);
-    Q_UNUSED(latestReleases);
-    Q_UNUSED(appNames);
-    SuggestionTable merged;
+    SuggestionTable merged = suggestReviews(reviews, latestReleases, appNames, locale);
     appendTable(merged, moneySuggestions);
     appendTable(merged, ruleSuggestions);
     QList<Finding> result = findingsFromSuggestions(merged);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "insight/Suggestion.h"
+#include "platform/Locale.h"
+#include "rules/ReviewRules.h"
 #include "store/Entities.h"
 
 #include <QList>
@@ -23,19 +25,14 @@ void sortFindingsBySummedScore(QList<Finding>& findings);
 
 namespace Brain {
 
-// The version text and live day key of an app's latest release.
-struct LatestRelease {
-    QString version;
-    QString liveDay;
-};
-
 // Every app's advice in app order: review suggestions, then money, then the other rules,
 // merged per app; each app's suggestions by score and the apps by summed score.
 QList<Finding> findings(const QList<CustomerReview>& reviews,
                         const QMap<QString, LatestRelease>& latestReleases,
                         const QMap<QString, QString>& appNames,
                         const SuggestionTable& moneySuggestions,
-                        const SuggestionTable& ruleSuggestions);
+                        const SuggestionTable& ruleSuggestions,
+                        const icu::Locale& locale = userLocale());
 
 } // namespace Brain
 } // namespace qf
