@@ -4,6 +4,8 @@
 #include "platform/Paths.h"
 #include "platform/SettingsJournal.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QSettings>
 #include <QUuid>
 
@@ -239,6 +241,73 @@ bool Settings::appendToList(const QString& key, const QVariant& item)
         sync();
     }
     return true;
+}
+
+bool Settings::update(const QString& key, const std::function<QVariant(const QVariant&)>& change)
+{
+    SettingsJournal::Lock lock(*m_journal, true, true);
+    if (!lock) {
+        // No journal to be had (no folder yet, say): nothing to lock, a plain read-change-write.
+        sync();
+        const QVariant changed = change(value(key));
+        if (changed.isValid() && !JsonSettingsFormat::normalized(changed)) {
+            qWarning("Settings: refusing to store %s: a value of type %s (or one inside it) has no stored form",
+                     qPrintable(key), changed.typeName());
+            return false;
+        }
+        setValue(key, changed);
+        sync();
+        return true;
+    }
+
+    syncFile();
+    m_journal->refresh();
+    QVariant current = fileValue(key);
+    if (const QVariantList* added = journaled(key)) {
+        QVariantList list = current.typeId() == QMetaType::QVariantList ? current.toList() : QVariantList();
+        list.append(*added);
+        current = list;
+    }
+    const QVariant changed = change(current);
+    std::optional<QVariant> stored;
+    if (changed.isValid()) {
+        stored = JsonSettingsFormat::normalized(changed);
+        if (!stored) {
+            qWarning("Settings: refusing to store %s: a value of type %s (or one inside it) has no stored form",
+                     qPrintable(key), changed.typeName());
+            return false;
+        }
+    }
+    // The items appended so far are in `current`; the fold below must not add them again.
+    if (m_journal->items().contains(key) && journalApplies())
+        m_journal->reset(key);
+    if (stored)
+        m_settings->setValue(key, *stored);
+    else
+        m_settings->remove(key);
+    m_dirty = true;
+    foldJournal();
+    return true;
+}
+
+// QSettings keeps its parsed copy of the file while the file's size and time stay the same, and
+// the time moves in clock ticks: a write of the same size by another process within one tick
+// would go unseen. The text itself is always current. (A malformed file was reported and kept
+// aside when QSettings read it; it reads as empty here too.)
+QVariant Settings::fileValue(const QString& key) const
+{
+    QFile file(filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return m_settings->value(key);
+    QByteArray contents = file.readAll();
+    if (contents.isEmpty())
+        return QVariant();
+    QBuffer text(&contents);
+    text.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    if (!JsonSettingsFormat::read(text, map))
+        return QVariant();
+    return map.value(key);
 }
 
 // Under the journal's exclusive lock.

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,13 @@ public:
     // no stored form; nothing changes then.
     bool appendToList(const QString& key, const QVariant& item);
 
+    // Changes one key atomically across processes: `change` gets the key's value as the file
+    // holds it now (an invalid QVariant when absent) and gives the new one, which is stored at
+    // once (an invalid QVariant removes the key). No other writer of the file can fall between
+    // the read and the write, so two processes changing the same key both count. False (with a
+    // warning) when the new value has no stored form; nothing changes then.
+    bool update(const QString& key, const std::function<QVariant(const QVariant&)>& change);
+
     // Writes pending changes, merging what other processes wrote to other keys, and takes in
     // what they appended. A write also folds the journal into the file and deletes it.
     void sync();
@@ -64,6 +72,7 @@ private:
     QString fileToken() const;
     void forgetJournaled(const QString& key);
     void foldJournal();
+    QVariant fileValue(const QString& key) const;
     void syncFile();
 
     std::unique_ptr<QSettings> m_settings;
