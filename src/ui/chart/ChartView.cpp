@@ -96,30 +96,35 @@ void ChartView::setTopPadding(qreal padding)
 
 void ChartView::setXScale(const LinearScale& scale)
 {
+    m_xTicks.reset();
     m_x = scale;
     relayout();
 }
 
 void ChartView::setXScale(const TimeScale& scale)
 {
+    m_xTicks.reset();
     m_x = scale;
     relayout();
 }
 
 void ChartView::setYScale(const LinearScale& scale)
 {
+    m_yTicks.reset();
     m_y = scale;
     relayout();
 }
 
 void ChartView::setXAxis(XAxis axis)
 {
+    m_xTicks.reset();
     m_xAxis = std::move(axis);
     relayout();
 }
 
 void ChartView::setYAxis(YAxis axis)
 {
+    m_yTicks.reset();
     m_yAxis = std::move(axis);
     relayout();
 }
@@ -254,6 +259,20 @@ std::vector<ChartView::Tick> ChartView::xTicks() const
     return ticks;
 }
 
+const std::vector<ChartView::Tick>& ChartView::cachedXTicks() const
+{
+    if (!m_xTicks)
+        m_xTicks = xTicks();
+    return *m_xTicks;
+}
+
+const std::vector<ChartView::Tick>& ChartView::cachedYTicks() const
+{
+    if (!m_yTicks)
+        m_yTicks = yTicks();
+    return *m_yTicks;
+}
+
 std::vector<ChartView::Tick> ChartView::yTicks() const
 {
     std::vector<Tick> ticks;
@@ -276,12 +295,15 @@ void ChartView::paint(QPainter& p, QSize size) const
     const QRectF plot = plotFrameFor(size);
     const Scales s = scalesFor(plot);
     const QColor background = m_background.resolve();
-    const QColor hairline = Palette::hairline();
+    // Blending is many times slower than opaque fills in the raster engine, so grid lines and
+    // rules are drawn in their colour mixed over the background.
+    const QColor hairline = over(Palette::hairline(), background, 1.0);
     const QColor labelColor = Palette::inkSecondary();
     const QFont labelFont = Fonts::font(FontRole::detail);
     const QFontMetricsF fm(labelFont);
-    const std::vector<Tick> xt = m_xAxis.hidden ? std::vector<Tick>() : xTicks();
-    const std::vector<Tick> yt = m_yAxis.position == YAxis::Position::hidden ? std::vector<Tick>() : yTicks();
+    static const std::vector<Tick> none;
+    const std::vector<Tick>& xt = m_xAxis.hidden ? none : cachedXTicks();
+    const std::vector<Tick>& yt = m_yAxis.position == YAxis::Position::hidden ? none : cachedYTicks();
 
     // Bars without antialiasing snap to device pixels, so that thin bars keep one width.
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
@@ -324,10 +346,11 @@ void ChartView::paint(QPainter& p, QSize size) const
                 const qreal right = std::max(snap(rect.right()), left + 1 / dpr);
                 const qreal top = snap(rect.top());
                 const qreal bottom = snap(rect.bottom());
-                p.fillRect(QRectF(left, top, right - left, bottom - top), color);
+                if (bottom > top)
+                    p.fillRect(QRectF(left, top, right - left, bottom - top), color);
             }
         } else if (const auto* rule = std::get_if<RuleMark>(&mark)) {
-            QPen pen(rule->color.resolve(rule->opacity), rule->width);
+            QPen pen(over(rule->color.resolve(), background, rule->opacity), rule->width);
             if (!rule->dash.isEmpty())
                 pen.setDashPattern(rule->dash);
             pen.setCapStyle(Qt::FlatCap);
@@ -526,7 +549,12 @@ void ChartView::leaveEvent(QEvent* event)
 
 void ChartView::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::LocaleChange) {
+        m_xTicks.reset();
+        m_yTicks.reset();
+    }
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::LocaleChange)
         relayout();
     QWidget::changeEvent(event);
 }

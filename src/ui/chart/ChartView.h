@@ -138,6 +138,8 @@ private:
     };
     std::vector<Tick> xTicks() const;
     std::vector<Tick> yTicks() const;
+    const std::vector<Tick>& cachedXTicks() const;
+    const std::vector<Tick>& cachedYTicks() const;
     void relayout();
     void placeWidgets();
     QRectF annotationRect(const Annotation& a, QSizeF size, const QRectF& plot, const Scales& s, QSize bounds) const;
@@ -158,6 +160,9 @@ private:
     std::function<void()> m_onLeft;
     std::function<void(QPointF)> m_onClicked;
     QString m_accessibleValue;
+    // Mark values and labels depend on the scales and axes only, not on the size.
+    mutable std::optional<std::vector<Tick>> m_xTicks;
+    mutable std::optional<std::vector<Tick>> m_yTicks;
 };
 
 } // namespace qf

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QLayoutItem>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -44,10 +45,12 @@ void CardFrame::setContent(QWidget* content)
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(m_padding, m_padding, m_padding, m_padding);
     box->setSpacing(0);
-    // Wrapping content takes the full width (its size hint would be an arbitrary narrow one);
-    // anything else keeps its own width at the leading edge.
-    const bool wraps = content->hasHeightForWidth() || (content->layout() && content->layout()->hasHeightForWidth());
-    box->addWidget(content, 1, wraps ? Qt::AlignTop : Qt::AlignLeading | Qt::AlignTop);
+    // Wrapping content (whose size hint is an arbitrary narrow width) and content that wants to
+    // grow take the full width; anything else keeps its own width at the leading edge.
+    content->setParent(this); // a window counts as an empty layout item
+    const QWidgetItem probe(content);
+    const bool fills = probe.hasHeightForWidth() || (probe.expandingDirections() & Qt::Horizontal);
+    box->addWidget(content, 1, fills ? Qt::AlignTop : Qt::AlignLeading | Qt::AlignTop);
 }
 
 void CardFrame::paintEvent(QPaintEvent*)
