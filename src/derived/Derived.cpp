@@ -1,9 +1,9 @@
-#include "sync/Derived.h"
+#include "derived/Derived.h"
 
-#include <algorithm>
+#include "rules/Findings.h"
+
 #include <array>
 #include <utility>
-#include <vector>
 
 namespace qf {
 
@@ -59,31 +59,25 @@ QString notificationSwitch(NewsItem::Kind kind)
     return QStringLiteral("notify.") + rawValue(kind);
 }
 
+bool FixInputs::isEmpty() const
+{
+    const auto none = [](const auto& rows) { return !rows || rows->empty(); };
+    return none(sales) && none(events) && none(ratings) && none(reviews) && monetized.isEmpty() && none(breakdowns);
+}
+
 void Derived::applyDismissals()
 {
-    struct Kept
-    {
-        Finding finding;
-        double sum = 0;
-    };
-    std::vector<Kept> kept;
-    for (const Finding& finding : std::as_const(detected)) {
-        Kept entry{{finding.appleID, {}}, 0};
-        for (const Suggestion& suggestion : finding.suggestions) {
-            if (dismissed.contains(suggestionKey(finding.appleID, suggestion.key)))
-                continue;
-            entry.finding.suggestions.append(suggestion);
-            entry.sum += suggestion.score;
-        }
-        if (!entry.finding.suggestions.isEmpty())
-            kept.push_back(std::move(entry));
-    }
-    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.sum > b.sum; });
-
     QList<Finding> shown;
-    shown.reserve(qsizetype(kept.size()));
-    for (Kept& entry : kept)
-        shown.append(std::move(entry.finding));
+    for (const Finding& finding : std::as_const(detected)) {
+        Finding kept{finding.appleID, {}};
+        for (const Suggestion& suggestion : finding.suggestions) {
+            if (!dismissed.contains(suggestionKey(finding.appleID, suggestion.key)))
+                kept.suggestions.append(suggestion);
+        }
+        if (!kept.suggestions.isEmpty())
+            shown.append(std::move(kept));
+    }
+    sortFindingsBySummedScore(shown);
     findings = std::move(shown);
 }
 

@@ -2,6 +2,12 @@
 
 namespace qf {
 
+const QStringList& liveVersionStates()
+{
+    static const QStringList states{QStringLiteral("READY_FOR_DISTRIBUTION"), QStringLiteral("READY_FOR_SALE")};
+    return states;
+}
+
 const QSet<QString>& finishedVersionStates()
 {
     static const QSet<QString> states{

@@ -2,11 +2,16 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 // Fixed sets of states and rule keys. Each is built once on first use and read-only afterwards,
 // so any thread may ask it.
 
 namespace qf {
+
+// The App Store version states in which a version is on the App Store, in this order. Compared
+// exactly: case and whole text.
+const QStringList& liveVersionStates();
 
 // The App Store version states after which a version is no longer being prepared.
 const QSet<QString>& finishedVersionStates();

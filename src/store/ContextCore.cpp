@@ -603,8 +603,33 @@ void ContextCore::writeInserts(const EntityInfo& info, const TypeState& ts, std:
     sqlite3_clear_bindings(statement);
 }
 
+void ContextCore::beginRead()
+{
+    if (m_reading)
+        throw StoreError("a read snapshot is already open");
+    m_connection.exec("BEGIN DEFERRED");
+    try {
+        // A deferred transaction takes its snapshot at its first read.
+        m_connection.scalar("SELECT count(*) FROM sqlite_master");
+    } catch (...) {
+        m_connection.rollbackQuietly();
+        throw;
+    }
+    m_reading = true;
+}
+
+void ContextCore::endRead()
+{
+    if (!m_reading)
+        return;
+    m_reading = false;
+    m_connection.rollbackQuietly();
+}
+
 void ContextCore::save()
 {
+    if (m_reading)
+        throw StoreError("can't save while a read snapshot is open");
     const std::vector<Change> changed = changes();
     const bool anyPending = std::any_of(m_types.begin(), m_types.end(),
                                         [](const auto& entry) { return !entry.second.pending.empty(); });

@@ -34,6 +34,9 @@ public:
     bool hasChanges() const;
     void save();
     void rollback();
+    // A read transaction begun at once, so that its snapshot is the store as of now.
+    void beginRead();
+    void endRead();
 
     qint64 resolveRowid(const Entity& object);
     Connection& connection() { return m_connection; }
@@ -85,6 +88,7 @@ private:
     const void* m_store;
     std::unordered_map<const EntityInfo*, TypeState> m_types;
     std::vector<DeleteOp> m_deletes;
+    bool m_reading = false;
 };
 
 } // namespace qf::detail

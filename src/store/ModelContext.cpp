@@ -3,6 +3,8 @@
 #include "store/ContextCore.h"
 #include "store/ModelContainer.h"
 
+#include <utility>
+
 namespace qf {
 
 ModelContext::ModelContext(std::shared_ptr<ModelContainer> container)
@@ -31,6 +33,22 @@ void ModelContext::rollback()
 void ModelContext::setBusyTimeout(int milliseconds)
 {
     m_core->connection().setBusyTimeout(milliseconds);
+}
+
+ModelContext::ReadSnapshot::ReadSnapshot(ModelContext& context) : m_context(&context)
+{
+    m_context->m_core->beginRead();
+}
+
+ModelContext::ReadSnapshot::~ReadSnapshot()
+{
+    end();
+}
+
+void ModelContext::ReadSnapshot::end()
+{
+    if (m_context)
+        std::exchange(m_context, nullptr)->m_core->endRead();
 }
 
 void ModelContext::insertEntity(const detail::EntityInfo& info, std::shared_ptr<Entity> object)

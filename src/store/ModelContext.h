@@ -92,6 +92,22 @@ public:
 
     void setBusyTimeout(int milliseconds);
 
+    // While it lasts, every fetch and count of the context reads the store as it was when the
+    // snapshot began, whatever other connections save meanwhile; a save throws. One at a time.
+    class ReadSnapshot {
+    public:
+        explicit ReadSnapshot(ModelContext& context); // throws StoreError when it can't begin
+        ~ReadSnapshot();
+        ReadSnapshot(const ReadSnapshot&) = delete;
+        ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+        // Ends the snapshot before the guard goes away; later calls do nothing.
+        void end();
+
+    private:
+        ModelContext* m_context;
+    };
+
 private:
     void insertEntity(const detail::EntityInfo& info, std::shared_ptr<Entity> object);
     std::vector<std::shared_ptr<Entity>> fetchEntities(const detail::EntityInfo& info, const detail::QuerySpec& spec);

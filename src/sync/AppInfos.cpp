@@ -29,16 +29,6 @@ QString pathSegment(const QString& value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-std::optional<QList<QStringList>> readStringLists(const QVariant& value)
-{
-    return shapes::list(value, shapes::strings);
-}
-
-std::optional<QMap<QString, QStringList>> readStringsByKey(const QVariant& value)
-{
-    return shapes::map(value, shapes::strings);
-}
-
 using shapes::toVariant;
 
 // ---- the app-info phase
@@ -113,27 +103,6 @@ void recordLiveTitles(const QString& appleID, const QList<Title>& titles, ModelC
 }
 
 } // namespace
-
-CategoriesByApp readAppCategories(const Settings& settings)
-{
-    return readStringsByKey(settings.value(QString::fromLatin1(kAppCategoriesKey))).value_or(CategoriesByApp{});
-}
-
-CategoriesByApp readDraftCategories(const Settings& settings)
-{
-    return readStringsByKey(settings.value(QString::fromLatin1(kDraftCategoriesKey))).value_or(CategoriesByApp{});
-}
-
-CategoryHistory readCategoryHistory(const Settings& settings)
-{
-    return shapes::map(settings.value(QString::fromLatin1(kCategoryHistoryKey)), readStringLists)
-        .value_or(CategoryHistory{});
-}
-
-DraftTitles readDraftTitles(const Settings& settings)
-{
-    return shapes::map(settings.value(QString::fromLatin1(kDraftTitlesKey)), readStringsByKey).value_or(DraftTitles{});
-}
 
 void fetchAppInfos(const QString& appleID, const ASCClient& client, ModelContext& context, Settings& settings)
 {

@@ -102,20 +102,6 @@ std::optional<QMap<QString, qint64>> fetchAssetCounts(const ASCClient& client, c
 
 } // namespace
 
-ListingURLs readListingURLs(const Settings& settings)
-{
-    const auto byLocale = [](const QVariant& value) { return shapes::map(value, shapes::strings); };
-    return shapes::map(settings.value(QString::fromLatin1(kListingURLsKey)), byLocale).value_or(ListingURLs{});
-}
-
-ListingAssets readListingAssets(const Settings& settings)
-{
-    const auto byLocale = [](const QVariant& value) {
-        return shapes::map(value, [](const QVariant& counts) { return shapes::map(counts, shapes::integer); });
-    };
-    return shapes::map(settings.value(QString::fromLatin1(kListingAssetsKey)), byLocale).value_or(ListingAssets{});
-}
-
 ChosenVersions chooseVersions(const QList<QJsonObject>& versions)
 {
     ChosenVersions chosen;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "derived/DerivedCaches.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -13,18 +15,6 @@ namespace qf {
 class ASCClient;
 class ModelContext;
 class Settings;
-
-// Settings keys for the store-page facts that have no entity.
-inline constexpr char kListingURLsKey[] = "listingURLs";     // version id → locale → (marketing, support)
-inline constexpr char kListingAssetsKey[] = "listingAssets"; // version id → locale → asset key → count
-
-using ListingURLs = QMap<QString, QMap<QString, QStringList>>;
-// Asset keys: "shot:" + screenshot display type, "video:" + preview type.
-using ListingAssets = QMap<QString, QMap<QString, QMap<QString, qint64>>>;
-
-// Each reader gives an empty dictionary when the key is missing or holds another shape.
-ListingURLs readListingURLs(const Settings& settings);
-ListingAssets readListingAssets(const Settings& settings);
 
 // Positions in the versions list of the live version and of the version in preparation.
 struct ChosenVersions

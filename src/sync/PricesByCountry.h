@@ -1,5 +1,7 @@
 #pragma once
 
+#include "derived/DerivedCaches.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -12,8 +14,6 @@ namespace qf {
 class ASCClient;
 class Settings;
 
-inline constexpr const char* kIAPPricesKey = "iapPrices";
-inline constexpr const char* kIAPPricesNextKey = "iapPricesNext";
 
 // The current price of one product in one country.
 struct TerritoryPrice
@@ -26,12 +26,12 @@ struct TerritoryPrice
     friend bool operator==(const TerritoryPrice&, const TerritoryPrice&) = default;
 };
 
-// An entry is [day, customerPrice, currency, proceeds]; a region's list is oldest first.
-using PriceHistory = QMap<QString, QList<QStringList>>;
+// One product's prices: region → entries [day, customerPrice, currency, proceeds], oldest first.
+using RegionPriceHistory = QMap<QString, QList<QStringList>>;
 
 // Adds an entry for each region whose price or currency differs from its last entry; an
 // unchanged price only takes the new proceeds. Regions absent from `current` stay as they are.
-PriceHistory appendPriceChanges(PriceHistory history, const QMap<QString, TerritoryPrice>& current,
+RegionPriceHistory appendPriceChanges(RegionPriceHistory history, const QMap<QString, TerritoryPrice>& current,
                                 const QString& day);
 
 // Reads the product's manual, then automatic prices and rewrites both keys whole, changing

@@ -1,5 +1,6 @@
 #include "sync/Recompute.h"
 
+#include "derived/ComputeDerived.h"
 #include "fx/BaseCurrency.h"
 #include "platform/Settings.h"
 #include "store/ModelContainer.h"
@@ -13,9 +14,17 @@
 
 namespace qf {
 
+DerivedComputation derivedComputation(DemoCacheSource demoTables)
+{
+    return [demoTables = std::move(demoTables)](Derived value, ModelContext& context, Settings& settings) {
+        computeDerived(value, context, settings, DerivedRunOptions{demoTables, {}});
+        return value;
+    };
+}
+
 DerivedComputation defaultDerivedComputation()
 {
-    return [](Derived value, ModelContext&, Settings&) { return value; };
+    return derivedComputation();
 }
 
 Derived runDerivedComputation(const DerivedComputation& compute,

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "sync/Derived.h"
+#include "derived/Derived.h"
+#include "derived/DerivedCaches.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +18,11 @@ class Settings;
 // publishes `value` as it came in.
 using DerivedComputation = std::function<Derived(Derived value, ModelContext& context, Settings& settings)>;
 
-// The computation the product uses until the measurements are wired in: the value unchanged.
+// The whole derived computation. A demo value reads its seven listing caches from `demoTables`
+// instead of the settings (seven empty tables without a source).
+DerivedComputation derivedComputation(DemoCacheSource demoTables = {});
+
+// What a controller computes until it is handed another computation: derivedComputation().
 DerivedComputation defaultDerivedComputation();
 
 // The worker-thread half of one recompute: a fresh context on `container` (none when there is

@@ -22,7 +22,6 @@ namespace qf {
 
 namespace {
 
-const QString kReferrerNamesKey = QStringLiteral("referrerNames");
 const QString kAppleBundlePrefix = QStringLiteral("com.apple.");
 // One app's lookup answer; anything larger isn't one.
 constexpr qint64 kMaxAnswerBytes = 4LL * 1024 * 1024;
@@ -81,20 +80,6 @@ std::optional<QString> nameInAnswer(const QByteArray& body)
 
 } // namespace
 
-ReferrerNames readReferrerNames(const Settings& settings)
-{
-    const std::optional<QVariantMap> stored = settings.dictionary(kReferrerNamesKey);
-    if (!stored)
-        return {};
-    ReferrerNames names;
-    for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
-        if (it->typeId() != QMetaType::QString)
-            return {};
-        names.insert(it.key(), it->toString());
-    }
-    return names;
-}
-
 QString referrerLookupAddress(const QString& bundleID)
 {
     return lookupBaseAddress() + QStringLiteral("/lookup?bundleId=") + QString::fromLatin1(QUrl::toPercentEncoding(bundleID));
@@ -129,7 +114,7 @@ void resolveReferrerNames(ModelContext& context, Settings& settings, std::stop_t
     QVariantMap stored;
     for (auto it = names.cbegin(); it != names.cend(); ++it)
         stored.insert(it.key(), it.value());
-    settings.setValue(kReferrerNamesKey, stored);
+    settings.setValue(QString::fromLatin1(kReferrerNamesKey), stored);
     settings.sync();
 }
 

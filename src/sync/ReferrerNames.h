@@ -1,5 +1,7 @@
 #pragma once
 
+#include "derived/DerivedCaches.h"
+
 #include <QMap>
 #include <QString>
 
@@ -10,12 +12,7 @@ namespace qf {
 class ModelContext;
 class Settings;
 
-// Bundle identifier of a referring app → its App Store name; empty when the lookup found no
-// such app. Entries are only ever added.
-using ReferrerNames = QMap<QString, QString>;
-
-// "referrerNames" as stored; empty when absent or not a text → text dictionary.
-ReferrerNames readReferrerNames(const Settings& settings);
+// "referrerNames" entries are only ever added; readReferrerNames reads them.
 
 // The public lookup address of one bundle identifier, escaped as a strict query value.
 QString referrerLookupAddress(const QString& bundleID);

@@ -2,7 +2,7 @@
 
 #include "connect/Credentials.h"
 #include "insight/Navigation.h"
-#include "sync/Derived.h"
+#include "derived/Derived.h"
 #include "sync/Recompute.h"
 #include "sync/SyncStep.h"
 

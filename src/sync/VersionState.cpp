@@ -2,18 +2,13 @@
 
 #include "connect/ASCClient.h"
 #include "connect/JsonReaders.h"
+#include "insight/VersionStates.h"
 
 #include <QUrl>
 
 #include <algorithm>
 
 namespace qf {
-
-const QStringList& liveVersionStates()
-{
-    static const QStringList states{QStringLiteral("READY_FOR_DISTRIBUTION"), QStringLiteral("READY_FOR_SALE")};
-    return states;
-}
 
 QString versionState(const QJsonObject& version)
 {

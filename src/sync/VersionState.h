@@ -1,5 +1,7 @@
 #pragma once
 
+#include "insight/VersionStates.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -8,10 +10,6 @@
 namespace qf {
 
 class ASCClient;
-
-// The version states in which a version is on the App Store. Compared exactly: case and
-// whole text.
-const QStringList& liveVersionStates();
 
 // "appVersionState" when the attributes have that member (whatever its kind), else
 // "appStoreState"; the chosen value when it is a string, else "". A present but non-string

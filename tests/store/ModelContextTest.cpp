@@ -436,3 +436,38 @@ TEST_F(ModelContextTest, ObjectsOfDeletedRowsNeverReachTheRowsThatReuseTheirRowi
 
 } // namespace
 } // namespace qf::test
+
+namespace qf::test {
+namespace {
+
+class ReadSnapshotTest : public StoreTest {};
+
+// Saves of another connection stay out of a snapshot until it ends; the context can't save
+// inside one.
+TEST_F(ReadSnapshotTest, KeepsTheStoreAsItWasUntilItEnds)
+{
+    context->insert(std::make_shared<SalesRow>("1", "2024-01-01", "1.0", "1", "USD", 3, 2.1));
+    context->save();
+
+    auto reader = container->makeContext();
+    {
+        ModelContext::ReadSnapshot snapshot(*reader);
+        rawExec(path, "INSERT INTO \"SalesRow\" (appleID, day, version, productType, currency, units, proceeds, product, "
+                      "productName, refundUnits, refundProceeds, country) "
+                      "VALUES ('2', '2024-01-01', '1.0', '1', 'USD', 5, 3.5, '', '', 0, 0, '')");
+        context->insert(std::make_shared<SalesRow>("3", "2024-01-01", "1.0", "1", "USD", 1, 0.7));
+        context->save();
+        EXPECT_EQ(reader->fetch<SalesRow>().size(), 1u);
+        EXPECT_EQ(reader->count<SalesRow>(), 1);
+
+        reader->insert(std::make_shared<SalesRow>("4", "2024-01-01", "1.0", "1", "USD", 1, 0.7));
+        EXPECT_THROW(reader->save(), StoreError);
+        EXPECT_THROW(ModelContext::ReadSnapshot second(*reader), StoreError);
+        snapshot.end();
+        reader->save();
+    }
+    EXPECT_EQ(context->count<SalesRow>(), 4);
+}
+
+} // namespace
+} // namespace qf::test

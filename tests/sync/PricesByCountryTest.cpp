@@ -204,7 +204,7 @@ TEST_F(PricesByCountryTest, ProductIDIsEncodedIntoThePath)
 
 TEST(AppendPriceChangesTest, ComparesPriceAndCurrencyOfTheLastEntry)
 {
-    const PriceHistory history{
+    const RegionPriceHistory history{
         {"US", {{"2024-01-01", "0.99", "USD", "0.70"}}},
         {"GB", {{"2024-01-01", "0.99", "GBP", "0.70"}}},
         {"CA", {{"2024-01-01", "1.29"}}}, // too short to compare: a new entry follows
@@ -216,8 +216,8 @@ TEST(AppendPriceChangesTest, ComparesPriceAndCurrencyOfTheLastEntry)
         {"CA", {"1.29", "CAD", "0.90", std::nullopt}},
         {"JP", {"160", "JPY", "110", QString("2024-02-02")}},
     };
-    const PriceHistory result = appendPriceChanges(history, current, "2024-06-01");
-    const PriceHistory expected{
+    const RegionPriceHistory result = appendPriceChanges(history, current, "2024-06-01");
+    const RegionPriceHistory expected{
         {"US", {{"2024-01-01", "0.99", "USD", "0.69"}}},
         {"GB", {{"2024-01-01", "0.99", "GBP", "0.70"}, {"2024-06-01", "0.99", "EUR", "0.70"}}},
         {"CA", {{"2024-01-01", "1.29"}, {"2024-06-01", "1.29", "CAD", "0.90"}}},
