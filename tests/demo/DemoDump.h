@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+
+namespace qf {
+class ModelContext;
+}
+
+namespace qf::test {
+
+// Every column of every stored record, entity by entity in the order rows were written, one line
+// a record; doubles in hexadecimal (%a) so that any change of a bit shows, moments as
+// milliseconds, icon bytes left out.
+QByteArray demoDump(ModelContext& context);
+
+// SHA-256 (hex) of demoDump().
+QByteArray demoDumpDigest(ModelContext& context);
+
+// The demo data set generated with the clock at this moment (Monday 2025-03-31 in the Pacific
+// zone) has this digest. It changes only when the data set is meant to change; the debug tests
+// and the optimised benchmark both check it, so a build whose arithmetic differs shows.
+QDateTime demoReferenceMoment();
+inline constexpr char kDemoReferenceDigest[] = "f424a8523aeac8f86222260805c68b6f138060417ece96488025e22f9dc5f12a";
+
+} // namespace qf::test
