@@ -1,6 +1,7 @@
 #include "ui/chart/ChartGeometry.h"
 #include "ui/chart/ChartView.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -106,6 +107,18 @@ TEST(ChartViewTest, PointerCallbacksGetPlotLocalPositionsAndOneLeave)
     QTest::mouseMove(&host, QPoint(200, 250)); // below the chart
     QTest::mouseMove(&host, QPoint(210, 255));
     EXPECT_EQ(leaves, 1);
+}
+
+TEST(ChartViewTest, ScreenReadersGetTheChartsNameAndSummary)
+{
+    ChartView chart;
+    chart.setAccessibleName(QStringLiteral("Downloads per day"));
+    chart.setAccessibleValue(QStringLiteral("Downloads rose 12% after version 2.4"));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Chart);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Downloads per day"));
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("Downloads rose 12% after version 2.4"));
 }
 
 TEST(ChartViewTest, TranslucentBarsPaintAsTheirColourOverTheBackground)

@@ -1,8 +1,11 @@
 #include "ui/theme/ButtonLook.h"
+#include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -64,6 +67,22 @@ TEST(ThemeTest, SwitchingToDarkSignalsOnceAndRebuildsTheApplicationPalette)
     EXPECT_EQ(spy.count(), 2);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgb(0xEDF6F9));
     EXPECT_EQ(QApplication::palette().color(QPalette::PlaceholderText), QColor::fromRgb(0x2F4560));
+}
+
+TEST(ThemeTest, FiguresUseDigitsOfOneWidth)
+{
+    for (const QFont& font : {Fonts::figure(), Fonts::tabular(FontRole::detail), Fonts::tabular(FontRole::display)}) {
+        SCOPED_TRACE(font.pixelSize());
+        const QFontMetricsF fm(font);
+        for (const QChar digit : QStringLiteral("123456789"))
+            EXPECT_DOUBLE_EQ(fm.horizontalAdvance(digit), fm.horizontalAdvance(QLatin1Char('0')));
+    }
+    EXPECT_EQ(QFontInfo(Fonts::figure()).family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(Fonts::figure().pixelSize(), 22);
+    EXPECT_EQ(Fonts::figure().weight(), QFont::Bold);
+    EXPECT_EQ(Fonts::display().pixelSize(), 28);
+    EXPECT_EQ(Fonts::sectionTitle().weight(), QFont::DemiBold);
+    EXPECT_EQ(Fonts::detail().pixelSize(), 11);
 }
 
 TEST(ThemeTest, HoverLookFollowsHoverPressEnabledAndReducedMotion)
