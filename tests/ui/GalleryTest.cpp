@@ -1,6 +1,7 @@
 #include "KitGallery.h"
 #include "support/Screenshot.h"
 
+#include <QFile>
 #include <QLayout>
 #include <QTest>
 

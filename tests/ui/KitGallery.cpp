@@ -9,6 +9,7 @@
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/LiftButton.h"
 #include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/PlainText.h"
 #include "ui/widgets/SoftShadow.h"
 
 #include <QCoreApplication>
@@ -370,7 +371,7 @@ KitGallery::KitGallery(QWidget* parent) : QWidget(parent)
     disabled->setVariant(HoverButton::Variant::prominent);
     disabled->setEnabled(false);
     add(disabled, QStringLiteral("disabled"));
-    auto* bordered = new HoverButton(Symbol::twoSheets, QStringLiteral("Copy"));
+    auto* bordered = new HoverButton(Symbol::twoSheets, menuText(QStringLiteral("Copy & paste")));
     bordered->setVariant(HoverButton::Variant::bordered);
     add(bordered, QStringLiteral("bordered"));
     auto* link = new HoverButton(Symbol::squareArrowOut, QStringLiteral("Open App Store Connect"));

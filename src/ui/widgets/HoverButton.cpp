@@ -102,7 +102,9 @@ QSizeF HoverButton::baseSize() const
     if (!text().isEmpty()) {
         if (m_symbol)
             w += kIconSpacing;
-        w += fm.horizontalAdvance(text());
+        // Button texts follow Qt's mnemonic rule ("&&" shows one "&"; outside text goes
+        // through menuText), without underlining.
+        w += fm.size(Qt::TextSingleLine | Qt::TextHideMnemonic, text()).width();
     }
     const QMargins pad = padding();
     return {std::ceil(w) + pad.left() + pad.right(), std::ceil(h) + pad.top() + pad.bottom()};
@@ -210,7 +212,8 @@ void HoverButton::paintEvent(QPaintEvent*)
         QRectF textRect(x, content.top(), content.right() - x, content.height());
         if (rtl)
             textRect.moveRight(content.right() - (x - content.left()));
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, text());
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine | Qt::TextHideMnemonic,
+                   text());
     }
 }
 
