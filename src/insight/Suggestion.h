@@ -3,9 +3,13 @@
 #include "insight/Comparison.h"
 #include "insight/DraftStatus.h"
 #include "insight/Fact.h"
+#include "insight/KeywordOverlap.h"
+#include "insight/ListingChange.h"
+#include "insight/Market.h"
 #include "insight/Options.h"
 #include "insight/RatingGap.h"
 #include "insight/ReviewLine.h"
+#include "insight/SearchLanguage.h"
 
 #include <QList>
 #include <QString>
@@ -32,8 +36,12 @@ struct Suggestion {
     double score = 0;
     bool bestPractice = false;
     std::optional<QStringList> steps;
+    std::optional<QList<Brain::SearchLanguage>> search;
+    std::optional<Brain::ListingChange> change;
     std::optional<QString> alternative;
+    std::optional<QList<Brain::Market>> markets;
     std::optional<QList<Brain::ReviewLine>> reviews;
+    std::optional<QList<Brain::KeywordOverlap>> overlaps;
     std::optional<Brain::Options> options;
     std::optional<Brain::Comparison> comparison;
     std::optional<Brain::RatingGap> ratingGap;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -15,9 +16,9 @@ using AssetCounts = QMap<QString, qint64>;
 // Store locale identifier → that page's asset counts.
 using AssetPages = QMap<QString, AssetCounts>;
 // Two-letter region code → a count.
-using RegionCounts = QMap<QString, qint64>;
+using RegionCounts = QHash<QString, qint64>;
 // App identifier → its counts by region.
-using RegionCountsByApp = QMap<QString, RegionCounts>;
+using RegionCountsByApp = QHash<QString, RegionCounts>;
 
 // The bare language codes an App Store listing can be written in ("no", "zh"); membership is
 // exact and case-sensitive.

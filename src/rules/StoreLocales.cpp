@@ -108,6 +108,36 @@ QStringList sameLanguageLocalesWithAssets(const AssetPages& pages, const QString
     return result;
 }
 
+std::optional<QString> languageOfRegion(const QString& region)
+{
+    // A region that is no plain code would make the tag mean something else.
+    if (region.isEmpty() || !std::all_of(region.cbegin(), region.cend(),
+                                         [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); }))
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale likely = icu::Locale::forLanguageTag(("und-" + region).toStdString(), status);
+    if (U_FAILURE(status) || likely.isBogus())
+        return std::nullopt;
+    likely.addLikelySubtags(status);
+    const char* language = likely.getLanguage();
+    // Some regions (AQ) expand to a script and region only.
+    if (U_FAILURE(status) || language == nullptr || *language == '\0' || qstrcmp(language, "und") == 0)
+        return std::nullopt;
+    return QString::fromLatin1(language);
+}
+
+std::optional<QString> storeLanguageOfRegion(const QString& region)
+{
+    std::optional<QString> language = languageOfRegion(region);
+    if (!language)
+        return std::nullopt;
+    if (*language == QLatin1String("nb") || *language == QLatin1String("nn"))
+        return QStringLiteral("no");
+    if (!storeLanguageCodes().contains(*language))
+        return QStringLiteral("en");
+    return language;
+}
+
 QString localeName(const QString& identifier, const icu::Locale& locale)
 {
     const std::optional<icu::Locale> parsedLocale = parsed(identifier);

@@ -44,6 +44,13 @@ QMap<QString, QStringList> groupByLanguage(const QMap<QString, Value>& table)
 // the prefix.
 QStringList sameLanguageLocalesWithAssets(const AssetPages& pages, const QString& identifier, QStringView prefix);
 
+// The likely language of a region ("CH" gives de, "NO" nb); nothing when ICU has none.
+std::optional<QString> languageOfRegion(const QString& region);
+
+// The App Store listing language of a region: nb and nn are "no", a language the store has no
+// listings in is "en"; nothing when the region has no likely language.
+std::optional<QString> storeLanguageOfRegion(const QString& region);
+
 // The identifier's name in the display locale ("English (United Kingdom)"); the identifier itself
 // when its language has no name.
 QString localeName(const QString& identifier, const icu::Locale& locale = userLocale());
