@@ -1,0 +1,201 @@
+#include "assistant/Router.h"
+
+#include "assistant/LiveFrame.h"
+#include "assistant/Protocol.h"
+#include "assistant/ToolResults.h"
+#include "platform/Locale.h"
+#include "sync/SyncController.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <unicode/unistr.h>
+
+#include <mutex>
+
+namespace qf::MCP {
+
+namespace {
+
+struct Entry
+{
+    ToolAnswer answer;
+    ToolFunction function;
+};
+
+QHash<QString, Entry>& tools()
+{
+    static QHash<QString, Entry> table;
+    return table;
+}
+
+std::stop_source& liveStop()
+{
+    static std::stop_source source;
+    return source;
+}
+
+// Tools about one app; all but store_listing read App Store Connect with the user's key.
+const QStringList appScopedTools{
+    QStringLiteral("store_listing"),  QStringLiteral("products"),           QStringLiteral("pricing"),
+    QStringLiteral("release_status"), QStringLiteral("performance"),        QStringLiteral("marketing_surfaces"),
+    QStringLiteral("analytics_report"),
+};
+
+const QString demoText = QStringLiteral(
+    "Demo mode has no App Store Connect key, so this tool has nothing live to read. Quillfen's own tools "
+    "(portfolio, reviews, sales_summary, …) answer from the demo data.");
+const QString notConnectedText =
+    QStringLiteral("Quillfen isn't connected to App Store Connect. Connect a key in Quillfen first.");
+
+QString appList(const QMap<QString, QString>& apps)
+{
+    QStringList names = apps.values();
+    std::sort(names.begin(), names.end());
+    return names.join(QStringLiteral(", "));
+}
+
+QString lowered(const QString& text, const icu::Locale& locale)
+{
+    icu::UnicodeString unicode(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    unicode.toLower(locale);
+    return QString(reinterpret_cast<const QChar*>(unicode.getBuffer()), unicode.length());
+}
+
+QJsonObject statusObject(SyncController& controller)
+{
+    const auto& synced = controller.lastSyncedAt();
+    return QJsonObject{
+        {QStringLiteral("apps"), qint64(controller.appNames().size())},
+        {QStringLiteral("connected"), controller.connected()},
+        {QStringLiteral("demo"), controller.demo()},
+        {QStringLiteral("last_synced"),
+         synced ? QJsonValue(synced->toUTC().toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("status"), controller.status()},
+    };
+}
+
+bool hasSuggestion(const SyncController& controller, const QString& appleID, const QString& key)
+{
+    for (const Finding& finding : controller.d().findings) {
+        if (finding.appleID != appleID)
+            continue;
+        for (const Suggestion& suggestion : finding.suggestions) {
+            if (suggestion.key == key)
+                return true;
+        }
+        return false; // only the first finding of the app counts
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<ResolvedApp> resolveApp(const QString& text, const QMap<QString, QString>& apps,
+                                      const icu::Locale& locale)
+{
+    if (const auto exact = apps.constFind(text); exact != apps.cend())
+        return ResolvedApp{exact.key(), exact.value()};
+    for (auto it = apps.cbegin(); it != apps.cend(); ++it) {
+        if (it.value().compare(text, Qt::CaseInsensitive) == 0)
+            return ResolvedApp{it.key(), it.value()};
+    }
+    const QString part = lowered(text, locale);
+    std::optional<ResolvedApp> found;
+    for (auto it = apps.cbegin(); it != apps.cend(); ++it) {
+        if (!lowered(it.value(), locale).contains(part))
+            continue;
+        if (found)
+            return std::nullopt; // a part of two names picks neither
+        found = ResolvedApp{it.key(), it.value()};
+    }
+    return found;
+}
+
+std::optional<ResolvedApp> resolveApp(const QString& text, const QMap<QString, QString>& apps)
+{
+    return resolveApp(text, apps, userLocale());
+}
+
+void registerTool(const QString& name, ToolAnswer answer, ToolFunction function)
+{
+    tools().insert(name, Entry{answer, std::move(function)});
+}
+
+void stopLiveRequests()
+{
+    liveStop().request_stop();
+}
+
+std::stop_token liveStopToken()
+{
+    return liveStop().get_token();
+}
+
+QCoro::Task<QJsonObject> callTool(QString name, QJsonObject arguments, SyncController& controller)
+{
+    ToolCall call;
+    call.arguments = arguments;
+    call.controller = &controller;
+
+    const QMap<QString, QString> apps = controller.appNames();
+    const auto appText = stringArgument(arguments, QStringLiteral("app"));
+    if (appText && !appText->isEmpty()) {
+        call.app = resolveApp(*appText, apps);
+        if (!call.app)
+            co_return toolError(QStringLiteral("No app matches \"%1\". Apps: %2.").arg(*appText, appList(apps)));
+    }
+
+    if (name == QLatin1String("status"))
+        co_return jsonResult(statusObject(controller));
+
+    if (name == QLatin1String("suggestions")) {
+        const auto key = stringArgument(arguments, QStringLiteral("key"));
+        if (key && !key->isEmpty()) {
+            if (!call.app)
+                co_return toolError(QStringLiteral("Pass app together with key."));
+            if (!hasSuggestion(controller, call.app->appleID, *key)) {
+                co_return toolError(QStringLiteral("%1 has no open suggestion \"%2\": it may be fixed (see results "
+                                                   "without key) or hidden in Quillfen.")
+                                        .arg(call.app->name, *key));
+            }
+            call.key = key;
+        }
+    }
+
+    if (appScopedTools.contains(name)) {
+        if (!call.app) {
+            co_return toolError(
+                QStringLiteral("Pass app: %1 is about one app. Apps: %2.").arg(name, appList(apps)));
+        }
+        if (name != QLatin1String("store_listing")) {
+            if (controller.demo())
+                co_return toolError(demoText);
+            try {
+                call.client = ASCClient::fromKeychain().withStopToken(liveStopToken());
+            } catch (...) {
+                // Whatever went wrong with the stored key stays out of the answer.
+                co_return toolError(notConnectedText);
+            }
+        }
+    }
+
+    const auto entry = tools().constFind(name);
+    if (entry == tools().cend())
+        co_return toolError(QStringLiteral("Unknown tool: ") + name);
+    const ToolAnswer answer = entry->answer;
+    ToolFunction function = entry->function;
+    QCoro::Task<QJsonObject> running = function(std::move(call));
+    QJsonObject result = co_await running;
+    switch (answer) {
+    case ToolAnswer::Object:
+        co_return jsonResult(result);
+    case ToolAnswer::CappedObject:
+        co_return cappedJSONResult(result);
+    case ToolAnswer::Result:
+        break;
+    }
+    co_return result;
+}
+
+} // namespace qf::MCP

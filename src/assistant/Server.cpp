@@ -1,0 +1,352 @@
+#include "assistant/Server.h"
+
+#include "assistant/LocalAnswer.h"
+#include "assistant/Protocol.h"
+#include "assistant/Router.h"
+#include "assistant/ToolResults.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qf::MCP {
+
+namespace {
+
+constexpr size_t chunkSize = 65536;
+
+bool accessOn()
+{
+    return Settings().boolean(QStringLiteral("mcpEnabled")).value_or(false);
+}
+
+// One accepted relay. Lines are answered one at a time, in order; replies wait in a buffer while
+// the relay is slow to read, so that no relay can hold up the main thread. When the relay ends
+// its requests, what it sent before is still answered; then the connection closes.
+class Connection : public std::enable_shared_from_this<Connection>
+{
+public:
+    Connection(int fd, SyncController& controller)
+        : m_fd(fd)
+        , m_controller(controller)
+    {
+    }
+    ~Connection() { shut(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void start(std::set<std::shared_ptr<Connection>>& owners)
+    {
+        m_owners = &owners;
+        m_reader = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_reader.get(), &QSocketNotifier::activated, m_reader.get(), [this] { readable(); });
+        m_writer = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
+        m_writer->setEnabled(false);
+        QObject::connect(m_writer.get(), &QSocketNotifier::activated, m_writer.get(), [this] { flush(); });
+    }
+
+private:
+    void readable()
+    {
+        std::vector<char> chunk(chunkSize);
+        for (;;) {
+            const ssize_t got = ::read(m_fd, chunk.data(), chunk.size());
+            if (got > 0) {
+                m_input.append(chunk.data(), qsizetype(got));
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                break;
+            // The relay ended its requests (or the read failed): no more lines come.
+            m_ended = true;
+            m_reader->setEnabled(false);
+            break;
+        }
+        m_lines += splitLines(m_input);
+        if (!m_busy && !m_lines.isEmpty())
+            answerLines(shared_from_this());
+        else
+            closeWhenDone();
+    }
+
+    // Holds its connection for as long as a line is being answered.
+    static QCoro::Task<> answerLines(std::shared_ptr<Connection> self)
+    {
+        self->m_busy = true;
+        while (!self->m_closed && !self->m_lines.isEmpty()) {
+            QCoro::Task<std::optional<QByteArray>> answering = handleLine(self->m_lines.takeFirst(), self->m_controller);
+            std::optional<QByteArray> reply = co_await answering;
+            if (self->m_closed)
+                break; // the late reply goes with the connection
+            if (reply) {
+                self->m_output += *reply + '\n';
+                self->flush();
+            }
+        }
+        self->m_busy = false;
+        self->closeWhenDone();
+    }
+
+    void flush()
+    {
+        while (!m_closed && !m_output.isEmpty()) {
+            const ssize_t written = ::send(m_fd, m_output.constData(), size_t(m_output.size()), MSG_NOSIGNAL);
+            if (written > 0) {
+                m_output.remove(0, written);
+                continue;
+            }
+            if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
+                m_writer->setEnabled(true);
+                return;
+            }
+            close(); // the relay has gone: its remaining lines are dropped
+            return;
+        }
+        if (m_writer)
+            m_writer->setEnabled(false);
+        closeWhenDone();
+    }
+
+    void closeWhenDone()
+    {
+        if (m_ended && !m_busy && m_lines.isEmpty() && m_output.isEmpty())
+            close();
+    }
+
+    void close()
+    {
+        if (m_closed)
+            return;
+        m_closed = true;
+        m_lines.clear();
+        shut();
+        if (m_owners) {
+            // May drop the last owner: nothing of this object is touched afterwards.
+            auto* owners = std::exchange(m_owners, nullptr);
+            owners->erase(shared_from_this());
+        }
+    }
+
+    void shut()
+    {
+        m_reader.reset();
+        m_writer.reset();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd;
+    SyncController& m_controller;
+    std::set<std::shared_ptr<Connection>>* m_owners = nullptr;
+    std::unique_ptr<QSocketNotifier> m_reader;
+    std::unique_ptr<QSocketNotifier> m_writer;
+    QByteArray m_input;
+    QList<QByteArray> m_lines;
+    QByteArray m_output;
+    bool m_ended = false;
+    bool m_busy = false;
+    bool m_closed = false;
+};
+
+void reportFailure(const QString& path, int error)
+{
+    std::printf("MCP: couldn't open %s (errno %d)\n", path.toUtf8().constData(), error);
+    std::fflush(stdout);
+}
+
+// Only this user may reach the socket: its folder must be a real folder of ours.
+int homeProblem()
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(homeFolder()).constData(), &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    if (info.st_uid != ::geteuid())
+        return EACCES;
+    return 0;
+}
+
+// What is at the socket's path now: 0 when the path is free for us (a stale socket is removed),
+// else the reason not to start.
+int claimPath(const QByteArray& path, const sockaddr_un& address)
+{
+    struct stat info = {};
+    if (::lstat(path.constData(), &info) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISSOCK(info.st_mode))
+        return EEXIST; // never ours to remove
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return errno;
+    const int connected = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(sockaddr_un));
+    const int error = connected == 0 ? EADDRINUSE : errno;
+    ::close(probe);
+    if (error == EADDRINUSE)
+        return EADDRINUSE; // another copy serves it (a demo beside the user's copy, say)
+    if (error != ECONNREFUSED)
+        return error;
+    if (::unlink(path.constData()) != 0 && errno != ENOENT)
+        return errno;
+    return 0;
+}
+
+class Listener
+{
+public:
+    static std::unique_ptr<Listener> start(SyncController& controller)
+    {
+        const QString path = socketPath();
+        const auto address = socketAddress(path);
+        if (!address)
+            return nullptr;
+        const QByteArray name = QFile::encodeName(path);
+        if (const int problem = homeProblem()) {
+            reportFailure(path, problem);
+            return nullptr;
+        }
+        if (const int problem = claimPath(name, *address)) {
+            reportFailure(path, problem);
+            return nullptr;
+        }
+
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            reportFailure(path, errno);
+            return nullptr;
+        }
+        // The file takes the socket's mode when bound, so it is never open to others.
+        if (::fchmod(fd, 0600) != 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(sockaddr_un)) != 0) {
+            const int error = errno;
+            ::close(fd);
+            reportFailure(path, error);
+            return nullptr;
+        }
+        struct stat bound = {};
+        if (::chmod(name.constData(), 0600) != 0 || ::lstat(name.constData(), &bound) != 0 || ::listen(fd, 8) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(name.constData());
+            reportFailure(path, error);
+            return nullptr;
+        }
+        return std::unique_ptr<Listener>(new Listener(fd, name, bound, controller));
+    }
+
+    ~Listener()
+    {
+        m_notifier.reset();
+        ::close(m_fd);
+        // Only our own socket: another copy may have taken the path over since.
+        struct stat now = {};
+        if (::lstat(m_path.constData(), &now) == 0 && now.st_dev == m_device && now.st_ino == m_inode)
+            ::unlink(m_path.constData());
+    }
+
+private:
+    Listener(int fd, QByteArray path, const struct stat& bound, SyncController& controller)
+        : m_fd(fd)
+        , m_path(std::move(path))
+        , m_device(bound.st_dev)
+        , m_inode(bound.st_ino)
+        , m_controller(controller)
+        , m_notifier(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read))
+    {
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { acceptAll(); });
+    }
+
+    void acceptAll()
+    {
+        for (;;) {
+            const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                return;
+            // Nothing is read from or written to a peer of another user.
+            ucred peer = {};
+            socklen_t size = sizeof peer;
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+                ::close(fd);
+                continue;
+            }
+            auto connection = std::make_shared<Connection>(fd, m_controller);
+            connection->start(connections());
+            connections().insert(connection);
+        }
+    }
+
+    int m_fd;
+    QByteArray m_path;
+    dev_t m_device;
+    ino_t m_inode;
+    SyncController& m_controller;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+
+public:
+    // Connections outlive the listener: switching access off leaves them served.
+    static std::set<std::shared_ptr<Connection>>& connections()
+    {
+        static std::set<std::shared_ptr<Connection>> open;
+        return open;
+    }
+};
+
+std::unique_ptr<Listener>& listener()
+{
+    static std::unique_ptr<Listener> current;
+    return current;
+}
+
+} // namespace
+
+void updateServer(SyncController& controller)
+{
+    // A reply to a relay that has gone fails instead of ending the application.
+    std::signal(SIGPIPE, SIG_IGN);
+    const bool on = accessOn();
+    if (on && !listener())
+        listener() = Listener::start(controller);
+    else if (!on && listener())
+        listener().reset();
+}
+
+bool serverRunning()
+{
+    return listener() != nullptr;
+}
+
+QCoro::Task<std::optional<QByteArray>> handleLine(QByteArray line, SyncController& controller)
+{
+    const Message message = parseLine(line);
+    if (message.kind == Message::Kind::Invalid)
+        co_return replyLine(parseErrorReply()).chopped(1);
+    if (message.kind == Message::Kind::Notification)
+        co_return std::nullopt;
+    if (const auto answer = localAnswer(message.method, message.params))
+        co_return replyLine(resultReply(message.id, *answer)).chopped(1);
+    if (message.method != QLatin1String("tools/call"))
+        co_return replyLine(errorReply(message.id, code::methodNotFound, QStringLiteral("Method not found"))).chopped(1);
+    if (!accessOn()) {
+        co_return replyLine(resultReply(message.id, toolError(QStringLiteral("AI assistant access was turned off in "
+                                                                             "Quillfen › Settings › AI Assistants."))))
+            .chopped(1);
+    }
+    const QString name = stringArgument(message.params, QStringLiteral("name")).value_or(QString());
+    const QJsonObject arguments = objectArgument(message.params, QStringLiteral("arguments")).value_or(QJsonObject());
+    QCoro::Task<QJsonObject> calling = callTool(name, arguments, controller);
+    const QJsonObject result = co_await calling;
+    co_return replyLine(resultReply(message.id, result)).chopped(1);
+}
+
+} // namespace qf::MCP

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace qf {
+
+class SyncController;
+
+namespace MCP {
+
+// Starts the assistant server on the local socket when the assistant-access switch is on and
+// none runs, stops it when the switch is off; anything else leaves it as it is. Main thread.
+void updateServer(SyncController& controller);
+
+// Whether the server listens now.
+bool serverRunning();
+
+// The reply to one request line (without its "\n"), or nothing when none is due. Main thread.
+QCoro::Task<std::optional<QByteArray>> handleLine(QByteArray line, SyncController& controller);
+
+} // namespace MCP
+} // namespace qf
