@@ -63,6 +63,22 @@ TEST(SearchWordsTest, KeywordFieldOfALanguage)
                           {{"US", 100000}}));
 }
 
+TEST(SearchWordsTest, StepsForEmptyFields)
+{
+    const auto stepsWith = [](const StoreInfoByApp& info) {
+        return Brain::suggestSearchWords({}, {{kApp, {{"en-US", ""}}}}, info, {}, kUS).value(kApp).steps.value();
+    };
+    const QString addWords =
+        QStringLiteral("Add words people would type to find your app, separated by commas, until Keywords is nearly full.");
+    const QString subtitle = QStringLiteral("Use the subtitle's empty space for a few words that say what the app does.");
+    const QStringList withInfo = stepsWith({{kApp, {{"en-US", {"", ""}}}}});
+    EXPECT_TRUE(withInfo.contains(addWords));
+    EXPECT_TRUE(withInfo.contains(subtitle));
+    const QStringList withoutInfo = stepsWith({});
+    EXPECT_TRUE(withoutInfo.contains(addWords));
+    EXPECT_FALSE(withoutInfo.contains(subtitle));
+}
+
 TEST(SearchWordsTest, EntriesTheNameAlreadyCovers)
 {
     const struct {
