@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 #include "store/DayKey.h"
 
+#include <QHash>
+
 namespace qf {
 
 namespace {
@@ -24,7 +26,7 @@ QString todayAtFirstUse()
 
 } // namespace
 
-DemoPriceHistory buildDemoIAPPrices(const QString& today)
+PriceHistory buildDemoIAPPrices(const QString& today)
 {
     const QString longAgo = shiftDay(today, -200);
     QHash<QString, QList<QStringList>> territories;
@@ -39,16 +41,16 @@ DemoPriceHistory buildDemoIAPPrices(const QString& today)
     return {{QStringLiteral("910000003"), territories}};
 }
 
-DemoNextPrices buildDemoIAPPricesNext(const QString& today)
+NextPrices buildDemoIAPPricesNext(const QString& today)
 {
     QHash<QString, QStringList> territories;
     territories.insert(QStringLiteral("US"), priceEntry(shiftDay(today, 3), "4.99", "USD", "4.24"));
     return {{QStringLiteral("910000003"), territories}};
 }
 
-const DemoDraftTitles& demoDraftTitles()
+const DraftTitles& demoDraftTitles()
 {
-    static const DemoDraftTitles table{
+    static const DraftTitles table{
         {QStringLiteral("900000002"),
          {
              {QStringLiteral("en-US"),
@@ -59,13 +61,13 @@ const DemoDraftTitles& demoDraftTitles()
     return table;
 }
 
-const DemoListingURLs& demoListingURLs()
+const ListingURLs& demoListingURLs()
 {
-    static const DemoListingURLs table = [] {
+    static const ListingURLs table = [] {
         const QString support = demoURL("/support");
         const QStringList noMarketing{QString(), support};
         const QStringList photoFix{demoURL("/photo-fix"), support};
-        DemoListingURLs urls;
+        ListingURLs urls;
         for (const char* locale : {"en-US", "it", "ja"}) {
             urls[QStringLiteral("900000002-2.1")].insert(QLatin1String(locale), noMarketing);
             urls[QStringLiteral("900000002-2.2")].insert(QLatin1String(locale), photoFix);
@@ -76,16 +78,16 @@ const DemoListingURLs& demoListingURLs()
     return table;
 }
 
-const DemoListingAssets& demoListingAssets()
+const ListingAssets& demoListingAssets()
 {
-    static const DemoListingAssets table = [] {
+    static const ListingAssets table = [] {
         const QMap<QString, qint64> full{
             {QStringLiteral("shot:APP_IPHONE_67"), 6},
             {QStringLiteral("shot:APP_IPAD_PRO_3GEN_129"), 3},
             {QStringLiteral("video:IPHONE_65"), 1},
         };
         const QMap<QString, qint64> phoneOnly{{QStringLiteral("shot:APP_IPHONE_67"), 6}};
-        DemoListingAssets assets;
+        ListingAssets assets;
         assets[QStringLiteral("900000002-2.1")] = {
             {QStringLiteral("en-US"), full},
             {QStringLiteral("it"), {}},
@@ -102,32 +104,32 @@ const DemoListingAssets& demoListingAssets()
     return table;
 }
 
-const DemoCategories& demoAppCategories()
+const CategoriesByApp& demoAppCategories()
 {
-    static const DemoCategories table{
+    static const CategoriesByApp table{
         {QStringLiteral("900000001"), {QStringLiteral("HEALTH_AND_FITNESS"), QStringLiteral("PRODUCTIVITY")}},
         {QStringLiteral("900000002"), {QStringLiteral("PHOTO_AND_VIDEO"), QString()}},
     };
     return table;
 }
 
-const DemoCategories& demoDraftCategories()
+const CategoriesByApp& demoDraftCategories()
 {
-    static const DemoCategories table{
+    static const CategoriesByApp table{
         {QStringLiteral("900000002"), {QStringLiteral("PHOTO_AND_VIDEO"), QStringLiteral("GRAPHICS_AND_DESIGN")}},
     };
     return table;
 }
 
-const DemoPriceHistory& demoIAPPrices()
+const PriceHistory& demoIAPPrices()
 {
-    static const DemoPriceHistory table = buildDemoIAPPrices(todayAtFirstUse());
+    static const PriceHistory table = buildDemoIAPPrices(todayAtFirstUse());
     return table;
 }
 
-const DemoNextPrices& demoIAPPricesNext()
+const NextPrices& demoIAPPricesNext()
 {
-    static const DemoNextPrices table = buildDemoIAPPricesNext(todayAtFirstUse());
+    static const NextPrices table = buildDemoIAPPricesNext(todayAtFirstUse());
     return table;
 }
 
@@ -148,6 +150,12 @@ const DemoSubjects& demoSuggestionRecords()
         {QStringLiteral("900000001|listing.searchWords#early"), {QStringLiteral("MX")}},
     };
     return table;
+}
+
+ListingCaches demoListingCaches()
+{
+    return {demoIAPPrices(),     demoIAPPricesNext(),   demoListingURLs(),    demoListingAssets(),
+            demoAppCategories(), demoDraftCategories(), demoDraftTitles()};
 }
 
 const TerritoryWeights& demoTerritories()

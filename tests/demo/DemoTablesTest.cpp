@@ -1,7 +1,9 @@
+#include "demo/DemoData.h"
 #include "demo/DemoTables.h"
 
 #include "store/DayKey.h"
 #include "support/ControllerHarness.h"
+#include "sync/Recompute.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@ namespace {
 TEST(DemoTablesTest, PricesCountFromToday)
 {
     const QString today = QStringLiteral("2025-03-31");
-    const DemoPriceHistory prices = buildDemoIAPPrices(today);
+    const PriceHistory prices = buildDemoIAPPrices(today);
     ASSERT_EQ(prices.size(), 1);
     const auto& unlock = prices.value(QStringLiteral("910000003"));
     EXPECT_EQ(unlock.size(), 6);
@@ -31,7 +33,7 @@ TEST(DemoTablesTest, PricesCountFromToday)
     EXPECT_EQ(japan[1], (QStringList{"2025-03-11", "600", "JPY", "435"}));
     EXPECT_EQ(unlock.value(QStringLiteral("BR")), (QList<QStringList>{{today, "29.90", "BRL", "21.24"}}));
 
-    const DemoNextPrices next = buildDemoIAPPricesNext(today);
+    const NextPrices next = buildDemoIAPPricesNext(today);
     EXPECT_EQ(next.value(QStringLiteral("910000003")).value(QStringLiteral("US")),
               (QStringList{"2025-04-03", "4.99", "USD", "4.24"}));
     EXPECT_EQ(next.value(QStringLiteral("910000003")).size(), 1);
@@ -39,7 +41,7 @@ TEST(DemoTablesTest, PricesCountFromToday)
 
 TEST(DemoTablesTest, ListingFacts)
 {
-    const DemoListingURLs& urls = demoListingURLs();
+    const ListingURLs& urls = demoListingURLs();
     for (const char* locale : {"en-US", "it", "ja"}) {
         SCOPED_TRACE(locale);
         EXPECT_EQ(urls["900000002-2.1"][QLatin1String(locale)], (QStringList{"", "https://example.com/support"}));
@@ -50,7 +52,7 @@ TEST(DemoTablesTest, ListingFacts)
               (QMap<QString, QStringList>{{"en-US", {"https://example.com/habit-garden", "https://example.com/support"}}}));
     EXPECT_EQ(urls.size(), 3);
 
-    const DemoListingAssets& assets = demoListingAssets();
+    const ListingAssets& assets = demoListingAssets();
     ASSERT_TRUE(assets["900000002-2.1"].contains("it"));
     EXPECT_TRUE(assets["900000002-2.1"]["it"].isEmpty());
     EXPECT_EQ(assets["900000002-2.1"]["ja"], (QMap<QString, qint64>{{"shot:APP_IPHONE_67", 6}}));
@@ -80,8 +82,8 @@ TEST(DemoTablesTest, ListingFacts)
 TEST(DemoTablesTest, BuiltOnceFromTheClockAtFirstUse)
 {
     test::TestClock clock(QDateTime(QDate(2025, 3, 31), QTime(19, 0), Qt::UTC));
-    const DemoPriceHistory* first[2] = {};
-    const DemoNextPrices* next[2] = {};
+    const PriceHistory* first[2] = {};
+    const NextPrices* next[2] = {};
     std::thread other([&] {
         first[1] = &demoIAPPrices();
         next[1] = &demoIAPPricesNext();
@@ -121,6 +123,27 @@ TEST_F(DemoControllerTest, StartsFromTheDemoTables)
     QFile file(settings->filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+// The derived computation of a demo controller reads its listing caches from the demo tables, not
+// from the user's settings: the price history's changes show up for the app that sells the unlock.
+TEST_F(DemoControllerTest, TheComputationReadsTheDemoTables)
+{
+    settings->setValue(QStringLiteral("iapPrices"),
+                       QVariantMap{{"910000003", QVariantMap{{"IT", QVariantList{QVariantList{"2025-01-01", "1", "EUR", "1"},
+                                                                                   QVariantList{"2025-02-01", "2", "EUR", "2"}}}}}});
+    settings->sync();
+    container = ModelContainer::inMemory();
+    generateDemoData(*container->makeContext());
+
+    computation = derivedComputation(demoListingCaches);
+    const SyncController& c = startDemo(DemoStart{demoSuggestionRecords(), false});
+    ASSERT_TRUE(c.loaded());
+
+    const auto& unlock = demoIAPPrices().value(QStringLiteral("910000003"));
+    const QHash<QString, QStringList> expected{{"US", {unlock.value("US").at(1).first()}},
+                                               {"JP", {unlock.value("JP").at(1).first()}}};
+    EXPECT_EQ(c.d().priceChanges.value(QStringLiteral("900000002")), expected);
 }
 
 } // namespace
