@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -43,8 +44,9 @@ std::optional<QByteArray> LineReader::readLine(std::chrono::milliseconds timeout
             m_buffer.remove(0, end + 1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !fill(left))
+        const auto left = std::max(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()), 0ms);
+        if (!fill(left) && (m_ended || std::chrono::steady_clock::now() >= deadline))
             return std::nullopt;
     }
 }
@@ -53,8 +55,9 @@ bool LineReader::atEnd(std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!m_ended) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || (!fill(left) && !m_ended))
+        const auto left = std::max(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()), 0ms);
+        if (!fill(left) && !m_ended && std::chrono::steady_clock::now() >= deadline)
             return false;
     }
     return m_buffer.isEmpty();
