@@ -78,8 +78,12 @@ QColor onAccent()
 
 QColor ColorRef::resolve() const
 {
-    if (const auto* role = std::get_if<PaletteColor>(&m_value))
-        return Palette::color(*role);
+    if (const auto* role = std::get_if<PaletteColor>(&m_value)) {
+        QColor c = Palette::color(*role);
+        if (m_opacity != 1.0)
+            c.setAlphaF(float(m_opacity));
+        return c;
+    }
     return std::get<QColor>(m_value);
 }
 

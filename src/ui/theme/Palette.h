@@ -46,6 +46,8 @@ class ColorRef
 {
 public:
     ColorRef(PaletteColor role) : m_value(role) {}
+    // A role at an opacity, such as a faded slice colour.
+    ColorRef(PaletteColor role, qreal opacity) : m_value(role), m_opacity(opacity) {}
     ColorRef(const QColor& color) : m_value(color) {}
     ColorRef(Qt::GlobalColor color) : m_value(QColor(color)) {}
 
@@ -54,6 +56,7 @@ public:
 
 private:
     std::variant<PaletteColor, QColor> m_value;
+    qreal m_opacity = 1.0;
 };
 
 } // namespace qf
