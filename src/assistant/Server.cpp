@@ -56,6 +56,8 @@ public:
         QObject::connect(m_writer.get(), &QSocketNotifier::activated, m_writer.get(), [this] { flush(); });
     }
 
+    void closeNow() { close(); }
+
 private:
     void readable()
     {
@@ -294,6 +296,8 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 
 public:
+    static void closeConnection(const std::shared_ptr<Connection>& connection) { connection->closeNow(); }
+
     // Connections outlive the listener: switching access off leaves them served.
     static std::set<std::shared_ptr<Connection>>& connections()
     {
@@ -324,6 +328,15 @@ void updateServer(SyncController& controller)
 bool serverRunning()
 {
     return listener() != nullptr;
+}
+
+void shutDownServer()
+{
+    stopLiveRequests();
+    listener().reset();
+    // Closing takes each one out of the set.
+    while (!Listener::connections().empty())
+        Listener::closeConnection(*Listener::connections().begin());
 }
 
 QCoro::Task<std::optional<QByteArray>> handleLine(QByteArray line, SyncController& controller)

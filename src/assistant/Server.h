@@ -19,6 +19,10 @@ void updateServer(SyncController& controller);
 // Whether the server listens now.
 bool serverRunning();
 
+// At exit: stops listening, closes every connection (replies still owed are dropped) and cancels
+// the tools' App Store Connect requests, so that nothing holds the exit up.
+void shutDownServer();
+
 // The reply to one request line (without its "\n"), or nothing when none is due. Main thread.
 QCoro::Task<std::optional<QByteArray>> handleLine(QByteArray line, SyncController& controller);
 

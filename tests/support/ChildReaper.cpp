@@ -1,0 +1,44 @@
+#include "support/ChildReaper.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+namespace qf::test {
+
+ChildReaper::ChildReaper()
+{
+    EXPECT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+}
+
+ChildReaper::~ChildReaper()
+{
+    for (const pid_t child : children()) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+QList<pid_t> ChildReaper::children()
+{
+    QList<pid_t> pids;
+    const QString tasks = QStringLiteral("/proc/self/task");
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks + '/' + task + QStringLiteral("/children"));
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& pid : list.readAll().simplified().split(' ')) {
+            if (!pid.isEmpty())
+                pids.append(pid_t(pid.toInt()));
+        }
+    }
+    return pids;
+}
+
+} // namespace qf::test
