@@ -10,7 +10,10 @@
 #include "store/ModelContext.h"
 #include "store/ReportEntities.h"
 
+#include "support/TempHome.h"
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QMap>
 #include <QSet>
@@ -352,6 +355,29 @@ TEST_F(DemoDataTest, GeneratorSteps)
         ++steps;
     }
     EXPECT_EQ(steps, 9282);
+}
+
+// A save that fails leaves the reason on standard error and nothing half-written in the store.
+TEST(DemoDataSaveTest, AFailedSaveIsReported)
+{
+    const test::TempHome home;
+    const QString path = home.file(QStringLiteral("Quillfen.store"));
+    const auto container = ModelContainer::open(path);
+    auto context = container->makeContext();
+    context->setBusyTimeout(0);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ::testing::internal::CaptureStderr();
+    generateDemoData(*context);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_EQ(printed.rfind("Demo: couldn't save the demo data: ", 0), 0u) << printed;
+    EXPECT_GT(printed.size(), std::string("Demo: couldn't save the demo data: \n").size());
+    EXPECT_EQ(container->makeContext()->count<SalesRow>(), 0);
 }
 
 } // namespace
