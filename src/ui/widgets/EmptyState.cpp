@@ -11,8 +11,6 @@ namespace qf {
 namespace {
 
 constexpr int kIconSize = 40;
-// The description wraps at a readable width rather than across a whole page.
-constexpr int kTextWidth = 360;
 
 } // namespace
 
@@ -39,14 +37,13 @@ EmptyState::EmptyState(const QString& title, Symbol symbol, const QString& descr
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(6);
     column->addStretch(1);
-    column->addWidget(emptyStateLabel(title, accentIcon(symbol, kIconSize)), 0, Qt::AlignHCenter);
+    column->addWidget(emptyStateLabel(title, accentIcon(symbol, kIconSize)));
     auto* text = new PlainLabel(description, FontRole::text);
     text->setObjectName(QStringLiteral("emptyStateDescription"));
     text->setColor(PaletteColor::inkSecondary);
     text->setAlignment(Qt::AlignHCenter);
     text->setWordWrap(true);
-    text->setMaximumWidth(kTextWidth);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addWidget(text);
     column->addStretch(1);
 }
 

@@ -8,6 +8,7 @@
 #include "ui/widgets/PlainLabel.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -125,7 +126,7 @@ void InfoButton::paintEvent(QPaintEvent*)
     const QRectF target(QPointF((width() - side) / 2, (height() - side) / 2), QSizeF(side, side));
     const QPixmap icon = symbolPixmap(Symbol::info, kIconSize, Palette::inkSecondary(), devicePixelRatioF() * look.scale);
     p.drawPixmap(target, icon, QRectF(QPointF(0, 0), icon.size()));
-    if (hasFocus()) {
+    if (m_focusRing && hasFocus()) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Palette::teal(), 1.5));
         p.drawEllipse(target.adjusted(-1, -1, 1, 1));
@@ -146,6 +147,19 @@ void InfoButton::leaveEvent(QEvent* event)
     update();
     setShown(false);
     QAbstractButton::leaveEvent(event);
+}
+
+void InfoButton::focusInEvent(QFocusEvent* event)
+{
+    m_focusRing = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                  event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void InfoButton::focusOutEvent(QFocusEvent* event)
+{
+    m_focusRing = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 bool InfoButton::eventFilter(QObject* watched, QEvent* event)

@@ -34,6 +34,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -42,6 +44,7 @@ private:
     QString m_text;
     bool m_shown = false;
     bool m_hovered = false;
+    bool m_focusRing = false; // focus that came from the keyboard
     QPointer<QWidget> m_popover;
 };
 
