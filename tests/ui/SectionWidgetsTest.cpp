@@ -137,6 +137,11 @@ TEST(SectionWidgetsTest, InfoButtonOpensOnHoverAndClosesOnLeaveClickOrClickElsew
     EXPECT_TRUE(info->isShown());
     QTest::mouseClick(elsewhere, Qt::LeftButton);
     EXPECT_FALSE(info->isShown());
+
+    QTest::mouseClick(info, Qt::LeftButton);
+    window.hide(); // the page goes away: the popover with it
+    EXPECT_FALSE(info->isShown());
+    EXPECT_FALSE(info->popover()->isVisible());
 }
 
 TEST(SectionWidgetsTest, EmptyStateIsIconTitleAndDescription)

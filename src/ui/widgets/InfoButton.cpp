@@ -149,6 +149,13 @@ void InfoButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+void InfoButton::hideEvent(QHideEvent* event)
+{
+    // The popover is a window of its own and would stay behind on screen.
+    setShown(false);
+    QAbstractButton::hideEvent(event);
+}
+
 void InfoButton::focusInEvent(QFocusEvent* event)
 {
     m_focusRing = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
