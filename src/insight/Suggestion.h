@@ -10,6 +10,7 @@
 #include "insight/RatingGap.h"
 #include "insight/ReviewLine.h"
 #include "insight/SearchLanguage.h"
+#include "insight/StoreAssets.h"
 
 #include <QList>
 #include <QString>
@@ -50,6 +51,7 @@ struct Suggestion {
     // Set after the rules ran, from the version in preparation; no rule fills it.
     std::optional<Brain::DraftStatus> draft;
     std::optional<QList<Brain::Fact>> facts;
+    std::optional<QList<Brain::StoreAssets>> stores;
 };
 
 // The case name as written out ("listingChange").
