@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +199,38 @@ TEST_F(ServerTest, AnswersLinesInOrderAndKeepsTheConnection)
     EXPECT_EQ(reply(client), R"({"id":9,"jsonrpc":"2.0","result":{}})" "\n");
     EXPECT_TRUE(spinUntil([&] { return client.atEnd(0ms); }));
     ::close(client.fd());
+}
+
+// Run as root: a child that takes another effective uid (keeping root's file access, so that it
+// still reaches the private folder) is refused before anything is read.
+TEST_F(ServerTest, APeerOfAnotherUserGetsNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    switchTo(true);
+    const auto address = MCP::socketAddress(socket());
+    ASSERT_TRUE(address);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setresuid(uid_t(-1), 65534, 0) != 0)
+            ::_exit(2);
+        ::setfsuid(0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(sockaddr_un)) != 0)
+            ::_exit(3);
+        const char ping[] = "{\"id\":1,\"method\":\"ping\"}\n";
+        if (::write(fd, ping, sizeof ping - 1) != ssize_t(sizeof ping - 1))
+            ::_exit(4);
+        // The ping was never read, so the close may come as a reset rather than an end of file.
+        char answer[64];
+        const ssize_t got = ::read(fd, answer, sizeof answer);
+        ::_exit(got == 0 || (got < 0 && errno == ECONNRESET) ? 0 : 5);
+    }
+    int status = -1;
+    EXPECT_TRUE(spinUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: setresuid, 3: connect, 4: write, 5: got an answer";
 }
 
 } // namespace
