@@ -158,6 +158,8 @@ public:
     ~SyncController() override;
 
     const std::shared_ptr<ModelContainer>& container() const { return m_container; }
+    // The main context, which the assistant's store tools read through; null without a store.
+    ModelContext* mainContext() const { return m_context.get(); }
     bool demo() const { return m_demo; }
 
     // The pipeline a full sync runs; without one a sync fails with a message.
