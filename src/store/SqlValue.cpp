@@ -131,6 +131,13 @@ SqlValue toSqlValue(const QList<CatalogProduct>& v) { return SqlValue::ofText(en
 // string can go away, and SQLite converts to the database's UTF-8 as it stores.
 void bindValue(sqlite3_stmt* s, int index, const QString& v)
 {
+    // SQLite takes a byte-order mark at the start of UTF-16 for one and drops it: such a text
+    // goes as UTF-8, which keeps it, as the keys compared in SQL (toSqlValue) do.
+    if (v.startsWith(QChar(0xFEFF))) {
+        const QByteArray utf8 = v.toUtf8();
+        sqlite3_bind_text(s, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        return;
+    }
     // A null pointer would bind NULL; an empty QString must stay an empty text.
     const void* data = v.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(v.utf16());
     sqlite3_bind_text16(s, index, data, static_cast<int>(v.size() * 2), SQLITE_STATIC);
@@ -210,7 +217,7 @@ QString columnText(sqlite3_stmt* s, int index)
     const int size = sqlite3_column_bytes(s, index);
     if (TextReuse* reuse = TextReuse::current())
         return reuse->text(index, text, size);
-    return QString::fromUtf8(text, size);
+    return storedText(text, size);
 }
 QDateTime columnDate(sqlite3_stmt* s, int index)
 {

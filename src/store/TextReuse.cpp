@@ -1,6 +1,18 @@
 #include "store/TextReuse.h"
 
+#include <QStringDecoder>
+
+#include <cstring>
+
 namespace qf::detail {
+
+QString storedText(const char* utf8, int size)
+{
+    if (size < 3 || std::memcmp(utf8, "\xEF\xBB\xBF", 3) != 0)
+        return QString::fromUtf8(utf8, size);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8, size));
+}
 
 namespace {
 thread_local TextReuse* t_current = nullptr;
@@ -25,12 +37,12 @@ TextReuse* TextReuse::current()
 QString TextReuse::text(int column, const char* utf8, int size)
 {
     if (column < 0 || size > kLongestText)
-        return QString::fromUtf8(utf8, size);
+        return storedText(utf8, size);
     if (std::size_t(column) >= m_columns.size())
         m_columns.resize(std::size_t(column) + 1);
     Column& entry = m_columns[std::size_t(column)];
     if (entry.off)
-        return QString::fromUtf8(utf8, size);
+        return storedText(utf8, size);
 
     ++entry.reads;
     const std::string_view bytes(utf8, std::size_t(size));
@@ -42,9 +54,9 @@ QString TextReuse::text(int column, const char* utf8, int size)
     if (entry.reads >= kTrialReads && entry.hits * 4 < entry.reads) {
         entry.off = true;
         entry.texts.clear();
-        return QString::fromUtf8(utf8, size);
+        return storedText(utf8, size);
     }
-    QString text = QString::fromUtf8(utf8, size);
+    QString text = storedText(utf8, size);
     if (entry.texts.size() < std::size_t(kMostTexts)) {
         const std::string& kept = m_bytes.emplace_back(bytes);
         entry.texts.emplace(std::string_view(kept), text);

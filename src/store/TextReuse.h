@@ -10,6 +10,10 @@
 
 namespace qf::detail {
 
+// Stored UTF-8 as text. Unlike QString::fromUtf8, which drops a byte-order mark at the start,
+// it keeps every character that was stored.
+QString storedText(const char* utf8, int size);
+
 // Hands out one shared QString per repeated short text of a column while rows are read, so a
 // million sales rows hold a few hundred day, currency and type texts instead of a million
 // copies of each, and readers can tell equal texts apart by their storage. A column whose texts

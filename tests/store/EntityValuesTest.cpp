@@ -100,5 +100,33 @@ TEST_F(StoredValuesTest, OptionalsBlobsDatesAndCatalogRoundTrip)
     EXPECT_EQ(other->fetchFirst<AppVersion>()->createdDate, version->createdDate);
 }
 
+TEST_F(StoredValuesTest, TextsStartingWithAByteOrderMarkKeepIt)
+{
+    // Unicode's byte-order mark is an ordinary character inside a stored text; as a key it tells
+    // rows apart.
+    const QString bom(QChar(0xFEFF));
+    const QString currencies[] = {bom, bom + bom + "USD", "", "USD"};
+    for (const QString& currency : currencies)
+        context->insert(std::make_shared<SalesRow>("1", "2024-01-01", "1.0", "1", currency, 1, 0.0));
+    auto app = std::make_shared<TrackedApp>("1", bom + "com.a", bom + "Alpha");
+    app->iconURL = bom;
+    context->insert(app);
+    context->save();
+
+    auto other = container->makeContext();
+    QStringList stored;
+    for (const auto& row : other->fetch(Query<SalesRow>()))
+        stored.append(row->currency);
+    stored.sort();
+    QStringList wanted(std::begin(currencies), std::end(currencies));
+    wanted.sort();
+    EXPECT_EQ(stored, wanted);
+    EXPECT_EQ(other->count(Query<SalesRow>().where(&SalesRow::currency, bom)), 1);
+    const auto storedApp = other->fetchFirst<TrackedApp>();
+    EXPECT_EQ(storedApp->bundleID, bom + "com.a");
+    EXPECT_EQ(storedApp->name, bom + "Alpha");
+    EXPECT_EQ(storedApp->iconURL, bom);
+}
+
 } // namespace
 } // namespace qf::test
