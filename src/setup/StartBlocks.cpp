@@ -1,6 +1,7 @@
 #include "setup/StartBlocks.h"
 
 #include "setup/TemplateIcon.h"
+#include "setup/WrappingLabel.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
@@ -117,10 +118,9 @@ StartFooter::StartFooter(const QString& text, QWidget* parent) : QWidget(parent)
     row->setSpacing(6);
     auto* icon = buttonIcon(Symbol::padlock, this);
     icon->setColor(PaletteColor::inkSecondary);
-    auto* label = new PlainLabel(text, FontRole::detail, this);
+    auto* label = new WrappingLabel(text, FontRole::detail, this);
     label->setObjectName(QStringLiteral("footerText"));
     label->setColor(PaletteColor::inkSecondary);
-    label->setWordWrap(true);
     row->addStretch(1);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     row->addWidget(label, 0, Qt::AlignVCenter);
@@ -156,10 +156,9 @@ StartProblem::StartProblem(const QString& text, QWidget* parent) : QWidget(paren
     row->setSpacing(6);
     auto* icon = buttonIcon(Symbol::exclamationCircle, this);
     icon->setColor(PaletteColor::rust);
-    m_label = new PlainLabel(text, FontRole::detail, this);
+    m_label = new WrappingLabel(text, FontRole::detail, this);
     m_label->setObjectName(QStringLiteral("problemText"));
     m_label->setColor(PaletteColor::rust);
-    m_label->setWordWrap(true);
     // The icon sits on the first line, centred on it.
     const int lift = (QFontMetrics(Fonts::detail()).height() - icon->height()) / 2;
     auto* iconBox = new QVBoxLayout;

@@ -95,6 +95,7 @@ StartInput::StartInput(Symbol icon, const QString& prompt, const QString& text, 
     m_pasteButton->setAutoDefault(false);
     row->addWidget(m_pasteButton);
 
+    m_field->home(false); // a long value shows its beginning
     m_ok = !ok; // so that setOk applies the first value
     setOk(ok);
     connect(m_field, &QLineEdit::textChanged, this, &StartInput::changed);

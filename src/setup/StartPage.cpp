@@ -1,6 +1,7 @@
 #include "setup/StartPage.h"
 
 #include "setup/StartBlocks.h"
+#include "setup/WrappingLabel.h"
 #include "ui/icons/Symbol.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
@@ -59,10 +60,13 @@ public:
         const int width = hint + 2 * StartPage::kSidePadding;
         return {width, heightForWidth(width)};
     }
+    // The height that goes with a width comes from heightForWidth; measured at the narrowest
+    // width it would hold every wider page needlessly tall.
     QSize minimumSize() const override
     {
-        const int width = (m_item ? m_item->minimumSize().width() : 0) + 2 * StartPage::kSidePadding;
-        return {width, heightForWidth(width)};
+        const QSize item = m_item ? m_item->minimumSize() : QSize();
+        return {item.width() + 2 * StartPage::kSidePadding,
+                qMax(StartPage::kMinimumHeight, item.height() + 2 * StartPage::kEndPadding)};
     }
 
     void setGeometry(const QRect& rect) override
@@ -121,15 +125,6 @@ private:
     QPointer<QWidget> m_icon;
 };
 
-// A wrapping label narrower than its row: measured at the width it will have.
-class BoundedLabel : public PlainLabel
-{
-public:
-    using PlainLabel::PlainLabel;
-
-    int heightForWidth(int width) const override { return PlainLabel::heightForWidth(qMin(width, maximumWidth())); }
-};
-
 class AppIconView : public QWidget
 {
 public:
@@ -175,13 +170,12 @@ StartPage::StartPage(int width, const QString& title, const QString& line, const
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
     header->addWidget(titleLabel);
-    auto* lineLabel = new BoundedLabel(line, FontRole::text, m_column);
+    auto* lineLabel = new WrappingLabel(line, FontRole::text, m_column);
     lineLabel->setObjectName(QStringLiteral("pageLine"));
     lineLabel->setColor(PaletteColor::inkSecondary);
     lineLabel->setAlignment(Qt::AlignCenter);
-    lineLabel->setWordWrap(true);
     lineLabel->setMaximumWidth(kLineWidth);
-    header->addWidget(lineLabel); // centred by its maximum width
+    header->addWidget(lineLabel, 0, Qt::AlignHCenter);
     stack->addLayout(header);
 
     if (content) {
