@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QSet>
 #include <QUrl>
 
 #include <cmath>
@@ -189,10 +190,16 @@ bool RatingsGatherer::add(const QString& region, const QByteArray& body)
     const std::optional<QList<QJsonObject>> results = resultObjects(body);
     if (!results)
         return false;
+    // As in lookupApps, an app's first result is the one read: a second one would add to the app's
+    // total while replacing its count in the country, and the two would disagree.
+    QSet<qint64> seen;
     for (const QJsonObject& result : *results) {
         const std::optional<qint64> trackID = jsonInteger(result.value(QLatin1String("trackId")));
+        if (!trackID || seen.contains(*trackID))
+            continue;
+        seen.insert(*trackID);
         const std::optional<qint64> count = jsonInteger(result.value(QLatin1String("userRatingCount")));
-        if (!trackID || !count || *count <= 0)
+        if (!count || *count <= 0)
             continue;
         const QJsonValue averageValue = result.value(QLatin1String("averageUserRating"));
         const double average = averageValue.isDouble() ? averageValue.toDouble() : 0.0;

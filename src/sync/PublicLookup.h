@@ -71,7 +71,8 @@ std::optional<LookupResults> readLookupResults(const QByteArray& body);
 class RatingsGatherer
 {
 public:
-    // Results without an integer "trackId" and a "userRatingCount" of at least 1 are passed over.
+    // Results without an integer "trackId" and a "userRatingCount" of at least 1 are passed over,
+    // and so is every result after an app's first.
     bool add(const QString& region, const QByteArray& body);
     RatingsByApp ratings() const;
 

@@ -161,11 +161,16 @@ TEST_F(PublicLookupTest, StarsAndOddResultsInOneCountry)
                                           result(6, 7, none),  // counted with an average of 0
                                           result("7", 9, 4.0), // text id: ignored
                                           result(8, "9", 4.0), // text count: ignored
+                                          result(9, 4, 5.0),   // an app given twice: the first counts
+                                          result(9, 2, 1.0),
                                       }));
 
-    const std::optional<RatingsByApp> ratings = lookupRatings({"1", "2", "3", "4", "5", "6", "7", "8"});
+    const std::optional<RatingsByApp> ratings = lookupRatings({"1", "2", "3", "4", "5", "6", "7", "8", "9"});
     ASSERT_TRUE(ratings);
-    EXPECT_EQ(ratings->keys().size(), 4);
+    EXPECT_EQ(ratings->keys().size(), 5);
+    EXPECT_EQ(ratings->value("9").count, 4);
+    EXPECT_EQ(ratings->value("9").territories.value("FR"), (TerritoryRatings{4, 20}));
+    EXPECT_DOUBLE_EQ(ratings->value("9").average, 5.0);
     EXPECT_EQ(ratings->value("1").territories.value("FR"), (TerritoryRatings{3, 13}));
     EXPECT_EQ(ratings->value("2").territories.value("FR"), (TerritoryRatings{1, 5}));
     EXPECT_EQ(ratings->value("3").territories.value("FR"), (TerritoryRatings{1, 3}));
