@@ -17,7 +17,11 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/VariantShapes.h"
+#include "rules/DraftStatuses.h"
 #include "rules/Findings.h"
+#include "rules/FreeAndRatings.h"
+#include "rules/MoneyRules.h"
+#include "rules/ReleasePurchases.h"
 #include "store/DayKey.h"
 #include "store/ModelContext.h"
 
@@ -218,8 +222,8 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
     d.nextVersion.clear();
     for (auto it = run.versions.draftVersions.cbegin(); it != run.versions.draftVersions.cend(); ++it) {
         const AppVersion& version = **it;
-        // TODO(rules): the state in plain words once the rules library has them.
-        d.nextVersion.insert(it.key(), NextVersion{version.versionString, version.state, version.versionID});
+        d.nextVersion.insert(it.key(),
+                             NextVersion{version.versionString, versionStateText(version.state), version.versionID});
     }
 
     // 12
@@ -273,14 +277,23 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
     run.recentCountryDownloads = recentCountryDownloads(sales, shiftDay(run.today, -90));
     run.latestReleases = latestReleases(d.events);
 
-    // 21: the rules on the live listing, merged per app in rule order, then the findings.
-    // Rules join `merged` (and the money rules `money`) as they are written.
-    const SuggestionTable money;
-    QList<CustomerReview> reviewValues;
-    reviewValues.reserve(qsizetype(reviews.size()));
-    for (const auto& review : reviews)
-        reviewValues.append(*review);
-    run.findings = Brain::findings(reviewValues, run.latestReleases, run.appNames, money, run.merged);
+    // 21: the rules on the live listing, merged per app in rule order, then the findings. The
+    // rules not written yet take their places in this order as they come.
+    {
+        const auto merge = [&run](const QMap<QString, Suggestion>& byApp) {
+            for (auto it = byApp.cbegin(); it != byApp.cend(); ++it)
+                run.merged[it.key()].append(it.value());
+        };
+        merge(Brain::suggestMonetizeFree(apps, d.downloads));
+        merge(Brain::suggestRatings(ratings, d.downloads, run.appNames));
+        merge(Brain::suggestReleasePurchases(d.events, sales, localizations));
+        const SuggestionTable money = Brain::suggestMoney(sales, subscriptionEvents, subscriptionDays, run.appNames);
+        QList<CustomerReview> reviewValues;
+        reviewValues.reserve(qsizetype(reviews.size()));
+        for (const auto& review : reviews)
+            reviewValues.append(*review);
+        run.findings = Brain::findings(reviewValues, run.latestReleases, run.appNames, money, run.merged);
+    }
 
     // 22: the names in preparation.
     run.draftNames = draftStoreNames(run.liveNames, run.caches.draftTitles);

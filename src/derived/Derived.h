@@ -11,6 +11,7 @@
 #include "insight/PortfolioOverview.h"
 #include "insight/SubscriptionRows.h"
 #include "insight/Suggestion.h"
+#include "rules/KeywordStrays.h"
 #include "store/Entities.h"
 #include "store/ReportEntities.h"
 
@@ -163,6 +164,7 @@ struct Derived
     QList<NewsItem> attention; // news not looked at yet
     std::optional<QString> dayWhy; // why the newest day's downloads moved
     QHash<QString, NextVersion> nextVersion;
+    QHash<QString, QList<Brain::Stray>> strays; // in the texts of the version in preparation
     QHash<QString, QList<Brain::FixResult>> results;
     QMap<QString, QStringList> subjects; // suggestion key → every identifier it was ever about
     Brain::CountryDaily countryDaily;

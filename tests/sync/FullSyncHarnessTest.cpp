@@ -11,6 +11,9 @@
 #include "sync/SyncText.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -138,6 +141,52 @@ TEST_F(FullSyncHarnessTest, LeavesTheRatesOutForATestAccountWithoutARateAddress)
     EXPECT_EQ(output.count("Exchange rates"), 1);
     EXPECT_TRUE(rates->requests().isEmpty());
 }
+
+#ifdef QF_DERIVE_TOOL
+
+// qf-derive on a home qf-sync filled: the fake account's apps show, and the text is the same
+// on a second run at the same instant.
+TEST_F(FullSyncHarnessTest, DerivesTheValueOfTheHomeQfSyncFilled)
+{
+    const QDateTime now = currentTime();
+    const test::FakeAccount account(server, lookup, now);
+    QProcess& sync = run();
+    ASSERT_EQ(sync.exitCode(), 0) << sync.readAllStandardError().toStdString();
+
+    const auto derive = [&] {
+        QProcess child;
+        child.start(QStringLiteral(QF_DERIVE_TOOL),
+                    {"--home", childHome.path(), "--now", now.toString(Qt::ISODate), "--locale", "en-US"});
+        EXPECT_TRUE(child.waitForFinished(300'000)) << "qf-derive did not finish";
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        return child.readAllStandardOutput();
+    };
+    const QByteArray first = derive();
+    QJsonParseError error;
+    const QJsonObject value = QJsonDocument::fromJson(first, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << first.toStdString();
+
+    const QJsonObject downloads = value.value("downloads").toObject();
+    EXPECT_TRUE(downloads.contains(test::FakeAccount::ledgerID)) << first.toStdString();
+    EXPECT_GT(downloads.value(test::FakeAccount::ledgerID).toObject().value(account.reportDay()).toInt(), 0);
+    QStringList eventApps;
+    for (const QJsonValue& event : value.value("events").toArray())
+        eventApps << event.toObject().value("appleID").toString();
+    EXPECT_TRUE(eventApps.contains(test::FakeAccount::ledgerID)) << first.toStdString();
+    EXPECT_EQ(value.value("overviews").toObject().size(), 4);
+
+    EXPECT_EQ(derive(), first);
+}
+
+TEST_F(FullSyncHarnessTest, DeriveRefusesAnInstantWithoutAZone)
+{
+    QProcess child;
+    child.start(QStringLiteral(QF_DERIVE_TOOL), {"--home", childHome.path(), "--now", "2025-03-05T20:00:00"});
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    EXPECT_EQ(child.exitCode(), 64);
+}
+
+#endif // QF_DERIVE_TOOL
 
 #endif
 
