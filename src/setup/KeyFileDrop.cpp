@@ -99,6 +99,7 @@ KeyFileDrop::KeyFileDrop(TextSetter setP8, TextSetter setKeyID, std::function<vo
     : QWidget(parent), m_setP8(std::move(setP8)), m_setKeyID(std::move(setKeyID)), m_onChange(std::move(onChange))
 {
     setObjectName(QStringLiteral("keyFileDrop"));
+    setAccessibleName(QStringLiteral("Key file"));
     setAcceptDrops(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 

@@ -268,12 +268,14 @@ TEST_F(AnalyticsScriptTest, RefusedKeyStopsAtOnce)
 
 TEST_F(AnalyticsScriptTest, OtherAnswersAreQuotedSafelyAndTheRunGoesOn)
 {
-    QByteArray said = "Server \x1b[31mtrouble\nagain \xff\xfe" + QByteArray(300, 'x');
+    // An escape, a line break, an invalid byte, a C1 control (CSI) and two-byte characters.
+    QByteArray said = "Server \x1b[31mtrouble\nagain \xff\xc2\x9b" + QString(300, u'\u00E9').toUtf8();
     answer(Reply{500, said});
     answer({201});
     const Run result = run({{QStringLiteral("1"), QStringLiteral("One")}}, keyFile);
     EXPECT_EQ(result.status, 0) << result.errors.toStdString();
-    const QString shown = (QStringLiteral("Server  [31mtrouble again ") + QString(300, u'x')).left(200);
+    // Counted in characters, not bytes.
+    const QString shown = (QStringLiteral("Server  [31mtrouble again  ") + QString(300, u'\u00E9')).left(200);
     EXPECT_EQ(result.lines,
               (QStringList{kPrompt, QStringLiteral("! One: Apple said 500: ") + shown + QStringLiteral(", history requested"),
                            QString(), QStringLiteral("Some apps didn't turn on; Quillfen will show which.")}
