@@ -37,7 +37,12 @@ std::optional<QDateTime> dateFromTag(const QJsonValue& text)
     // Without a zone the text would be taken as local time, which is not what was written.
     if (!date.isValid() || date.timeSpec() == Qt::LocalTime)
         return std::nullopt;
-    return date.toUTC();
+    // A zone can move a date past year 9999 or before year 1 in UTC, where it has no stored form:
+    // the next write would drop the key. It reads as the plain object, which is written back.
+    const QDateTime utc = date.toUTC();
+    if (!hasStorableYear(utc))
+        return std::nullopt;
+    return utc;
 }
 
 std::optional<QByteArray> bytesFromTag(const QJsonValue& text)

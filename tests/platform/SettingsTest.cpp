@@ -246,6 +246,28 @@ TEST_F(SettingsTest, ValueOfAnotherTypeReadsAsMissing)
         EXPECT_EQ(readersThatAnswer(*fresh, c.key), c.readers) << c.key << " read from the file";
 }
 
+TEST_F(SettingsTest, TaggedDatesThatLeaveTheStoredYearsInUtcStayInTheFile)
+{
+    const QVariantMap far{{"$date", "9999-12-31T23:59:59.999-05:00"}};
+    const QVariantMap early{{"$date", "0001-01-01T00:00:00.000+05:00"}};
+    writeFile(path(), R"({"far": {"$date": "9999-12-31T23:59:59.999-05:00"},
+                         "early": {"$date": "0001-01-01T00:00:00.000+05:00"},
+                         "last": {"$date": "9999-12-31T23:59:59.999+05:00"}})");
+    {
+        Settings settings;
+        EXPECT_FALSE(settings.date("far"));
+        EXPECT_FALSE(settings.date("early"));
+        EXPECT_EQ(settings.date("last"), utc("9999-12-31T18:59:59.999Z"));
+        // Any write rewrites the whole file.
+        settings.setValue("other", true);
+        settings.sync();
+    }
+    const auto fresh = reread();
+    EXPECT_EQ(fresh->value("far"), far);
+    EXPECT_EQ(fresh->value("early"), early);
+    EXPECT_EQ(fresh->date("last"), utc("9999-12-31T18:59:59.999Z"));
+}
+
 TEST_F(SettingsTest, ValuesTheFileCannotHoldAreRefused)
 {
     Settings settings;
