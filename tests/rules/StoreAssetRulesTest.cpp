@@ -163,9 +163,12 @@ TEST(StoreAssetRulesTest, IPad)
         const char* title; // nullptr: no suggestion
         const char* count;
     } cases[] = {
-        {"exactly 10% and 4", {{"en-US", shots(5, 4)}}, 10.0 / 100, "10% of your downloads are on iPad, with only 4 iPad screenshots", "4"},
-        {"one stays plural", {{"en-US", shots(5, 1)}}, 0.5, "50% of your downloads are on iPad, with only 1 iPad screenshots", "1"},
-        {"none", {{"en-US", shots(5, 0)}}, 0.25, "25% of your downloads are on iPad, with no iPad screenshots", "none"},
+        {"exactly 10% and 4", {{"en-US", shots(5, 4)}}, 10.0 / 100,
+         "10% of your downloads are on iPad, with only 4 iPad screenshots", "4"},
+        {"one stays plural", {{"en-US", shots(5, 1)}}, 0.5,
+         "50% of your downloads are on iPad, with only 1 iPad screenshots", "1"},
+        {"none", {{"en-US", shots(5, 0)}}, 0.25, "25% of your downloads are on iPad, with no iPad screenshots",
+         "none"},
         {"other pages' iPad screenshots don't count", {{"en-US", shots(5, 0)}, {"fr-FR", shots(5, 8)}}, 0.25,
          "25% of your downloads are on iPad, with no iPad screenshots", "none"},
         {"five", {{"en-US", shots(5, 5)}}, 0.9, nullptr, nullptr},
