@@ -1,6 +1,6 @@
-// parseSalesReport over arbitrary bytes. The bytes form and the decoded-text form store the same
-// rows; the stored units add up to those of the lines a plain reading of the text keeps; the rows
-// read back from the store as they were inserted.
+// parseSalesReport over arbitrary bytes. The bytes form and the decoded-text form insert the same
+// rows; their units add up to those of the lines a plain reading of the text keeps; saved, the
+// rows read back from the store as they were inserted.
 #include "FuzzStore.h"
 
 #include "store/ReportEntities.h"
@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <tuple>
 #include <vector>
