@@ -40,7 +40,7 @@ void Credentials::save() const
         secretStore()->write(json);
     } catch (const SecretStoreError& error) {
         wipeSecret(json);
-        throw CredentialsError(withReason("Couldn't save the key to the Keychain (", error).toStdString());
+        throw CredentialsError(withReason("Couldn't save the key to the keyring (", error).toStdString());
     }
     wipeSecret(json);
 }
@@ -78,7 +78,7 @@ void Credentials::remove()
         secretStore()->remove();
     } catch (const SecretStoreError& error) {
         throw CredentialsError(
-            withReason("Couldn't remove the App Store Connect key from the Keychain (", error).toStdString());
+            withReason("Couldn't remove the App Store Connect key from the keyring (", error).toStdString());
     }
 }
 

@@ -152,6 +152,12 @@ SyncController::~SyncController()
     stopSchedule();
 }
 
+void SyncController::setStoreFailed(bool failed, bool backupExists)
+{
+    m_storeFailed = failed;
+    m_storeBackedUp = backupExists;
+}
+
 void SyncController::setFullSyncRunner(FullSyncRunner runner)
 {
     m_fullSyncRunner = std::move(runner);

@@ -162,6 +162,13 @@ public:
     ModelContext* mainContext() const { return m_context.get(); }
     bool demo() const { return m_demo; }
 
+    // The store file couldn't be opened and the controller runs over an empty stand-in: syncs,
+    // quick syncs and listing checks refuse, another team's key always counts as replacing data,
+    // and replacing it sets the unopened store's files aside (moved when `backupExists` is false)
+    // instead of erasing stored rows.
+    void setStoreFailed(bool failed, bool backupExists);
+    bool storeFailed() const { return m_storeFailed; }
+
     // The pipeline a full sync runs; without one a sync fails with a message.
     void setFullSyncRunner(FullSyncRunner runner);
     // What each recompute computes; takes effect from the next recompute on.
@@ -372,6 +379,8 @@ private:
     std::shared_ptr<ModelContext> m_context; // the main context
     std::unique_ptr<Settings> m_settings;
     bool m_demo = false;
+    bool m_storeFailed = false;
+    bool m_storeBackedUp = false;
     FullSyncRunner m_fullSyncRunner;
     DerivedComputation m_compute;
 

@@ -5,10 +5,12 @@
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
 #include "store/ReportEntities.h"
+#include "store/StoreSetAside.h"
 #include "sync/SyncController.h"
 
 #include <QPointer>
 #include <QSettings>
+#include <cstdio>
 #include <utility>
 
 namespace qf {
@@ -37,6 +39,9 @@ bool SyncController::wouldReplaceData(const QString& issuerID)
     const std::optional<QString> owner = m_settings->string(kDataIssuerID);
     if (!owner || *owner == issuerID)
         return false;
+    // The unopened store's apps can't be counted.
+    if (m_storeFailed)
+        return true;
     // A store that can't be counted may hold the other team's apps: ask before anything mixes.
     if (!m_context)
         return true;
@@ -98,7 +103,11 @@ QCoro::Task<> SyncController::connectSyncTask(bool wipeFirst, QString issuerID)
 
 void SyncController::wipeStoredData()
 {
-    if (m_context) {
+    if (m_storeFailed) {
+        // The rows live in the file that didn't open, not in the empty store in use.
+        if (const std::optional<QString> error = setAsideStoreFiles(m_storeBackedUp))
+            std::fputs(("Store: couldn't keep a copy: " + *error + '\n').toUtf8().constData(), stdout);
+    } else if (m_context) {
         ModelContext& context = *m_context;
         deleteEvery<TrackedApp>(context);
         deleteEvery<AppVersion>(context);

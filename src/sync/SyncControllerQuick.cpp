@@ -27,7 +27,7 @@ bool isRefusedKey(const std::exception_ptr& error)
 
 QCoro::Task<> SyncController::quickSync()
 {
-    if (m_checkingApp || m_syncing || m_syncPending || m_wipePending || !m_container)
+    if (m_checkingApp || m_syncing || m_syncPending || m_wipePending || m_storeFailed || !m_container)
         co_return;
     if (m_quickSyncing) {
         // Joins the run under way: while it runs, the side task is that run.
@@ -83,7 +83,7 @@ QCoro::Task<> SyncController::quickSync()
 
 void SyncController::requestQuickSync()
 {
-    if (m_demo || !m_connected || m_quickSyncing)
+    if (m_demo || m_storeFailed || !m_connected || m_quickSyncing)
         return;
     // Runs on by itself; nothing waits for it.
     QCoro::Task<> task = quickSync();
@@ -92,7 +92,7 @@ void SyncController::requestQuickSync()
 void SyncController::checkListing(const QString& appleID)
 {
     if (m_checkingApp || m_quickSyncing || m_syncing || m_syncPending || m_wipePending || m_demo ||
-        !m_connected || !m_container)
+        m_storeFailed || !m_connected || !m_container)
         return;
     setCheckingApp(appleID);
     const auto done = std::make_shared<TaskHandle>();

@@ -46,7 +46,7 @@ QCoro::Task<> SyncController::sync()
 
 QCoro::Task<bool> SyncController::trySync()
 {
-    if (m_syncing || m_syncPending || m_wipePending)
+    if (m_syncing || m_syncPending || m_wipePending || m_storeFailed)
         co_return false;
     const QPointer<SyncController> self(this);
 

@@ -109,7 +109,7 @@ TEST_F(CredentialsTest, FailingSaveKeepsTheEarlierItemAndNamesTheReason)
         FAIL() << "save should have thrown";
     } catch (const CredentialsError& error) {
         const QString text = QString::fromUtf8(error.what());
-        EXPECT_EQ(text, "Couldn't save the key to the Keychain (Cannot create an item in a locked collection).");
+        EXPECT_EQ(text, "Couldn't save the key to the keyring (Cannot create an item in a locked collection).");
         EXPECT_FALSE(text.contains("PRIVATE KEY"));
     }
 
@@ -127,7 +127,7 @@ TEST_F(CredentialsTest, FailingRemoveKeepsTheItemAndNamesTheReason)
         FAIL() << "remove should have thrown";
     } catch (const CredentialsError& error) {
         EXPECT_STREQ(error.what(),
-            "Couldn't remove the App Store Connect key from the Keychain "
+            "Couldn't remove the App Store Connect key from the keyring "
             "(The name org.freedesktop.secrets was not provided by any .service files).");
     }
 

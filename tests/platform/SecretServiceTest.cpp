@@ -129,14 +129,14 @@ TEST(SecretServiceUnreachableTest, SaveAndRemoveReportItAndLoadGivesNothing)
         sample("85012345").save();
         ADD_FAILURE() << "save should have thrown";
     } catch (const CredentialsError& error) {
-        EXPECT_STREQ(error.what(), "Couldn't save the key to the Keychain (Could not connect: No such file or directory).");
+        EXPECT_STREQ(error.what(), "Couldn't save the key to the keyring (Could not connect: No such file or directory).");
     }
     try {
         Credentials::remove();
         ADD_FAILURE() << "remove should have thrown";
     } catch (const CredentialsError& error) {
         EXPECT_STREQ(error.what(),
-            "Couldn't remove the App Store Connect key from the Keychain (Could not connect: No such file or directory).");
+            "Couldn't remove the App Store Connect key from the keyring (Could not connect: No such file or directory).");
     }
     EXPECT_EQ(Credentials::load(), std::nullopt);
 

@@ -1,0 +1,25 @@
+#include "app/AppDelegate.h"
+
+#include "app/Appearance.h"
+#include "app/DemoStandIns.h"
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+
+namespace qf {
+
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent)
+{
+    applyAppearance(Settings().string(QStringLiteral("appearance")));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::willTerminate);
+}
+
+void AppDelegate::willTerminate()
+{
+    if (demoStandIn::isDemoInstance())
+        demoStandIn::restoreDemoBackup();
+}
+
+} // namespace qf

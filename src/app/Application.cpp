@@ -1,0 +1,229 @@
+#include "app/Application.h"
+
+#include "app/AppDelegate.h"
+#include "app/DemoStandIns.h"
+#include "app/MainWindow.h"
+#include "app/RootView.h"
+#include "app/SettingsWindow.h"
+#include "app/SingleInstance.h"
+#include "app/StandInPage.h"
+#include "app/StoreErrorView.h"
+#include "assistant/Server.h"
+#include "platform/InstanceSignals.h"
+#include "platform/ProcessLaunch.h"
+#include "store/ModelContainer.h"
+#include "store/ModelContext.h"
+#include "sync/SyncController.h"
+#include "ui/icons/Symbol.h"
+#include "ui/theme/Theme.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qf {
+
+namespace {
+
+// Neither kept nor cancelled: it lives as long as the process.
+QCoro::Task<> startUpTask(SyncController* controller, bool demo)
+{
+    if (demo) {
+        QCoro::Task<> rates = controller->refreshRates();
+        co_await rates;
+    } else {
+        QCoro::Task<> schedule = controller->runSchedule();
+        co_await schedule;
+    }
+}
+
+int quitPipe[2] = {-1, -1};
+
+void requestQuit(int)
+{
+    const char byte = 'q';
+    [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the run the way the Quit command does, from the event loop.
+void quitOnSignals(QCoreApplication& app)
+{
+    if (::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char bytes[16];
+        while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = requestQuit;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+bool hasArgument(const QStringList& arguments, const char* name)
+{
+    return arguments.contains(QLatin1String(name));
+}
+
+} // namespace
+
+Application::Application(const QStringList& arguments, StartUpHooks hooks, QObject* parent)
+    : QObject(parent), m_hooks(std::move(hooks))
+{
+    // 1. The appearance before any window; the will-terminate step at quit.
+    m_delegate = new AppDelegate(this);
+
+    // 2. A demo: asked for through the settings, else on the command line.
+    m_demo = demoStandIn::consumeOpenDemo() || hasArgument(arguments, "-demo");
+    m_firstRun = hasArgument(arguments, "-firstRun");
+
+    // 3. Outside a demo: settings a demo left behind, then the single-instance step.
+    if (!m_demo) {
+        demoStandIn::restoreDemoBackup();
+        if (m_hooks.claim)
+            m_hooks.claim();
+        else
+            SingleInstance::claim();
+    }
+
+    // 4. The store.
+    if (m_demo) {
+        m_container = ModelContainer::inMemory();
+        if (!m_container)
+            qFatal("Store: couldn't make an in-memory store");
+        std::unique_ptr<ModelContext> context = m_container->makeContext();
+        demoStandIn::generateDemoData(*context);
+    } else {
+        if (hasArgument(arguments, "-resetStore"))
+            deleteStoreFiles();
+        const OpenedStore opened = m_hooks.openStore();
+        m_backupExists = opened.backupExists;
+        m_container = opened.container;
+        if (!m_container) {
+            m_storeFailed = true;
+            m_container = ModelContainer::inMemory();
+            if (!m_container)
+                qFatal("Store: couldn't make an in-memory store");
+        }
+    }
+
+    // 5. The controller.
+    m_controller = m_demo ? std::make_unique<SyncController>(m_container, DemoStart{{}, m_firstRun})
+                          : std::make_unique<SyncController>(m_container, false);
+    if (m_storeFailed)
+        m_controller->setStoreFailed(true, m_backupExists);
+
+    // 6. The assistant server. A demo leaves the user's socket alone.
+    if (!m_storeFailed && !m_demo)
+        MCP::updateServer(*m_controller);
+
+    // 9. The background work.
+    if (!m_storeFailed) {
+        QCoro::Task<> task = startUpTask(m_controller.get(), m_demo);
+    }
+}
+
+Application::~Application()
+{
+    delete m_mainWindow;
+    delete m_settings;
+    if (m_controller)
+        m_controller->stopSchedule();
+}
+
+ModelContext* Application::viewContext() const
+{
+    return m_controller->mainContext();
+}
+
+QWidget* Application::makePage(RootPage page, QWidget* parent)
+{
+    switch (page) {
+    case RootPage::storeError:
+        return new StoreErrorView([] { QCoreApplication::quit(); }, [this] { startFresh(); }, parent);
+    case RootPage::dashboard: {
+        auto* dashboard = new StandInPage(QStringLiteral("Portfolio"), QSize(760, 520), parent);
+        dashboard->setObjectName(QStringLiteral("dashboard"));
+        return dashboard;
+    }
+    case RootPage::setup:
+        break;
+    }
+    auto* setup = new StandInPage(QStringLiteral("Connect App Store Connect"), QSize(560, 480), parent);
+    setup->setObjectName(QStringLiteral("setup"));
+    return setup;
+}
+
+void Application::startFresh()
+{
+    if (m_hooks.startFresh) {
+        m_hooks.startFresh();
+        return;
+    }
+    qf::startFresh(m_backupExists, launchNewInstance);
+}
+
+MainWindow* Application::showMainWindow()
+{
+    if (!m_mainWindow) {
+        auto* root = new RootView(*m_controller, m_storeFailed, m_firstRun,
+                                  [this](RootPage page, QWidget* parent) { return makePage(page, parent); });
+        m_mainWindow = new MainWindow(root);
+        connect(m_mainWindow, &MainWindow::settingsRequested, this, &Application::showSettings);
+        connect(m_mainWindow, &MainWindow::firstShown, this, [] { InstanceSignals::sendReady(); });
+    }
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+    return m_mainWindow;
+}
+
+SettingsWindow* Application::showSettings()
+{
+    if (!m_settings)
+        m_settings = new SettingsWindow;
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
+    return m_settings;
+}
+
+int runApplication(int argc, char** argv)
+{
+    // Without any display the application still serves assistants and runs its schedule.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillfen"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.ostwick.quillfen"));
+    setUpIconTheme();
+    QApplication::setWindowIcon(appIcon());
+    Theme::install(app);
+    QApplication::setQuitOnLastWindowClosed(false);
+    quitOnSignals(app);
+
+    auto* application = new Application(app.arguments());
+    application->showMainWindow();
+    const int status = app.exec();
+
+    // Workers (a sync, a tool call) are not waited for: a newer copy waits for this one to end.
+    MCP::shutDownServer();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
+}
+
+} // namespace qf

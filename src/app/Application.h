@@ -1,0 +1,74 @@
+#pragma once
+
+#include "store/StoreFile.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace qf {
+
+enum class RootPage;
+class AppDelegate;
+class MainWindow;
+class ModelContainer;
+class ModelContext;
+class SettingsWindow;
+class SyncController;
+
+// What the start-up asks of the world; tests swap in their own.
+struct StartUpHooks
+{
+    std::function<OpenedStore()> openStore = [] { return qf::openStore(); };
+    std::function<void()> claim;        // the single-instance step; none: the product's
+    std::function<void()> startFresh;   // the failure screen's action; none: the product's
+};
+
+// Everything one run of the windowed application keeps: the store, the controller, the
+// windows. Made once per process after the QApplication.
+class Application : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Application(const QStringList& arguments, StartUpHooks hooks = {}, QObject* parent = nullptr);
+    ~Application() override;
+
+    bool demo() const { return m_demo; }
+    bool storeFailed() const { return m_storeFailed; }
+    bool firstRun() const { return m_firstRun; }
+    const std::shared_ptr<ModelContainer>& container() const { return m_container; }
+    SyncController& controller() const { return *m_controller; }
+    // The views' context on the main thread.
+    ModelContext* viewContext() const;
+
+    // Makes the main window when none exists, then shows, raises and activates it.
+    MainWindow* showMainWindow();
+    MainWindow* mainWindow() const { return m_mainWindow; }
+    // Opens the Settings window, made afresh when it was closed.
+    SettingsWindow* showSettings();
+    SettingsWindow* settingsWindow() const { return m_settings; }
+
+private:
+    QWidget* makePage(RootPage page, QWidget* parent);
+    void startFresh();
+
+    StartUpHooks m_hooks;
+    AppDelegate* m_delegate = nullptr;
+    bool m_demo = false;
+    bool m_firstRun = false;
+    bool m_storeFailed = false;
+    bool m_backupExists = false;
+    std::shared_ptr<ModelContainer> m_container;
+    std::unique_ptr<SyncController> m_controller;
+    QPointer<MainWindow> m_mainWindow;
+    QPointer<SettingsWindow> m_settings;
+};
+
+// The windowed application: sets up Qt, starts up, runs until quit, and ends the process.
+int runApplication(int argc, char** argv);
+
+} // namespace qf

@@ -1,0 +1,47 @@
+#include "app/RootView.h"
+
+#include "sync/SyncController.h"
+
+#include <QVBoxLayout>
+
+namespace qf {
+
+RootPage chooseRootPage(bool storeFailed, bool connected, bool demo, bool firstRun)
+{
+    if (storeFailed)
+        return RootPage::storeError;
+    if (connected)
+        return RootPage::dashboard;
+    if (demo && !firstRun)
+        return RootPage::dashboard;
+    return RootPage::setup;
+}
+
+RootView::RootView(SyncController& controller, bool storeFailed, bool firstRun, PageFactory makePage,
+                   QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_storeFailed(storeFailed), m_firstRun(firstRun),
+      m_makePage(std::move(makePage))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&controller, &SyncController::connectedChanged, this, &RootView::refresh);
+    refresh();
+}
+
+void RootView::refresh()
+{
+    const RootPage page =
+        chooseRootPage(m_storeFailed, m_controller.connected(), m_controller.demo(), m_firstRun);
+    if (m_widget && page == m_page)
+        return;
+    m_page = page;
+    delete m_widget;
+    m_widget = m_makePage(page, this);
+    // A page of fixed size sits in the middle of a larger window.
+    layout()->addWidget(m_widget);
+    static_cast<QVBoxLayout*>(layout())->setAlignment(m_widget, page == RootPage::storeError ? Qt::AlignCenter
+                                                                                             : Qt::Alignment());
+    updateGeometry();
+}
+
+} // namespace qf
