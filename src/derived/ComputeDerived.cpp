@@ -74,6 +74,14 @@ std::shared_ptr<const Rows<T>> orEmpty(const std::shared_ptr<const Rows<T>>& row
     return rows ? rows : std::make_shared<const Rows<T>>();
 }
 
+// A list that outlives the statement: a failed read leaves its pointer null.
+template <class T>
+const Rows<T>& rowsOf(const std::shared_ptr<const Rows<T>>& rows)
+{
+    static const Rows<T> empty;
+    return rows ? *rows : empty;
+}
+
 // Every live version is remembered; one first seen after the very first run gets today as its
 // live day. Entries of liveSeen are never removed.
 void rememberLiveVersions(Derived& value, const Rows<AppVersion>& liveVersions, Settings& settings,
@@ -141,17 +149,17 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
 {
     Q_UNUSED(context); // the suggestion records are saved through it
     Run run;
-    const Rows<SalesRow>& sales = *orEmpty(in.sales);
-    const Rows<DailyEngagement>& engagement = *orEmpty(in.engagement);
-    const Rows<DailyBreakdown>& breakdowns = *orEmpty(in.breakdowns);
-    const Rows<TrackedApp>& apps = *orEmpty(in.apps);
-    const Rows<AppVersion>& versions = *orEmpty(in.versions);
-    const Rows<VersionLocalization>& localizations = *orEmpty(in.localizations);
-    const Rows<AppInfoSnapshot>& snapshots = *orEmpty(in.snapshots);
-    const Rows<SubscriptionDay>& subscriptionDays = *orEmpty(in.subscriptionDays);
-    const Rows<SubscriptionEvent>& subscriptionEvents = *orEmpty(in.subscriptionEvents);
-    const Rows<RatingSnapshot>& ratings = *orEmpty(in.ratings);
-    const Rows<CustomerReview>& reviews = *orEmpty(in.reviews);
+    const Rows<SalesRow>& sales = rowsOf(in.sales);
+    const Rows<DailyEngagement>& engagement = rowsOf(in.engagement);
+    const Rows<DailyBreakdown>& breakdowns = rowsOf(in.breakdowns);
+    const Rows<TrackedApp>& apps = rowsOf(in.apps);
+    const Rows<AppVersion>& versions = rowsOf(in.versions);
+    const Rows<VersionLocalization>& localizations = rowsOf(in.localizations);
+    const Rows<AppInfoSnapshot>& snapshots = rowsOf(in.snapshots);
+    const Rows<SubscriptionDay>& subscriptionDays = rowsOf(in.subscriptionDays);
+    const Rows<SubscriptionEvent>& subscriptionEvents = rowsOf(in.subscriptionEvents);
+    const Rows<RatingSnapshot>& ratings = rowsOf(in.ratings);
+    const Rows<CustomerReview>& reviews = rowsOf(in.reviews);
     const bool writes = !d.demo && in.complete;
     run.today = todayKey(now);
 
@@ -159,7 +167,7 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
     const AnalyticsTables analytics = analyticsTables(breakdowns);
 
     // 4
-    run.fxTable = FX::table(d.base, *orEmpty(in.rates));
+    run.fxTable = FX::table(d.base, rowsOf(in.rates));
 
     // 5: measurements.
     d.events = buildReleaseEvents(apps, versions, localizations, sales, engagement, snapshots, analytics.release,
@@ -194,9 +202,10 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
             appUse.push_back(row);
     }
     d.overviews.clear();
+    const auto overviews = PortfolioOverview::computeAll(apps, sales, ratings, subscriptionDays, subscriptionEvents,
+                                                         appUse, run.fxTable, run.today);
     for (const Period period : allPeriods())
-        d.overviews.insert(period, PortfolioOverview::compute(period, apps, sales, ratings, subscriptionDays,
-                                                              subscriptionEvents, appUse, run.fxTable, run.today));
+        d.overviews.insert(period, overviews.value(period));
     d.productsPending = productsPending(sales);
 
     // 10: product sales over the last 365 days; every app gets an entry.
