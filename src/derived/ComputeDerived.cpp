@@ -2,6 +2,7 @@
 
 #include "derived/DerivedTables.h"
 #include "derived/ListingFacts.h"
+#include "derived/RuleInputs.h"
 #include "derived/StoreFetches.h"
 #include "derived/VersionTables.h"
 #include "fx/RateTable.h"
@@ -17,11 +18,20 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/VariantShapes.h"
+#include "rules/CountryGaps.h"
 #include "rules/DraftStatuses.h"
 #include "rules/Findings.h"
 #include "rules/FreeAndRatings.h"
+#include "rules/LinkRules.h"
+#include "rules/ListingChangeRule.h"
+#include "rules/MissingLocalization.h"
 #include "rules/MoneyRules.h"
 #include "rules/ReleasePurchases.h"
+#include "rules/SearchWords.h"
+#include "rules/SecondaryCategory.h"
+#include "rules/SharedKeywords.h"
+#include "rules/StoreAssetRules.h"
+#include "rules/TextLanguage.h"
 #include "store/DayKey.h"
 #include "store/ModelContext.h"
 
@@ -286,16 +296,32 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
     run.recentCountryDownloads = recentCountryDownloads(sales, shiftDay(run.today, -90));
     run.latestReleases = latestReleases(d.events);
 
-    // 21: the rules on the live listing, merged per app in rule order, then the findings. The
-    // rules not written yet take their places in this order as they come.
+    // 21: the rules on the live listing, merged per app in rule order, then the findings.
     {
         const auto merge = [&run](const QMap<QString, Suggestion>& byApp) {
             for (auto it = byApp.cbegin(); it != byApp.cend(); ++it)
                 run.merged[it.key()].append(it.value());
         };
+        const auto mergeLists = [&run](const SuggestionTable& byApp) {
+            for (auto it = byApp.cbegin(); it != byApp.cend(); ++it)
+                run.merged[it.key()].append(it.value());
+        };
+        const RegionCountsByApp& downloads = run.recentCountryDownloads;
+        merge(Brain::suggestSearchWords(run.appNames, run.live.keywords, storeInfoOf(run.liveNames), downloads));
+        merge(Brain::suggestMissingLocalization(downloads, languagesByAppOf(run.live.languages), run.appNames));
+        merge(Brain::suggestListingChange(d.events, localizations, run.appNames));
         merge(Brain::suggestMonetizeFree(apps, d.downloads));
         merge(Brain::suggestRatings(ratings, d.downloads, run.appNames));
+        merge(Brain::suggestSharedKeywords(run.live.keywords, downloads, run.appNames));
+        merge(Brain::suggestPriceCountry(sales, run.today, run.appNames, run.caches.iapPrices,
+                                         run.caches.iapPricesNext));
         merge(Brain::suggestReleasePurchases(d.events, sales, localizations));
+        merge(Brain::suggestConversionCountry(breakdowns, run.live.languages, run.today, run.appNames));
+        merge(Brain::suggestTextLanguage(textsOf(run.live.texts), downloads, run.appNames, false,
+                                         Cld2LanguageRecognizer()));
+        merge(Brain::suggestSecondaryCategory(run.caches.appCategories, run.appNames));
+        mergeLists(Brain::suggestStoreAssets(run.liveAssets, downloads, run.ipadShare, run.appNames));
+        mergeLists(Brain::suggestLinks(linksByAppOf(run.liveURLs), run.appNames));
         const SuggestionTable money = Brain::suggestMoney(sales, subscriptionEvents, subscriptionDays, run.appNames);
         QList<CustomerReview> reviewValues;
         reviewValues.reserve(qsizetype(reviews.size()));
