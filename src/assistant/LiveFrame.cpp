@@ -53,13 +53,6 @@ Graphemes countGraphemes(const QString& text, qsizetype limit)
     return result;
 }
 
-// The first characters of a text, cut between user-perceived characters.
-QString firstCharacters(const QString& text, qsizetype limit)
-{
-    const Graphemes graphemes = countGraphemes(text, limit);
-    return graphemes.cutAt < 0 ? text : text.first(graphemes.cutAt);
-}
-
 struct Answer
 {
     ASCClient::Response response;
@@ -67,6 +60,12 @@ struct Answer
 };
 
 } // namespace
+
+QString firstCharacters(const QString& text, qsizetype limit)
+{
+    const Graphemes graphemes = countGraphemes(text, limit);
+    return graphemes.cutAt < 0 ? text : text.first(graphemes.cutAt);
+}
 
 QJsonObject cappedText(const QString& text)
 {

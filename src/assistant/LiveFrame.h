@@ -15,6 +15,9 @@ namespace qf::MCP {
 // Characters here are user-perceived characters (extended grapheme clusters).
 constexpr qsizetype resultCap = 100000;
 
+// The first `limit` user-perceived characters of a text; the text itself when it has no more.
+QString firstCharacters(const QString& text, qsizetype limit);
+
 // A text result, cut to the cap with a notice that tells the assistant how to ask for less.
 QJsonObject cappedText(const QString& text);
 // The same for the compact JSON of an object.

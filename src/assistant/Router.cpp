@@ -1,7 +1,11 @@
 #include "assistant/Router.h"
 
+#include "assistant/AppLookupTool.h"
+#include "assistant/AscGetTool.h"
 #include "assistant/LiveFrame.h"
 #include "assistant/Protocol.h"
+#include "assistant/ReportTools.h"
+#include "assistant/StoreTools.h"
 #include "assistant/ToolResults.h"
 #include "platform/Locale.h"
 #include "sync/SyncController.h"
@@ -25,7 +29,16 @@ struct Entry
 
 QHash<QString, Entry>& tools()
 {
-    static QHash<QString, Entry> table;
+    static QHash<QString, Entry> table{
+        {QStringLiteral("asc_get"), {ToolAnswer::Result, ascGetTool}},
+        {QStringLiteral("sales_report"), {ToolAnswer::Result, salesReportTool}},
+        {QStringLiteral("finance_report"), {ToolAnswer::Result, financeReportTool}},
+        {QStringLiteral("app_lookup"), {ToolAnswer::Result, appLookupTool}},
+        {QStringLiteral("reviews"), {ToolAnswer::Result, routedStoreTool<reviewsTool>}},
+        {QStringLiteral("ratings"), {ToolAnswer::Result, routedStoreTool<ratingsTool>}},
+        {QStringLiteral("sales_summary"), {ToolAnswer::Result, routedStoreTool<salesSummaryTool>}},
+        {QStringLiteral("subscriptions"), {ToolAnswer::Result, routedStoreTool<subscriptionsTool>}},
+    };
     return table;
 }
 
@@ -115,6 +128,16 @@ std::optional<ResolvedApp> resolveApp(const QString& text, const QMap<QString, Q
 std::optional<ResolvedApp> resolveApp(const QString& text, const QMap<QString, QString>& apps)
 {
     return resolveApp(text, apps, userLocale());
+}
+
+QString demoModeText()
+{
+    return demoText;
+}
+
+QString notConnectedKeyText()
+{
+    return notConnectedText;
 }
 
 void registerTool(const QString& name, ToolAnswer answer, ToolFunction function)

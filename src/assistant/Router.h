@@ -60,6 +60,10 @@ void registerTool(const QString& name, ToolAnswer answer, ToolFunction function)
 // error. Runs on the main thread.
 QCoro::Task<QJsonObject> callTool(QString name, QJsonObject arguments, SyncController& controller);
 
+// The answers of a live tool in demo mode and without a usable key.
+QString demoModeText();
+QString notConnectedKeyText();
+
 // Cancels every App Store Connect request of the tools, for a prompt exit.
 void stopLiveRequests();
 // The token the tools' clients are made with.
