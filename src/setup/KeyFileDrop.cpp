@@ -3,7 +3,7 @@
 #include "connect/Credentials.h"
 #include "connect/SigningKey.h"
 #include "setup/StartBlocks.h"
-#include "setup/TemplateIcon.h"
+#include "ui/widgets/SymbolIcon.h"
 #include "ui/theme/Palette.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
@@ -114,7 +114,7 @@ KeyFileDrop::KeyFileDrop(TextSetter setP8, TextSetter setKeyID, std::function<vo
     read->setSpacing(6);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    auto* check = new TemplateIcon(Symbol::checkCircle, 16, m_readContent);
+    auto* check = new SymbolIcon(Symbol::checkCircle, 16, m_readContent);
     check->setColor(PaletteColor::teal);
     m_fileNameLabel = new PlainLabel(QString(), m_readContent);
     m_fileNameLabel->setObjectName(QStringLiteral("fileName"));
@@ -134,7 +134,7 @@ KeyFileDrop::KeyFileDrop(TextSetter setP8, TextSetter setKeyID, std::function<vo
     auto* empty = new QVBoxLayout(m_emptyContent);
     empty->setContentsMargins(0, 0, 0, 0);
     empty->setSpacing(6);
-    auto* fileIcon = new TemplateIcon(Symbol::fileArrowUp, 24, m_emptyContent);
+    auto* fileIcon = new SymbolIcon(Symbol::fileArrowUp, 24, m_emptyContent);
     fileIcon->setColor(PaletteColor::inkSecondary);
     empty->addWidget(fileIcon, 0, Qt::AlignHCenter);
     auto* dropRow = new QHBoxLayout;

@@ -1,6 +1,6 @@
 #include "setup/StartBlocks.h"
 
-#include "setup/TemplateIcon.h"
+#include "ui/widgets/SymbolIcon.h"
 #include "setup/WrappingLabel.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
@@ -242,6 +242,11 @@ void StartStep::setOpen(bool open)
     m_reveal->updateGeometry();
     for (QLabel* label : std::as_const(m_howLabels))
         label->setVisible(open);
+}
+
+SymbolIcon* buttonIcon(Symbol symbol, QWidget* parent)
+{
+    return new SymbolIcon(symbol, 14, parent);
 }
 
 } // namespace qf

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/icons/Symbol.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -66,5 +68,11 @@ private:
     HoverButton* m_reveal = nullptr;
     QList<QLabel*> m_howLabels;
 };
+
+class SymbolIcon;
+
+// The small icon of button labels and icon-and-text lines: 14 by 14, in the colour of the text
+// around it.
+SymbolIcon* buttonIcon(Symbol symbol, QWidget* parent = nullptr);
 
 } // namespace qf

@@ -1,6 +1,6 @@
 #include "setup/StartInput.h"
 
-#include "setup/TemplateIcon.h"
+#include "ui/widgets/SymbolIcon.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 
@@ -68,7 +68,7 @@ StartInput::StartInput(Symbol icon, const QString& prompt, const QString& text, 
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
 
-    auto* iconWidget = new TemplateIcon(icon, 16, box);
+    auto* iconWidget = new SymbolIcon(icon, 16, box);
     iconWidget->setColor(PaletteColor::inkSecondary);
     row->addWidget(iconWidget);
 
@@ -84,7 +84,7 @@ StartInput::StartInput(Symbol icon, const QString& prompt, const QString& text, 
     m_field->setPalette(transparent);
     row->addWidget(m_field, 1);
 
-    m_okMark = new TemplateIcon(Symbol::checkCircle, 16, box);
+    m_okMark = new SymbolIcon(Symbol::checkCircle, 16, box);
     m_okMark->setObjectName(QStringLiteral("okMark"));
     m_okMark->setColor(PaletteColor::teal);
     m_okMark->setAccessibleName(QStringLiteral("Looks right"));

@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace qf {
 
-class TemplateIcon;
+class SymbolIcon;
 
 // A boxed one-line input for a key or an identifier: an icon, the field, an ok mark while the
 // owner's rule holds, and "Paste". Every change of the value is cleaned (surrounding quotes and
@@ -42,7 +42,7 @@ private:
     void changed(const QString& value);
 
     QLineEdit* m_field;
-    TemplateIcon* m_okMark;
+    SymbolIcon* m_okMark;
     QPushButton* m_pasteButton;
     std::function<void()> m_onEdit;
     bool m_ok = false;
