@@ -1,4 +1,5 @@
 #include "insight/ChartBuckets.h"
+#include "platform/Locale.h"
 
 #include <algorithm>
 #include <array>
@@ -18,11 +19,6 @@ constexpr std::array<std::pair<Period, QStringView>, 4> kPeriods{{
     {Period::months, u"Months"},
     {Period::years, u"Years"},
 }};
-
-QString toQString(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 // The start of the calendar interval of the period that contains the instant, in milliseconds.
 class IntervalStart

@@ -1,4 +1,5 @@
 #include "insight/Formatters.h"
+#include "platform/Locale.h"
 
 #include "store/DayKey.h"
 
@@ -20,11 +21,6 @@ namespace qf {
 namespace {
 
 namespace number = icu::number;
-
-QString toQString(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 QString format(const number::LocalizedNumberFormatter& formatter, double value)
 {

@@ -1,4 +1,5 @@
 #include "insight/LanguageTexts.h"
+#include "platform/Locale.h"
 
 #include <memory>
 #include <unicode/listformatter.h>
@@ -8,11 +9,6 @@
 namespace qf {
 
 namespace {
-
-QString toQString(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 icu::UnicodeString toUnicode(const QString& text)
 {

@@ -23,6 +23,11 @@ icu::Locale toIcuLocale(const QLocale& locale)
     return icu::Locale::createCanonical(name.toLatin1().constData());
 }
 
+QString toQString(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
 icu::Locale userLocale()
 {
     return toIcuLocale(QLocale::system());

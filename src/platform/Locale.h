@@ -4,6 +4,7 @@
 #include <QString>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
+#include <unicode/unistr.h>
 
 namespace qf {
 
@@ -11,6 +12,9 @@ namespace qf {
 // so that text formatted through ICU matches what Qt shows. Qt's "C" locale becomes
 // "en_US_POSIX".
 icu::Locale toIcuLocale(const QLocale& locale);
+
+// ICU text as a QString; both are UTF-16.
+QString toQString(const icu::UnicodeString& text);
 
 // The user's locale as ICU sees it, taken from QLocale::system(). ICU formatters are always
 // handed a locale explicitly; none relies on ICU's process-wide default.

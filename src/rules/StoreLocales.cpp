@@ -1,4 +1,5 @@
 #include "rules/StoreLocales.h"
+#include "platform/Locale.h"
 
 #include "insight/LanguageTexts.h"
 
@@ -32,11 +33,6 @@ bool hasLanguageName(const icu::Locale& parsedLocale, const icu::Locale& display
                                                    int32_t(std::size(buffer)), &status);
     // The default warning means ICU only echoed the code back.
     return U_SUCCESS(status) && status != U_USING_DEFAULT_WARNING && length > 0;
-}
-
-QString toQString(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
 } // namespace

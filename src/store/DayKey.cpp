@@ -37,11 +37,6 @@ std::unique_ptr<icu::Calendar> makePacificCalendar()
     return calendar;
 }
 
-QString toQString(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
-
 bool hasKeyShape(QStringView key)
 {
     if (key.size() != 10)

@@ -31,11 +31,6 @@ void diagnostic(const QString& line)
     std::fputs(("Sync: " + line + '\n').toUtf8().constData(), stdout);
 }
 
-QString toQString(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
-
 // The key is missing or unreadable; say why without a byte of it.
 void explainMissingKey()
 {

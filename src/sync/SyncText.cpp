@@ -1,4 +1,5 @@
 #include "sync/SyncText.h"
+#include "platform/Locale.h"
 
 #include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
@@ -12,11 +13,6 @@
 namespace qf {
 
 namespace {
-
-QString toQString(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 // A date format of one locale and skeleton, in the locale's own calendar and the Pacific zone.
 struct LocaleFormat

@@ -1,4 +1,5 @@
 #include "ui/chart/TimeScale.h"
+#include "platform/Locale.h"
 
 
 #include <unicode/calendar.h>
@@ -12,11 +13,6 @@ namespace qf {
 namespace {
 
 constexpr double kDayMs = 86'400'000.0;
-
-QString toQString(const icu::UnicodeString& s)
-{
-    return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
-}
 
 UCalendarDateFields field(TimeScale::Unit unit)
 {
