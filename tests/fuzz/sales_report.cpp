@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -23,9 +24,12 @@ const QHash<QString, QString> kSkuToApp = {{QStringLiteral("quill.sku"), QString
 using RowValues = std::tuple<QString, QString, QString, QString, QString, qint64, QByteArray, QString, QString, qint64,
                              QByteArray, QString>;
 
-// Doubles by their bits, so that equal sums compare equal even when they are not numbers.
+// Doubles by their bits, so that equal sums compare equal even when they are not numbers; every
+// NaN is one value, as the store keeps none of their bits.
 QByteArray bitsOf(double value)
 {
+    if (std::isnan(value))
+        value = std::numeric_limits<double>::quiet_NaN();
     return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
