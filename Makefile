@@ -1,5 +1,6 @@
 # make test   install what is missing, build a sanitized debug tree, run every test
 # make bench  build an optimised tree and run the benchmarks
+# make demo   install what is missing, build an optimised tree and open the application in demo mode
 # make fuzz   build the fuzz tree (clang) and run every fuzz target for FUZZ_SECONDS each
 
 JOBS ?= $(shell nproc)
@@ -9,7 +10,7 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 3
 
-.PHONY: deps test bench fuzz clean
+.PHONY: deps test bench demo fuzz clean
 
 deps:
 	scripts/install-deps
@@ -24,6 +25,13 @@ bench: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks
 	cmake --build $(RELEASE_DIR) --target run-benchmarks
+
+# The demo's home lies in the build tree, so that no file of the user's is touched.
+demo: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target quillfen
+	mkdir -p $(RELEASE_DIR)/demo-home
+	QUILLFEN_HOME="$(CURDIR)/$(RELEASE_DIR)/demo-home" $(RELEASE_DIR)/src/quillfen -demo
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \

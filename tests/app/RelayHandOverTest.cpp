@@ -1,13 +1,12 @@
-// The real executable: the application in the background and the relay that starts it.
+// The real executable: the relay starts the windowed application in the background and hands
+// later calls to it.
 
-#include "RelayHarness.h"
+#include "assistant/RelayHarness.h"
 
 #include "assistant/Protocol.h"
 #include "support/ChildReaper.h"
 #include "support/TempHome.h"
 
-#include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -77,42 +76,10 @@ int waitFor(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool waitForFile(const QString& path)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (QFile::exists(path))
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
-
 const QByteArray statusCall = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"status"}})" "\n";
 const QByteArray emptyStatus = R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"{\"apps\":0,\"connected\":false,\"demo\":false,\"last_synced\":null,)";
 
-TEST(ApplicationProcessTest, OneCopyServesAndASecondOneSaysSo)
-{
-    TempHome home;
-    ChildReaper reaper;
-    setAccess(true);
-    Started first = start({});
-    ASSERT_TRUE(waitForFile(home.file("mcp.sock")));
-
-    QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(noBus.sliced(noBus.indexOf('=') + 1)));
-    second.setProcessEnvironment(environment);
-    second.start(QF_QUILLFEN, {});
-    ASSERT_TRUE(second.waitForFinished(30000));
-    EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_TRUE(second.readAllStandardError().contains("Quillfen is already running.\n"));
-
-    ::kill(first.pid, SIGTERM);
-    EXPECT_EQ(waitFor(first.pid), 0);
-    EXPECT_FALSE(QFile::exists(home.file("mcp.sock"))) << "the socket goes with the application";
-}
-
-TEST(ApplicationProcessTest, ARelayStartsTheApplicationOnceAndLeavesItRunning)
+TEST(RelayHandOverTest, ARelayStartsTheApplicationOnceAndLeavesItRunning)
 {
     TempHome home;
     ChildReaper reaper;

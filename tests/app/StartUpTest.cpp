@@ -1,0 +1,216 @@
+// The start-up of the windowed application, in process: the store opener and the claim are
+// injected, the secret store lives in memory and the home is temporary.
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/RootView.h"
+#include "app/SettingsWindow.h"
+#include "assistant/Server.h"
+#include "connect/Credentials.h"
+#include "platform/Settings.h"
+#include "store/ModelContainer.h"
+#include "store/StoreFile.h"
+#include "support/ControllerHarness.h"
+#include "support/FakeRateService.h"
+#include "support/TempHome.h"
+#include "sync/SyncController.h"
+#include "sync/SyncReporter.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+using namespace test;
+
+Credentials testKey(const QString& issuerID = QStringLiteral("A"))
+{
+    return Credentials{QStringLiteral("ABCDE12345"), issuerID, QStringLiteral("85012345"),
+                       QStringLiteral("-----BEGIN PRIVATE KEY-----\nnot a real key\n-----END PRIVATE KEY-----\n")};
+}
+
+class StartUpTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("QUILLFEN_ASC_URL", "http://127.0.0.1:9");
+        Credentials::remove();
+        Settings settings;
+        settings.setValue(QStringLiteral("baseCurrency"), QStringLiteral("USD"));
+        settings.sync();
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            EXPECT_TRUE(spinUntil([this] { return idle(app->controller()); }));
+            app.reset();
+        }
+        MCP::shutDownServer();
+        Credentials::remove();
+        qunsetenv("QUILLFEN_ASC_URL");
+    }
+
+    Application& start(const QStringList& arguments)
+    {
+        StartUpHooks hooks;
+        hooks.claim = [this] { ++claims; };
+        hooks.openStore = [this] {
+            storePresentAtOpen = QFile::exists(defaultStoreUrl());
+            ++opens;
+            return openStore();
+        };
+        app = std::make_unique<Application>(QStringList{QStringLiteral("quillfen")} + arguments, hooks);
+        app->controller().setFullSyncRunner([](const std::shared_ptr<ModelContainer>&, SyncReporter&) {});
+        app->showMainWindow();
+        return *app;
+    }
+
+    RootPage page() const
+    {
+        return static_cast<RootView*>(app->mainWindow()->centralWidget())->page();
+    }
+
+    void writeStore(const QByteArray& bytes)
+    {
+        QFile file(defaultStoreUrl());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    TempHome home;
+    FakeRateService rates;
+    int claims = 0;
+    int opens = 0;
+    bool storePresentAtOpen = false;
+    std::unique_ptr<Application> app;
+};
+
+TEST_F(StartUpTest, ADemoLeavesTheStoreFilesAloneAndNeverClaims)
+{
+    writeStore("not a store");
+    Application& started = start({QStringLiteral("-demo"), QStringLiteral("-resetStore")});
+    EXPECT_TRUE(QFile::exists(defaultStoreUrl()));
+    QFile file(defaultStoreUrl());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "not a store");
+    EXPECT_TRUE(started.demo());
+    EXPECT_TRUE(started.container()->isInMemory());
+    EXPECT_EQ(claims, 0);
+    EXPECT_EQ(opens, 0);
+    EXPECT_EQ(page(), RootPage::dashboard);
+}
+
+TEST_F(StartUpTest, ResetStoreRemovesTheFilesBeforeTheOpen)
+{
+    writeStore("not a store");
+    Application& started = start({QStringLiteral("-resetStore")});
+    EXPECT_EQ(claims, 1);
+    EXPECT_FALSE(storePresentAtOpen);
+    EXPECT_FALSE(started.storeFailed());
+    EXPECT_FALSE(started.container()->isInMemory());
+    EXPECT_EQ(page(), RootPage::setup);
+}
+
+TEST_F(StartUpTest, AGarbageStoreShowsTheFailureScreenAndStartsNoWork)
+{
+    writeStore("this is not an SQLite database, not even close to one");
+    testKey().save();
+    Settings settings;
+    settings.setValue(QStringLiteral("mcpEnabled"), true);
+    settings.setValue(QStringLiteral("dataIssuerID"), QStringLiteral("A"));
+    settings.sync();
+
+    testing::internal::CaptureStdout();
+    Application& started = start({});
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("Store: couldn't open: "), std::string::npos) << output;
+
+    EXPECT_TRUE(started.storeFailed());
+    EXPECT_TRUE(started.container()->isInMemory());
+    EXPECT_EQ(page(), RootPage::storeError) << "even with a key stored";
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("mcp.sock"))));
+    EXPECT_FALSE(MCP::serverRunning());
+    EXPECT_FALSE(started.controller().scheduleRunning());
+
+    ASSERT_TRUE(runToEnd(started.controller().sync()));
+    EXPECT_EQ(started.controller().syncRun(), 0) << "the sync was refused";
+    EXPECT_TRUE(started.controller().wouldReplaceData(QStringLiteral("B")));
+    EXPECT_FALSE(started.controller().wouldReplaceData(QStringLiteral("A")));
+}
+
+TEST_F(StartUpTest, ConnectingAKeyReplacesTheSetupFlowWithTheDashboard)
+{
+    Application& started = start({});
+    EXPECT_FALSE(started.storeFailed());
+    EXPECT_EQ(page(), RootPage::setup);
+    EXPECT_TRUE(started.controller().scheduleRunning());
+
+    started.controller().connect(testKey(), false);
+    EXPECT_EQ(page(), RootPage::dashboard);
+    started.controller().setConnected(false);
+    EXPECT_EQ(page(), RootPage::setup);
+}
+
+TEST_F(StartUpTest, ADemoShowsTheDashboardUnlessStartedAsAFirstRun)
+{
+    const struct
+    {
+        QStringList arguments;
+        RootPage expected;
+    } cases[] = {
+        {{QStringLiteral("-demo")}, RootPage::dashboard},
+        {{QStringLiteral("-demo"), QStringLiteral("-firstRun")}, RootPage::setup},
+    };
+    for (const auto& c : cases) {
+        start(c.arguments);
+        EXPECT_EQ(page(), c.expected) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(spinUntil([this] { return idle(app->controller()); }));
+        app.reset();
+    }
+}
+
+TEST_F(StartUpTest, ADemoRefreshesRatesOnceAndRunsNoSchedule)
+{
+    rates.on(QStringLiteral("/v2/currencies")).reply(200, FakeRateService::currencies({"EUR", "USD"}));
+    rates.on(QStringLiteral("/v2/rates")).reply(200, FakeRateService::rates({{"2025-03-04", "EUR", 0.93}}));
+    Application& started = start({QStringLiteral("-demo")});
+    EXPECT_FALSE(started.controller().scheduleRunning());
+    ASSERT_TRUE(spinUntil([&] { return started.controller().rates().has_value(); }));
+    spinFor(200);
+    QStringList targets;
+    for (const RecordedRequest& request : rates.requests())
+        targets.append(request.target);
+    EXPECT_EQ(targets.size(), 1) << targets.join(' ').toStdString();
+    EXPECT_FALSE(started.controller().scheduleRunning());
+    EXPECT_FALSE(MCP::serverRunning()) << "a demo leaves the user's socket alone";
+}
+
+TEST_F(StartUpTest, TheMainWindowOpensAfreshAfterClosingAndSettingsOpensOnce)
+{
+    Application& started = start({});
+    QPointer<MainWindow> first = started.mainWindow();
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Quillfen"));
+    first->close();
+    spinUntil([&] { return first.isNull(); }, 2000);
+    EXPECT_TRUE(first.isNull()) << "closing destroys the window";
+    MainWindow* second = started.showMainWindow();
+    EXPECT_TRUE(second->isVisible());
+
+    QAction* settings = second->findChild<QAction*>(QStringLiteral("settingsAction"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    settings->trigger();
+    ASSERT_NE(started.settingsWindow(), nullptr);
+    EXPECT_EQ(started.settingsWindow()->size(), QSize(740, 520));
+    settings->trigger();
+    EXPECT_EQ(started.showSettings(), started.settingsWindow()) << "one Settings window";
+}
+
+} // namespace
+} // namespace qf

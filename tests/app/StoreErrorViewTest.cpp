@@ -1,0 +1,170 @@
+// The screen shown when the store couldn't be opened, at a fixed clock.
+
+#include "app/MainWindow.h"
+#include "app/StoreErrorView.h"
+#include "platform/ProcessLaunch.h"
+#include "store/StoreFile.h"
+#include "support/ControllerHarness.h"
+#include "support/Screenshot.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+using namespace test;
+
+const QDateTime kNow(QDate(2025, 3, 31), QTime(12, 0), Qt::UTC);
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList listing(const QString& folder)
+{
+    QStringList entries;
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name)) {
+        entries.append(name);
+        const QFileInfo info(dir.filePath(name));
+        if (info.isDir()) {
+            for (const QString& inner : listing(info.filePath()))
+                entries.append(name + QLatin1Char('/') + inner);
+        } else {
+            entries.append(QString::fromLatin1(readAll(info.filePath()).toHex()));
+        }
+    }
+    return entries;
+}
+
+class StoreErrorViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QStringList files = storeFiles();
+        for (int i = 0; i < files.size(); ++i)
+            writeFile(files[i], "store file " + QByteArray::number(i));
+        QDir().mkpath(backupsFolder() + QStringLiteral("/0.9 (8) 2025-03-30"));
+        writeFile(backupsFolder() + QStringLiteral("/0.9 (8) 2025-03-30/Quillfen.store"), "earlier copy");
+    }
+
+    InstanceLauncher launcher()
+    {
+        return [this](const QByteArray& program) -> std::variant<pid_t, QString> {
+            launched.append(program);
+            return pid_t(4242);
+        };
+    }
+
+    TempHome home;
+    TestClock clock{kNow};
+    QList<QByteArray> launched;
+    StoreFileOptions options{QStringLiteral("1.0 (2)"), [] { return kNow; }, copyFileWithQt};
+};
+
+TEST_F(StoreErrorViewTest, ShowsTheThreeTextsWithTheLossDate)
+{
+    StoreErrorView view([] {}, [] {});
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("title"))->text(),
+              QStringLiteral("Quillfen couldn\u2019t open your data after the update."));
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("copy"))->text(),
+              QStringLiteral("A copy is saved, and it\u2019s kept whichever you choose."));
+    EXPECT_EQ(StoreErrorView::lossText(QStringLiteral("March 31, 2024")),
+              QStringLiteral("Start Fresh syncs everything Apple still has. These won\u2019t come back: sales "
+                             "before March 31, 2024, rating history, name and subtitle history, your release "
+                             "notes, and the results of what you addressed."));
+    EXPECT_EQ(lossDateText(kNow, icu::Locale("en", "US")), QStringLiteral("March 31, 2024"));
+    EXPECT_EQ(lossDateText(kNow, icu::Locale("de", "DE")), QStringLiteral("31. M\u00e4rz 2024"));
+    EXPECT_EQ(view.width(), StoreErrorView::kWidth);
+}
+
+TEST_F(StoreErrorViewTest, ReturnRunsStartFreshAndQuitOnlyQuits)
+{
+    int fresh = 0;
+    int quits = 0;
+    const QStringList before = listing(home.path());
+    MainWindow window(new StoreErrorView([&] { ++quits; }, [&] { ++fresh; }));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(fresh, 1);
+    EXPECT_TRUE(window.findChild<QPushButton*>(QStringLiteral("startFresh"))->isDefault());
+
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("quit")), Qt::LeftButton);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(fresh, 1);
+    EXPECT_EQ(listing(home.path()), before) << "the store and the backups stay as they were";
+}
+
+TEST_F(StoreErrorViewTest, StartFreshWithABackupDeletesTheStoreAndStartsACopy)
+{
+    const QStringList backups = listing(backupsFolder());
+    EXPECT_TRUE(startFresh(true, launcher(), options));
+    for (const QString& file : storeFiles())
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    EXPECT_EQ(listing(backupsFolder()), backups);
+    EXPECT_EQ(launched, QList<QByteArray>{ownExecutablePath()});
+}
+
+TEST_F(StoreErrorViewTest, StartFreshWithoutABackupMovesTheStoreIntoTheBackups)
+{
+    QList<QByteArray> contents;
+    for (const QString& file : storeFiles())
+        contents.append(readAll(file));
+    EXPECT_TRUE(startFresh(false, launcher(), options));
+    const QString kept = backupsFolder() + QLatin1Char('/') + backupFolderName(options.version, kNow);
+    const QStringList files = storeFiles();
+    for (int i = 0; i < files.size(); ++i) {
+        EXPECT_FALSE(QFile::exists(files[i]));
+        EXPECT_EQ(readAll(kept + QLatin1Char('/') + QFileInfo(files[i]).fileName()), contents[i]);
+    }
+    EXPECT_EQ(launched.size(), 1);
+}
+
+TEST_F(StoreErrorViewTest, AMoveThatFailsKeepsEverythingAndStartsNothing)
+{
+    ASSERT_TRUE(QDir(backupsFolder()).removeRecursively());
+    writeFile(backupsFolder(), "a file where the folder should be");
+    const QStringList before = listing(home.path());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(startFresh(false, launcher(), options));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output.rfind("Store: couldn't keep a copy: ", 0), 0u) << output;
+    EXPECT_EQ(listing(home.path()), before);
+    EXPECT_TRUE(launched.isEmpty());
+}
+
+TEST_F(StoreErrorViewTest, Screenshots)
+{
+    inLightAndDark([](const QString& appearance) {
+        MainWindow window(new StoreErrorView([] {}, [] {}));
+        window.show();
+        window.resize(window.minimumSizeHint());
+        QCoreApplication::processEvents();
+        saveScreenshot(window, appearance + QStringLiteral("-smallest"));
+        window.resize(1280, 860);
+        QCoreApplication::processEvents();
+        saveScreenshot(window, appearance + QStringLiteral("-large"));
+    });
+}
+
+} // namespace
+} // namespace qf
