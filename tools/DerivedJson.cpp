@@ -72,6 +72,22 @@ QJsonObject comparison(const Brain::Comparison& c)
              })}};
 }
 
+QJsonValue searchField(const Brain::SearchField& f)
+{
+    return QJsonObject{{"limit", f.limit},
+                       {"text", f.text},
+                       {"repeated", texts(f.repeated)},
+                       {"doubled", texts(f.doubled)},
+                       {"junk", f.junk}};
+}
+
+QJsonObject assetState(const Brain::AssetState& a)
+{
+    using Kind = Brain::AssetState::Kind;
+    const char* kind = a.kind == Kind::borrowed ? "borrowed" : a.kind == Kind::own ? "own" : "none";
+    return {{"kind", kind}, {"from", a.from}, {"sameLanguage", a.sameLanguage}};
+}
+
 QJsonObject suggestion(const Suggestion& s)
 {
     QJsonObject object{{"kind", kindText(s.kind)}, {"key", s.key},          {"title", s.title},
@@ -116,6 +132,46 @@ QJsonObject suggestion(const Suggestion& s)
     if (s.facts) {
         object.insert("facts", listed(*s.facts, [](const Brain::Fact& f) {
                           return QJsonObject{{"label", f.label}, {"value", f.value}, {"ok", f.ok}};
+                      }));
+    }
+    if (s.search) {
+        object.insert("search", listed(*s.search, [](const Brain::SearchLanguage& l) {
+                          return QJsonObject{{"locale", l.locale},
+                                             {"name", l.name},
+                                             {"country", optionalText(l.country)},
+                                             {"downloads", l.downloads},
+                                             {"subtitle", l.subtitle ? searchField(*l.subtitle) : QJsonValue()},
+                                             {"keywords", searchField(l.keywords)},
+                                             {"perWord", l.perWord}};
+                      }));
+    }
+    if (s.change) {
+        object.insert("change", QJsonObject{{"version", s.change->version},
+                                            {"previous", s.change->previous},
+                                            {"comparison", comparison(s.change->comparison)},
+                                            {"languages", listed(s.change->languages, [](const Brain::ListingChange::Language& l) {
+                                                 return QJsonObject{{"title", l.title},     {"name", l.name},
+                                                                    {"removed", texts(l.removed)},
+                                                                    {"added", texts(l.added)}, {"locale", l.locale}};
+                                             })}});
+    }
+    if (s.overlaps) {
+        object.insert("overlaps", listed(*s.overlaps, [](const Brain::KeywordOverlap& o) {
+                          return QJsonObject{{"language", o.language},
+                                             {"stores", listed(o.stores, [](const Brain::KeywordOverlap::Store& t) {
+                                                  return QJsonObject{{"name", t.name},     {"downloads", t.downloads},
+                                                                     {"twin", t.twin},     {"shared", texts(t.shared)},
+                                                                     {"own", texts(t.own)}, {"locale", t.locale}};
+                                              })}};
+                      }));
+    }
+    if (s.stores) {
+        object.insert("stores", listed(*s.stores, [](const Brain::StoreAssets& a) {
+                          return QJsonObject{{"name", a.name},
+                                             {"downloads", a.downloads},
+                                             {"iphone", assetState(a.iphone)},
+                                             {"ipad", assetState(a.ipad)},
+                                             {"video", assetState(a.video)}};
                       }));
     }
     return object;
