@@ -102,7 +102,10 @@ Application::Application(const QStringList& arguments, StartUpHooks hooks, QObje
         if (!m_container)
             qFatal("Store: couldn't make an in-memory store");
         std::unique_ptr<ModelContext> context = m_container->makeContext();
-        demoStandIn::generateDemoData(*context);
+        if (m_hooks.generateDemoData)
+            m_hooks.generateDemoData(*context);
+        else
+            demoStandIn::generateDemoData(*context);
     } else {
         if (hasArgument(arguments, "-resetStore"))
             deleteStoreFiles();

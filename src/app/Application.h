@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/MainWindow.h"
+#include "app/SettingsWindow.h"
 #include "store/StoreFile.h"
 
 #include <QObject>
@@ -13,10 +15,8 @@ namespace qf {
 
 enum class RootPage;
 class AppDelegate;
-class MainWindow;
 class ModelContainer;
 class ModelContext;
-class SettingsWindow;
 class SyncController;
 
 // What the start-up asks of the world; tests swap in their own.
@@ -25,6 +25,7 @@ struct StartUpHooks
     std::function<OpenedStore()> openStore = [] { return qf::openStore(); };
     std::function<void()> claim;        // the single-instance step; none: the product's
     std::function<void()> startFresh;   // the failure screen's action; none: the product's
+    std::function<void(ModelContext&)> generateDemoData; // none: the demo's own data
 };
 
 // Everything one run of the windowed application keeps: the store, the controller, the

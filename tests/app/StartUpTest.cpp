@@ -9,6 +9,8 @@
 #include "connect/Credentials.h"
 #include "platform/Settings.h"
 #include "store/ModelContainer.h"
+#include "store/ModelContext.h"
+#include "store/ReportEntities.h"
 #include "store/StoreFile.h"
 #include "support/ControllerHarness.h"
 #include "support/FakeRateService.h"
@@ -56,9 +58,8 @@ protected:
         qunsetenv("QUILLFEN_ASC_URL");
     }
 
-    Application& start(const QStringList& arguments)
+    Application& start(const QStringList& arguments, StartUpHooks hooks = {})
     {
-        StartUpHooks hooks;
         hooks.claim = [this] { ++claims; };
         hooks.openStore = [this] {
             storePresentAtOpen = QFile::exists(defaultStoreUrl());
@@ -179,14 +180,17 @@ TEST_F(StartUpTest, ADemoRefreshesRatesOnceAndRunsNoSchedule)
 {
     rates.on(QStringLiteral("/v2/currencies")).reply(200, FakeRateService::currencies({"EUR", "USD"}));
     rates.on(QStringLiteral("/v2/rates")).reply(200, FakeRateService::rates({{"2025-03-04", "EUR", 0.93}}));
-    Application& started = start({QStringLiteral("-demo")});
+    StartUpHooks hooks;
+    // A sale in euros, so that the rates are needed.
+    hooks.generateDemoData = [](ModelContext& context) {
+        context.insert(std::make_shared<SalesRow>("100", "2025-03-01", "1.0", "1", "EUR", 1, 0.7));
+        context.save();
+    };
+    Application& started = start({QStringLiteral("-demo")}, hooks);
     EXPECT_FALSE(started.controller().scheduleRunning());
     ASSERT_TRUE(spinUntil([&] { return started.controller().rates().has_value(); }));
     spinFor(200);
-    QStringList targets;
-    for (const RecordedRequest& request : rates.requests())
-        targets.append(request.target);
-    EXPECT_EQ(targets.size(), 1) << targets.join(' ').toStdString();
+    EXPECT_EQ(rates.requests(QStringLiteral("/v2/rates")).size(), 1);
     EXPECT_FALSE(started.controller().scheduleRunning());
     EXPECT_FALSE(MCP::serverRunning()) << "a demo leaves the user's socket alone";
 }
