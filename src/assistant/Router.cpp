@@ -2,6 +2,7 @@
 
 #include "assistant/AppLookupTool.h"
 #include "assistant/AscGetTool.h"
+#include "assistant/LiveAppTools.h"
 #include "assistant/LiveFrame.h"
 #include "assistant/Protocol.h"
 #include "assistant/ReportTools.h"
@@ -34,6 +35,11 @@ QHash<QString, Entry>& tools()
         {QStringLiteral("sales_report"), {ToolAnswer::Result, salesReportTool}},
         {QStringLiteral("finance_report"), {ToolAnswer::Result, financeReportTool}},
         {QStringLiteral("app_lookup"), {ToolAnswer::Result, appLookupTool}},
+        {QStringLiteral("release_status"), {ToolAnswer::CappedObject, releaseStatusTool}},
+        {QStringLiteral("marketing_surfaces"), {ToolAnswer::CappedObject, marketingSurfacesTool}},
+        {QStringLiteral("products"), {ToolAnswer::CappedObject, productsTool}},
+        {QStringLiteral("pricing"), {ToolAnswer::CappedObject, pricingTool}},
+        {QStringLiteral("performance"), {ToolAnswer::CappedObject, performanceTool}},
         {QStringLiteral("reviews"), {ToolAnswer::Result, routedStoreTool<reviewsTool>}},
         {QStringLiteral("ratings"), {ToolAnswer::Result, routedStoreTool<ratingsTool>}},
         {QStringLiteral("sales_summary"), {ToolAnswer::Result, routedStoreTool<salesSummaryTool>}},
