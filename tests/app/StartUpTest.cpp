@@ -14,6 +14,7 @@
 #include "store/StoreFile.h"
 #include "support/ControllerHarness.h"
 #include "support/FakeRateService.h"
+#include "support/Screenshot.h"
 #include "support/TempHome.h"
 #include "sync/SyncController.h"
 #include "sync/SyncReporter.h"
@@ -138,6 +139,16 @@ TEST_F(StartUpTest, AGarbageStoreShowsTheFailureScreenAndStartsNoWork)
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("mcp.sock"))));
     EXPECT_FALSE(MCP::serverRunning());
     EXPECT_FALSE(started.controller().scheduleRunning());
+
+    inLightAndDark([&](const QString& appearance) {
+        MainWindow* window = started.showMainWindow();
+        window->resize(window->minimumSizeHint());
+        QCoreApplication::processEvents();
+        saveScreenshot(*window, appearance + QStringLiteral("-smallest"));
+        window->resize(1280, 860);
+        QCoreApplication::processEvents();
+        saveScreenshot(*window, appearance + QStringLiteral("-large"));
+    });
 
     ASSERT_TRUE(runToEnd(started.controller().sync()));
     EXPECT_EQ(started.controller().syncRun(), 0) << "the sync was refused";
