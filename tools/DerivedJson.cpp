@@ -282,7 +282,10 @@ QJsonObject derivedToJson(const Derived& d)
                }));
     out.insert("results", keyed(d.results, [](const QList<Brain::FixResult>& list) {
                    return listed(list, [](const Brain::FixResult& r) {
-                       return QJsonObject{{"title", r.title}, {"day", r.day}, {"version", optionalText(r.version)}};
+                       return QJsonObject{{"title", r.title},
+                                          {"day", r.day},
+                                          {"version", optionalText(r.version)},
+                                          {"shortText", optionalText(r.shortText)}};
                    });
                }));
     out.insert("subjects", keyed(d.subjects, [](const QStringList& list) { return texts(list); }));

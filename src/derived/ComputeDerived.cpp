@@ -2,8 +2,10 @@
 
 #include "derived/DerivedTables.h"
 #include "derived/ListingFacts.h"
+#include "derived/NewsBuilder.h"
 #include "derived/RuleInputs.h"
 #include "derived/StoreFetches.h"
+#include "derived/SuggestionRecords.h"
 #include "derived/VersionTables.h"
 #include "fx/RateTable.h"
 #include "insight/AppOrder.h"
@@ -72,10 +74,7 @@ struct Run
     QList<Finding> findings;
     CategoryHistory categoryHistory;
     ReferrerNames referrerNames;
-    QSet<QString> appsWithEngagement;
-    QSet<QString> appsWithReviews;
-    QSet<QString> appsWithSales;
-    QSet<QString> appsWithListing;
+    ResolvableApps resolvable;
 };
 
 template <class T>
@@ -155,9 +154,9 @@ DerivedInputs fetchDerivedInputs(ModelContext& context, const std::function<void
 }
 
 void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context, Settings& settings,
-                      const DemoCacheSource& demoTables, const QDateTime& now)
+                      const DemoCacheSource& demoTables, const QDateTime& now,
+                      const std::function<void(QList<Finding>&)>& editFindings)
 {
-    Q_UNUSED(context); // the suggestion records are saved through it
     Run run;
     const Rows<SalesRow>& sales = rowsOf(in.sales);
     const Rows<DailyEngagement>& engagement = rowsOf(in.engagement);
@@ -350,16 +349,23 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
         if (app->monetized.value_or(false))
             d.fixInputs.monetized.insert(app->appleID);
     }
-    run.appsWithEngagement = appsOf(engagement);
-    run.appsWithReviews = appsOf(reviews);
-    run.appsWithSales = appsOf(sales);
+    run.resolvable.withEngagement = appsOf(engagement);
+    run.resolvable.withReviews = appsOf(reviews);
+    run.resolvable.withSales = appsOf(sales);
     for (auto it = run.live.keywords.cbegin(); it != run.live.keywords.cend(); ++it)
-        run.appsWithListing.insert(it.key());
-    // 30.3: the suggestion records are reconciled here (they fill progress, subjects and results),
-    // unless the run is incomplete.
+        run.resolvable.withListing.insert(it.key());
+    if (editFindings)
+        editFindings(run.findings);
+    // 30.3: a run that missed some rows would take the suggestions built on them for fixed, so it
+    // leaves the records, progress, subjects and results as they were; so does one that can't
+    // read the records.
+    bool complete = in.complete;
+    if (complete)
+        complete = reconcileSuggestionRecords(d, run.findings, context, settings, run.resolvable, now);
     d.detected = run.findings;
     d.applyDismissals();
-    // 30.6: the news is built here.
+    // 30.6
+    buildNews(d, reviews, run.appNames, breakdowns, settings, now, complete);
     d.fixInputs = FixInputs{};
 }
 
@@ -367,7 +373,7 @@ void computeDerived(Derived& value, ModelContext& context, Settings& settings, c
 {
     const QDateTime now = currentTime();
     const DerivedInputs inputs = fetchDerivedInputs(context, options.afterFirstFetch);
-    runDerivedStages(value, inputs, context, settings, options.demoTables, now);
+    runDerivedStages(value, inputs, context, settings, options.demoTables, now, options.editFindings);
 }
 
 } // namespace qf

@@ -43,13 +43,16 @@ DerivedInputs fetchDerivedInputs(ModelContext& context, const std::function<void
 // The stages after the reads, at the instant `now`. A demo value reads its seven listing caches
 // from `demoTables` (seven empty tables without one) and writes no settings; so does an
 // incomplete run.
+// `editFindings`, for tests, changes the assembled findings before the closing stages.
 void runDerivedStages(Derived& value, const DerivedInputs& inputs, ModelContext& context, Settings& settings,
-                      const DemoCacheSource& demoTables, const QDateTime& now);
+                      const DemoCacheSource& demoTables, const QDateTime& now,
+                      const std::function<void(QList<Finding>&)>& editFindings = {});
 
 struct DerivedRunOptions
 {
     DemoCacheSource demoTables;
     std::function<void()> afterFirstFetch; // for tests
+    std::function<void(QList<Finding>&)> editFindings = {}; // for tests
 };
 
 // Fills `value`, a copy of the published value with its base currency and analytics state set,

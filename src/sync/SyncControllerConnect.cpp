@@ -61,8 +61,10 @@ void SyncController::connect(const Credentials& credentials, bool replaceData)
     credentials.save();
 
     // Work already running would write the old team's rows into a store wiped under it; the
-    // wipe then waits for that work to end.
-    const bool busy = m_syncing || m_syncPending || sideTaskRunning();
+    // wipe then waits for that work to end. A recompute counts too: it would store the old
+    // team's suggestion records and settings, and publish its subjects and live days again.
+    const bool recomputeRunning = m_recomputing && !m_recomputing->done();
+    const bool busy = m_syncing || m_syncPending || sideTaskRunning() || recomputeRunning;
     const bool wipeLater = replaceData && busy;
     if (replaceData && !busy)
         wipeStoredData();
@@ -86,6 +88,8 @@ QCoro::Task<> SyncController::connectSyncTask(bool wipeFirst, QString issuerID)
                 running = m_runDone;
             else if (sideTaskRunning())
                 running = m_sideTask;
+            else if (m_recomputing && !m_recomputing->done())
+                running = m_recomputing; // the latest one, which ends after every earlier one
             else
                 break;
             co_await running->wait();
