@@ -20,6 +20,7 @@
 #include "sync/SyncReporter.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 
@@ -154,6 +155,15 @@ TEST_F(StartUpTest, AGarbageStoreShowsTheFailureScreenAndStartsNoWork)
     EXPECT_EQ(started.controller().syncRun(), 0) << "the sync was refused";
     EXPECT_TRUE(started.controller().wouldReplaceData(QStringLiteral("B")));
     EXPECT_FALSE(started.controller().wouldReplaceData(QStringLiteral("A")));
+
+    // Taking another team's key sets the unopened store aside instead of wiping the empty one;
+    // the copy made when the open failed stays.
+    const QStringList backups = QDir(backupsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(backups.size(), 1);
+    started.controller().connect(testKey(QStringLiteral("B")), true);
+    EXPECT_FALSE(QFile::exists(defaultStoreUrl()));
+    EXPECT_EQ(QDir(backupsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), backups);
+    EXPECT_EQ(Settings().string(QStringLiteral("dataIssuerID")), QStringLiteral("B"));
 }
 
 TEST_F(StartUpTest, ConnectingAKeyReplacesTheSetupFlowWithTheDashboard)
