@@ -1,7 +1,6 @@
 #include "assistant/Launcher.h"
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -76,15 +75,6 @@ private:
 };
 
 } // namespace
-
-QByteArray ownExecutable()
-{
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0 || length >= ssize_t(sizeof path))
-        return QByteArray();
-    return QByteArray(path, qsizetype(length));
-}
 
 pid_t launchInBackground(const QByteArray& program)
 {

@@ -6,9 +6,6 @@
 
 namespace qf::MCP {
 
-// The absolute path of the running executable.
-QByteArray ownExecutable();
-
 // Starts `program` (an absolute path: no shell, no search) with no arguments and does not wait
 // for it: in a new session, with standard input, output and error on /dev/null, no other
 // descriptor of ours, SIGPIPE and SIGCHLD at their defaults and no blocked signal, and our

@@ -4,6 +4,7 @@
 #include "assistant/LocalAnswer.h"
 #include "assistant/Protocol.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProcessLaunch.h"
 #include "platform/Settings.h"
 
 #include <QByteArray>
@@ -211,7 +212,7 @@ std::mutex& stdoutLock()
 RelayOptions defaultRelayOptions()
 {
     RelayOptions options;
-    options.launch = [program = ownExecutable()] { launchInBackground(program); };
+    options.launch = [program = ownExecutablePath()] { launchInBackground(program); };
     return options;
 }
 
