@@ -17,4 +17,8 @@ QCoro::Task<QJsonObject> productsTool(ToolCall call);
 QCoro::Task<QJsonObject> pricingTool(ToolCall call);
 QCoro::Task<QJsonObject> performanceTool(ToolCall call);
 
+// analytics_report lists the app's reports, or sums one over a range; one failed read ends it with
+// an error result, so it hands back a finished result rather than an object.
+QCoro::Task<QJsonObject> analyticsReportTool(ToolCall call);
+
 } // namespace qf::MCP

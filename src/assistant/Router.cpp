@@ -40,6 +40,7 @@ QHash<QString, Entry>& tools()
         {QStringLiteral("products"), {ToolAnswer::CappedObject, productsTool}},
         {QStringLiteral("pricing"), {ToolAnswer::CappedObject, pricingTool}},
         {QStringLiteral("performance"), {ToolAnswer::CappedObject, performanceTool}},
+        {QStringLiteral("analytics_report"), {ToolAnswer::Result, analyticsReportTool}},
         {QStringLiteral("reviews"), {ToolAnswer::Result, routedStoreTool<reviewsTool>}},
         {QStringLiteral("ratings"), {ToolAnswer::Result, routedStoreTool<ratingsTool>}},
         {QStringLiteral("sales_summary"), {ToolAnswer::Result, routedStoreTool<salesSummaryTool>}},
