@@ -149,6 +149,7 @@ DerivedInputs fetchDerivedInputs(ModelContext& context, const std::function<void
     inputs.subscriptionEvents = fetch.all<SubscriptionEvent>();
     inputs.ratings = fetch.all<RatingSnapshot>();
     inputs.reviews = fetch.all<CustomerReview>();
+    inputs.records = fetch.all<SuggestionRecord>();
     inputs.complete = fetch.complete();
     return inputs;
 }
@@ -356,16 +357,14 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
         run.resolvable.withListing.insert(it.key());
     if (editFindings)
         editFindings(run.findings);
-    // 30.3: a run that missed some rows would take the suggestions built on them for fixed, so it
-    // leaves the records, progress, subjects and results as they were; so does one that can't
-    // read the records.
-    bool complete = in.complete;
-    if (complete)
-        complete = reconcileSuggestionRecords(d, run.findings, context, settings, run.resolvable, now);
+    // 30.3: a run that missed some rows, the records' own included, would take the suggestions
+    // built on them for fixed: it leaves the records, progress, subjects and results as they were.
+    if (in.complete)
+        reconcileSuggestionRecords(d, rowsOf(in.records), run.findings, context, settings, run.resolvable, now);
     d.detected = run.findings;
     d.applyDismissals();
     // 30.6
-    buildNews(d, reviews, run.appNames, breakdowns, settings, now, complete);
+    buildNews(d, reviews, run.appNames, breakdowns, settings, now, in.complete);
     d.fixInputs = FixInputs{};
 }
 

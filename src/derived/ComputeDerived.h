@@ -32,6 +32,7 @@ struct DerivedInputs
     std::shared_ptr<const Rows<SubscriptionEvent>> subscriptionEvents;
     std::shared_ptr<const Rows<RatingSnapshot>> ratings;
     std::shared_ptr<const Rows<CustomerReview>> reviews;
+    std::shared_ptr<const Rows<SuggestionRecord>> records; // objects of the context: the purge removes some
     // False when a read failed: that list is empty, and the run then writes nothing.
     bool complete = true;
 };

@@ -1,6 +1,5 @@
 #include "derived/SuggestionRecords.h"
 
-#include "derived/StoreFetches.h"
 #include "insight/FixResults.h"
 #include "insight/SuggestionProgress.h"
 #include "insight/VersionStates.h"
@@ -92,20 +91,14 @@ QStringList sortedUnion(const QStringList& a, const QStringList& b)
 
 } // namespace
 
-bool reconcileSuggestionRecords(Derived& d, const QList<Finding>& findings, ModelContext& context,
-                                Settings& settings, const ResolvableApps& apps, const QDateTime& now)
+void reconcileSuggestionRecords(Derived& d, const Rows<SuggestionRecord>& fetched, const QList<Finding>& findings,
+                                ModelContext& context, Settings& settings, const ResolvableApps& apps,
+                                const QDateTime& now)
 {
-    // 1. Without the stored records every suggestion would look new and every record would be
-    // overwritten: leave them all alone instead.
-    StoreFetches fetch(context);
-    const std::shared_ptr<const Rows<SuggestionRecord>> fetched = fetch.all<SuggestionRecord>();
-    if (!fetch.complete())
-        return false;
-
     // 2, 3: the purge and the index; of two records with one key the first counts.
     QList<Record> records;
     QHash<QString, qsizetype> recordsByKey;
-    for (const std::shared_ptr<SuggestionRecord>& row : *fetched) {
+    for (const std::shared_ptr<SuggestionRecord>& row : fetched) {
         if (purged(row->key)) {
             context.remove(row);
             continue;
@@ -236,7 +229,6 @@ bool reconcileSuggestionRecords(Derived& d, const QList<Finding>& findings, Mode
                                        rowsOf(rows.sales), rowsOf(rows.events), rowsOf(rows.ratings),
                                        rowsOf(rows.reviews), rows.monetized, rowsOf(rows.breakdowns),
                                        d.priceChanges);
-    return true;
 }
 
 } // namespace qf

@@ -24,14 +24,14 @@ struct ResolvableApps
 };
 
 // Keeps one stored record per app and rule key from the first time a rule found the suggestion
-// until it went away, and fills `progress`, `subjects` and `results` from the records. `findings`
-// are the current suggestions before dismissals; `now` is the run's one instant. Deletes records of
-// retired keys. Outside a demo it also writes "suggestionSubjects".
+// until it went away, and fills `progress`, `subjects` and `results` from the records. `records`
+// are every stored record, fetched through `context`; `findings` are the current suggestions
+// before dismissals; `now` is the run's one instant. Deletes records of retired keys. Outside a
+// demo it also writes "suggestionSubjects".
 //
-// Returns false, and stores, writes and fills nothing, when the records can't be read: the value
-// keeps the `progress`, `subjects` and `results` it came with. A failed save is printed and rolled
-// back; the fields are still filled from this run's view.
-bool reconcileSuggestionRecords(Derived& d, const QList<Finding>& findings, ModelContext& context,
-                                Settings& settings, const ResolvableApps& apps, const QDateTime& now);
+// A failed save is printed and rolled back; the fields are still filled from this run's view.
+void reconcileSuggestionRecords(Derived& d, const Rows<SuggestionRecord>& records, const QList<Finding>& findings,
+                                ModelContext& context, Settings& settings, const ResolvableApps& apps,
+                                const QDateTime& now);
 
 } // namespace qf
