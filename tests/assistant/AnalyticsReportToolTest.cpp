@@ -151,6 +151,16 @@ TEST_F(AnalyticsReportToolTest, SumsTheFilesOfTheInstancesInTheWindow)
     EXPECT_EQ(many.value("instances_read"), 62);
     EXPECT_EQ(server.requests("/v1/analyticsReportInstances/y2026-11-10/segments").size(), 1);
     EXPECT_TRUE(server.requests("/v1/analyticsReportInstances/y2026-09-09/segments").isEmpty());
+
+    // WEEKLY and MONTHLY files come up to 40 days after the end.
+    for (const QString& granularity : {QString("WEEKLY"), QString("MONTHLY")}) {
+        server.on(instancesPath("r1", granularity)).reply(200, server.document(instances("w", {"2026-12-20", "2026-12-21"})));
+        const QJsonObject late = run({{"report", "App Downloads Standard"}, {"start", "2026-11-01"}, {"end", "2026-11-10"},
+                                      {"granularity", granularity}}).object();
+        EXPECT_EQ(late.value("instances_read"), 1);
+        EXPECT_EQ(server.requests("/v1/analyticsReportInstances/w2026-12-20/segments").size(), 1);
+        EXPECT_TRUE(server.requests("/v1/analyticsReportInstances/w2026-12-21/segments").isEmpty());
+    }
 }
 
 TEST_F(AnalyticsReportToolTest, SaysWhichFilesExist)
