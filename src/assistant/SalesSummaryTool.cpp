@@ -93,8 +93,7 @@ QJsonObject salesSummaryTool(const std::optional<QString>& appleID, const QJsonO
         return jsonResult(QJsonObject{{QStringLiteral("note"), QStringLiteral("No sales data yet.")}});
 
     const QString base = preferredBaseCurrency();
-    const FX::RateTable rates =
-        FX::table(base, fetchRows(controller, Query<FXRate>().where(&FXRate::base, base)));
+    const FX::RateTable rates = rateTable(controller, base, window->previousStart, window->end);
 
     Sum total;
     Sum previous;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fx/RateTable.h"
+#include "store/DayKey.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
 #include "store/Query.h"
@@ -42,7 +44,8 @@ std::shared_ptr<T> firstRow(const SyncController& controller, Query<T> query)
 }
 
 // The App Store IDs that have rows of T, ascending: one step along the key's index per app
-// instead of a scan of the table.
+// instead of a scan of the table. Ordering by day too lets SQLite stop after the app's first
+// day instead of sorting all its rows.
 template <class T>
 QStringList appIDsWithRows(const SyncController& controller)
 {
@@ -51,7 +54,7 @@ QStringList appIDsWithRows(const SyncController& controller)
         Query<T> query;
         if (!ids.isEmpty())
             query.where(&T::appleID, Compare::Greater, ids.last());
-        const auto row = firstRow(controller, query.orderBy(&T::appleID));
+        const auto row = firstRow(controller, query.orderBy(&T::appleID).orderBy(&T::day));
         if (!row)
             return ids;
         ids << row->appleID;
@@ -71,6 +74,15 @@ std::optional<QString> newestDay(const SyncController& controller, Query<T> quer
 {
     const auto row = firstRow(controller, query.orderBy(&T::day, SortOrder::Descending));
     return row ? std::optional(row->day) : std::nullopt;
+}
+
+// The rates into `base` that amounts of the days from `first` to `last` can convert with.
+inline FX::RateTable rateTable(const SyncController& controller, const QString& base, const QString& first,
+                               const QString& last)
+{
+    return FX::table(base, fetchRows(controller, Query<FXRate>()
+                                                     .where(&FXRate::base, base)
+                                                     .whereBetween(&FXRate::day, shiftDay(first, 1 - FX::kLookBackDays), last)));
 }
 
 // An app as the tools show it: its name, or its App Store ID when it has none.

@@ -103,8 +103,7 @@ QJsonObject subscriptionsTool(const std::optional<QString>& appleID, const QJson
     }
 
     const QString base = preferredBaseCurrency();
-    const FX::RateTable rates =
-        FX::table(base, fetchRows(controller, Query<FXRate>().where(&FXRate::base, base)));
+    const FX::RateTable rates = rateTable(controller, base, startDay, window->end);
 
     Snap total;
     std::map<QString, Snap> groups;
