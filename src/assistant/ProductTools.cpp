@@ -5,6 +5,7 @@
 #include "assistant/ToolResults.h"
 #include "connect/JsonReaders.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -19,7 +20,7 @@ QString attributeText(const QJsonValue& value)
     if (value.isString())
         return value.toString();
     if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     return {};
 }
 
