@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLayout>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -30,6 +31,17 @@ inline QString saveScreenshot(QWidget& widget, const QString& name)
     const QString path = dir.filePath(test + QLatin1Char('/') + name + QStringLiteral(".png"));
     widget.grab().save(path);
     return path;
+}
+
+// Sizes the page as a window of the given width would show all of it.
+inline void fitToWidth(QWidget& page, int width)
+{
+    page.resize(width, 100);
+    QCoreApplication::sendPostedEvents();
+    const int height = page.layout()->hasHeightForWidth() ? page.layout()->totalHeightForWidth(width)
+                                                         : page.sizeHint().height();
+    page.resize(width, height);
+    QCoreApplication::sendPostedEvents();
 }
 
 // Runs the block once in the light and once in the dark appearance, with "light" or "dark"

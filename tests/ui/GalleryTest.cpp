@@ -10,28 +10,17 @@
 namespace qf {
 namespace {
 
-// Sizes the page as a window of the given width would show all of it.
-void fitToWidth(QWidget& page, int width)
-{
-    page.resize(width, 100);
-    QCoreApplication::sendPostedEvents();
-    const int height = page.layout()->hasHeightForWidth() ? page.layout()->totalHeightForWidth(width)
-                                                         : page.sizeHint().height();
-    page.resize(width, height);
-    QCoreApplication::sendPostedEvents();
-}
-
 TEST(GalleryTest, KitInLightAndDark)
 {
     test::inLightAndDark([](const QString& appearance) {
         for (const int width : {480, 1200}) {
             test::KitGallery gallery;
-            fitToWidth(gallery, width);
+            test::fitToWidth(gallery, width);
             gallery.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
             gallery.showButtonStates();
             QTest::qWait(260); // the hover transitions end
-            fitToWidth(gallery, width);
+            test::fitToWidth(gallery, width);
             const QString path = test::saveScreenshot(gallery, QStringLiteral("kit-%1-%2").arg(appearance).arg(width));
             EXPECT_TRUE(QFile::exists(path));
         }

@@ -211,26 +211,16 @@ private:
     InfoButton* m_info = nullptr;
 };
 
-void fitToWidth(QWidget& page, int width)
-{
-    page.resize(width, 100);
-    QCoreApplication::sendPostedEvents();
-    const int height = page.layout()->hasHeightForWidth() ? page.layout()->totalHeightForWidth(width)
-                                                         : page.sizeHint().height();
-    page.resize(width, height);
-    QCoreApplication::sendPostedEvents();
-}
-
 TEST(WidgetsGalleryTest, DashboardWidgetsInLightAndDark)
 {
     test::inLightAndDark([](const QString& appearance) {
         for (const int width : {480, 1200}) {
             WidgetsGallery gallery;
-            fitToWidth(gallery, width);
+            test::fitToWidth(gallery, width);
             gallery.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
             QTest::qWait(200); // the highlight eases in
-            fitToWidth(gallery, width);
+            test::fitToWidth(gallery, width);
 
             // The popover is a window of its own; draw it where it hangs.
             gallery.info()->setShown(true);

@@ -1,5 +1,7 @@
 #include "ui/theme/ButtonLook.h"
 
+#include <QEvent>
+
 namespace qf {
 
 ButtonLook hoverLook(bool hovered, bool pressed, bool enabled, bool reduceMotion)
@@ -32,6 +34,27 @@ ButtonLook liftLook(bool hovered, bool pressed, bool reduceMotion)
     if (pressed && reduceMotion)
         look.opacity = 0.7;
     return look;
+}
+
+bool trackHover(const QEvent& event, bool& hovered)
+{
+    bool now = false;
+    switch (event.type()) {
+    case QEvent::HoverEnter:
+    case QEvent::Enter:
+        now = true;
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        now = false;
+        break;
+    default:
+        return false;
+    }
+    if (now == hovered)
+        return false;
+    hovered = now;
+    return true;
 }
 
 } // namespace qf

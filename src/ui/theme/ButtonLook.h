@@ -1,5 +1,7 @@
 #pragma once
 
+class QEvent;
+
 namespace qf {
 
 // Where a hover button grows from.
@@ -22,5 +24,8 @@ ButtonLook hoverLook(bool hovered, bool pressed, bool enabled, bool reduceMotion
 
 // Tiles and rows: grow and lift on hover. They have no disabled look.
 ButtonLook liftLook(bool hovered, bool pressed, bool reduceMotion);
+
+// Follows the pointer entering and leaving a button; true when `hovered` changed.
+bool trackHover(const QEvent& event, bool& hovered);
 
 } // namespace qf

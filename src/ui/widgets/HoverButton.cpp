@@ -219,24 +219,8 @@ void HoverButton::paintEvent(QPaintEvent*)
 
 bool HoverButton::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-    case QEvent::Enter:
-        if (!m_hovered) {
-            m_hovered = true;
-            refresh(Animation::hoverMs);
-        }
-        break;
-    case QEvent::HoverLeave:
-    case QEvent::Leave:
-        if (m_hovered) {
-            m_hovered = false;
-            refresh(Animation::hoverMs);
-        }
-        break;
-    default:
-        break;
-    }
+    if (trackHover(*event, m_hovered))
+        refresh(Animation::hoverMs);
     return QAbstractButton::event(event);
 }
 

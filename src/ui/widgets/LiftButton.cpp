@@ -139,27 +139,10 @@ void LiftButton::placeContent()
 
 bool LiftButton::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-    case QEvent::Enter:
-        if (!m_hovered) {
-            m_hovered = true;
-            refresh(Animation::hoverMs);
-        }
-        break;
-    case QEvent::HoverLeave:
-    case QEvent::Leave:
-        if (m_hovered) {
-            m_hovered = false;
-            refresh(Animation::hoverMs);
-        }
-        break;
-    case QEvent::LayoutRequest:
+    if (trackHover(*event, m_hovered))
+        refresh(Animation::hoverMs);
+    else if (event->type() == QEvent::LayoutRequest)
         updateGeometry();
-        break;
-    default:
-        break;
-    }
     return QAbstractButton::event(event);
 }
 
