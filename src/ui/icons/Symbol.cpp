@@ -11,7 +11,7 @@
 namespace qf {
 namespace {
 
-constexpr std::array<SymbolInfo, 39> kSymbols = {{
+constexpr std::array<SymbolInfo, 45> kSymbols = {{
     {Symbol::gear, "gear", "emblem-system-symbolic", nullptr},
     {Symbol::bell, "bell", "preferences-system-notifications-symbolic", nullptr},
     {Symbol::bellSlash, "bellSlash", "notifications-disabled-symbolic", nullptr},
@@ -51,6 +51,12 @@ constexpr std::array<SymbolInfo, 39> kSymbols = {{
     {Symbol::stackedPictures, "stackedPictures", nullptr, "stacked-pictures"},
     {Symbol::percent, "percent", nullptr, "percent"},
     {Symbol::upDownArrows, "upDownArrows", nullptr, "up-down-arrows"},
+    {Symbol::sparkle, "sparkle", nullptr, "sparkle"},
+    {Symbol::star, "star", "starred-symbolic", nullptr},
+    {Symbol::zoomOut, "zoomOut", "zoom-out-symbolic", nullptr},
+    {Symbol::arrowDown, "arrowDown", "go-down-symbolic", nullptr},
+    {Symbol::caretUp, "caretUp", "go-up-symbolic", nullptr},
+    {Symbol::coins, "coins", nullptr, "coins"},
 }};
 
 QString resourcePath(const char* name)

@@ -49,6 +49,12 @@ enum class Symbol {
     stackedPictures,
     percent,
     upDownArrows,
+    sparkle,
+    star,
+    zoomOut,
+    arrowDown,
+    caretUp,
+    coins,
 };
 
 struct SymbolInfo
