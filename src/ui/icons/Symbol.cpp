@@ -11,7 +11,7 @@
 namespace qf {
 namespace {
 
-constexpr std::array<SymbolInfo, 45> kSymbols = {{
+constexpr std::array<SymbolInfo, 49> kSymbols = {{
     {Symbol::gear, "gear", "emblem-system-symbolic", nullptr},
     {Symbol::bell, "bell", "preferences-system-notifications-symbolic", nullptr},
     {Symbol::bellSlash, "bellSlash", "notifications-disabled-symbolic", nullptr},
@@ -57,6 +57,10 @@ constexpr std::array<SymbolInfo, 45> kSymbols = {{
     {Symbol::arrowDown, "arrowDown", "go-down-symbolic", nullptr},
     {Symbol::caretUp, "caretUp", "go-up-symbolic", nullptr},
     {Symbol::coins, "coins", nullptr, "coins"},
+    {Symbol::barChart, "barChart", nullptr, "chart-bar"},
+    {Symbol::receiptSlash, "receiptSlash", nullptr, "receipt-slash"},
+    {Symbol::bolt, "bolt", nullptr, "bolt"},
+    {Symbol::calendarCheck, "calendarCheck", nullptr, "calendar-check"},
 }};
 
 QString resourcePath(const char* name)

@@ -55,6 +55,10 @@ enum class Symbol {
     arrowDown,
     caretUp,
     coins,
+    barChart,
+    receiptSlash,
+    bolt,
+    calendarCheck,
 };
 
 struct SymbolInfo
