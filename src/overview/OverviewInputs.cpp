@@ -1,0 +1,36 @@
+#include "overview/OverviewInputs.h"
+
+#include "store/DayKey.h"
+
+namespace qf {
+
+PortfolioDaily portfolioDaily(const QHash<QString, Lifetime>& lifetime)
+{
+    PortfolioDaily daily;
+    for (const Lifetime& app : lifetime) {
+        for (auto it = app.daily.cbegin(); it != app.daily.cend(); ++it) {
+            DayTotals& totals = daily[dayFormatter().format(it.key())];
+            totals.downloads += it->downloads;
+            totals.proceeds += it->proceeds;
+        }
+    }
+    return daily;
+}
+
+std::optional<QString> latestDay(const PortfolioDaily& daily)
+{
+    if (daily.isEmpty())
+        return std::nullopt;
+    return daily.lastKey();
+}
+
+QString appName(const Rows<TrackedApp>& apps, const QString& appleID)
+{
+    for (const auto& app : apps) {
+        if (app->appleID == appleID)
+            return app->name;
+    }
+    return QStringLiteral("an app");
+}
+
+} // namespace qf

@@ -1,0 +1,219 @@
+#include "overview/OverviewView.h"
+
+#include "overview/OverviewSeenState.h"
+#include "platform/Settings.h"
+#include "ui/theme/Palette.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/EmptyState.h"
+#include "ui/widgets/HoverKey.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qf {
+namespace {
+
+const QString kPeriodKey = QStringLiteral("portfolioPeriod");
+constexpr int kPadding = 36;
+constexpr int kSpacing = 26;
+constexpr int kMaxWidth = 1240;
+constexpr int kEmptyTop = 120;
+
+// The page's backdrop, painted so that it follows the appearance.
+class Backdrop : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::background()); }
+};
+
+QStringList reachedIds(const Goals& milestones)
+{
+    QStringList ids;
+    for (const Milestone& milestone : milestones.reached)
+        ids.append(milestone.id);
+    return ids;
+}
+
+} // namespace
+
+OverviewView::OverviewView(Binding<PortfolioOrder> order, Binding<double> scrollY,
+                           QMap<Period, PortfolioOverview> overviews, Rows<TrackedApp> apps, QList<Finding> findings,
+                           QHash<QString, Lifetime> lifetime, Goals milestones, QHash<QString, int> newSuggestions,
+                           QHash<QString, QList<Brain::FixResult>> results, Rows<CustomerReview> reviews,
+                           QMap<QString, SuggestionProgressEntry> progress, std::optional<QString> dayWhy,
+                           QList<VersionMoment> moments, QMap<QString, QString> analyticsOff, bool demo, Open open,
+                           QWidget* parent)
+    : QScrollArea(parent),
+      m_order(std::move(order)),
+      m_scrollY(std::move(scrollY)),
+      m_in{std::move(overviews), std::move(apps),     std::move(findings), std::move(lifetime), std::move(milestones),
+           std::move(newSuggestions), std::move(results), std::move(reviews), std::move(progress), std::move(dayWhy),
+           std::move(moments), std::move(analyticsOff), demo},
+      m_open(std::move(open)),
+      m_settings(std::make_unique<Settings>()),
+      m_seen(std::make_unique<OverviewSeenState>(*m_settings, demo)),
+      m_hoveredSlice(new HoverKey(this))
+{
+    setObjectName(QStringLiteral("overview"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_period = periodFromRawValue(m_settings->string(kPeriodKey).value_or(QString())).value_or(Period::months);
+    m_daily = portfolioDaily(m_in.lifetime);
+    m_latest = latestDay(m_daily);
+
+    m_body = new Backdrop;
+    m_body->setObjectName(QStringLiteral("overviewBody"));
+    auto* rows = new QVBoxLayout(m_body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    setWidget(m_body);
+
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_restoring && m_scrollY.set)
+            m_scrollY.set(value);
+    });
+    connect(&Theme::instance(), &Theme::darkChanged, this, [this] { viewport()->update(); });
+    rebuild();
+}
+
+OverviewView::~OverviewView() = default;
+
+void OverviewView::setInputs(OverviewInputs inputs)
+{
+    const std::optional<QString> oldLatest = m_latest;
+    const QStringList oldReached = reachedIds(m_in.milestones);
+    m_in = std::move(inputs);
+    m_seen->setDemo(m_in.demo);
+    m_daily = portfolioDaily(m_in.lifetime);
+    m_latest = latestDay(m_daily);
+    dataChanged(oldLatest, oldReached);
+    rebuild();
+}
+
+void OverviewView::dataChanged(const std::optional<QString>& oldLatest, const QStringList& oldReached)
+{
+    const SeenData current = SeenData::from(m_in, m_latest);
+    if (m_latest != oldLatest)
+        m_seen->latestDayChanged(current);
+    if (current.reached != oldReached)
+        m_seen->saveSeen(current);
+}
+
+void OverviewView::setPeriod(Period period)
+{
+    m_settings->setValue(kPeriodKey, rawValue(period));
+    m_settings->sync();
+    if (period == m_period)
+        return;
+    m_period = period;
+    rebuild();
+}
+
+bool OverviewView::showsPage() const
+{
+    if (!m_in.overviews.contains(m_period))
+        return false;
+    return std::any_of(m_in.overviews.cbegin(), m_in.overviews.cend(),
+                       [](const PortfolioOverview& overview) { return !overview.apps.isEmpty(); });
+}
+
+void OverviewView::rebuild()
+{
+    // Replacing the content moves the scroll bar; that is no scrolling of the user's.
+    const int value = verticalScrollBar()->value();
+    m_restoring = true;
+    auto* rows = static_cast<QVBoxLayout*>(m_body->layout());
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    m_page = nullptr;
+
+    if (showsPage()) {
+        m_page = new QWidget(m_body);
+        m_page->setObjectName(QStringLiteral("overviewPage"));
+        m_page->setMaximumWidth(kMaxWidth);
+        m_page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* column = new QVBoxLayout(m_page);
+        column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+        column->setSpacing(kSpacing);
+        buildSections(column);
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(m_page);
+        line->addStretch(0);
+        rows->addLayout(line);
+    } else {
+        auto* empty = new QWidget(m_body);
+        empty->setObjectName(QStringLiteral("overviewEmpty"));
+        auto* column = new QVBoxLayout(empty);
+        column->setContentsMargins(0, kEmptyTop, 0, 0);
+        column->addWidget(new EmptyState(QStringLiteral("No sales data yet"), Symbol::barChart,
+                                         QStringLiteral("Run a sync to fill the overview.")));
+        rows->addWidget(empty);
+    }
+    rows->addStretch(1);
+
+    QTimer::singleShot(0, this, [this, value] {
+        verticalScrollBar()->setValue(value);
+        m_restoring = false;
+    });
+}
+
+void OverviewView::buildSections(QVBoxLayout* column)
+{
+    Q_UNUSED(column);
+}
+
+void OverviewView::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    if (m_visitStarted)
+        return;
+    m_visitStarted = true;
+    m_seen->clear();
+    m_hoveredSlice->clear();
+    // The offset can only be set once the content has its height.
+    m_restoring = true;
+    QTimer::singleShot(0, this, [this] { restoreScroll(); });
+}
+
+void OverviewView::hideEvent(QHideEvent* event)
+{
+    QScrollArea::hideEvent(event);
+    // A minimised window is still the same visit.
+    if (!event->spontaneous())
+        m_visitStarted = false;
+}
+
+void OverviewView::restoreScroll()
+{
+    if (m_body->layout())
+        m_body->layout()->activate();
+    const double y = m_scrollY.get ? m_scrollY.get() : 0;
+    verticalScrollBar()->setValue(qRound(y));
+    m_restoring = false;
+    loadSeen();
+}
+
+void OverviewView::loadSeen()
+{
+    m_seen->loadSeen(SeenData::from(m_in, m_latest));
+    rebuild();
+    emit seenLoaded();
+}
+
+} // namespace qf

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "insight/Navigation.h"
+#include "overview/Binding.h"
+#include "overview/OverviewInputs.h"
+#include "overview/PortfolioOrder.h"
+
+#include <QScrollArea>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace qf {
+
+class HoverKey;
+class OverviewSeenState;
+class Settings;
+
+// The all-apps page the dashboard shows for its Portfolio entry: the roll-up of the chosen
+// period and what is new since the previous visit, or an empty state while nothing has sold.
+// The sort order and the scroll position belong to the dashboard, so they survive the page.
+class OverviewView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    using Open = std::function<void(const Destination&)>;
+
+    OverviewView(Binding<PortfolioOrder> order, Binding<double> scrollY, QMap<Period, PortfolioOverview> overviews,
+                 Rows<TrackedApp> apps, QList<Finding> findings, QHash<QString, Lifetime> lifetime, Goals milestones,
+                 QHash<QString, int> newSuggestions, QHash<QString, QList<Brain::FixResult>> results,
+                 Rows<CustomerReview> reviews, QMap<QString, SuggestionProgressEntry> progress,
+                 std::optional<QString> dayWhy, QList<VersionMoment> moments, QMap<QString, QString> analyticsOff,
+                 bool demo, Open open, QWidget* parent = nullptr);
+    ~OverviewView() override;
+
+    // New data while the page is shown; what this visit has seen stays as it was.
+    void setInputs(OverviewInputs inputs);
+    const OverviewInputs& inputs() const { return m_in; }
+
+    // The period shown, kept under "portfolioPeriod"; months when unset or unreadable.
+    Period period() const { return m_period; }
+    void setPeriod(Period period);
+
+    // The page's own state for this visit.
+    const OverviewSeenState& seen() const { return *m_seen; }
+
+    const PortfolioDaily& daily() const { return m_daily; }
+    const std::optional<QString>& latest() const { return m_latest; }
+
+    // True while the page shows the roll-up, false for the empty state.
+    bool showsPage() const;
+    // The column of sections; null while the empty state shows.
+    QWidget* page() const { return m_page; }
+
+    Binding<PortfolioOrder>& order() { return m_order; }
+    const Open& open() const { return m_open; }
+    HoverKey* hoveredSlice() const { return m_hoveredSlice; }
+
+    // Every KPI tile is this high.
+    static constexpr int tileHeight = 116;
+
+signals:
+    // After the stored markers were read for a visit.
+    void seenLoaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void rebuild();
+    void buildSections(QVBoxLayout* column);
+    void restoreScroll();
+    void loadSeen();
+    void dataChanged(const std::optional<QString>& oldLatest, const QStringList& oldReached);
+
+    Binding<PortfolioOrder> m_order;
+    Binding<double> m_scrollY;
+    OverviewInputs m_in;
+    Open m_open;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<OverviewSeenState> m_seen;
+    Period m_period = Period::months;
+    PortfolioDaily m_daily;
+    std::optional<QString> m_latest;
+    HoverKey* m_hoveredSlice;
+    QWidget* m_body = nullptr;
+    QWidget* m_page = nullptr;
+    bool m_restoring = false;
+    bool m_visitStarted = false;
+};
+
+} // namespace qf
