@@ -1,5 +1,6 @@
 #include "overview/OverviewView.h"
 
+#include "overview/BriefCard.h"
 #include "overview/OverviewSeenState.h"
 #include "platform/Settings.h"
 #include "ui/theme/Palette.h"
@@ -175,7 +176,18 @@ void OverviewView::rebuild()
 
 void OverviewView::buildSections(QVBoxLayout* column)
 {
-    Q_UNUSED(column);
+    column->addWidget(makeHeader());
+}
+
+QWidget* OverviewView::makeHeader()
+{
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("overviewHeader"));
+    auto* rows = new QVBoxLayout(header);
+    rows->setContentsMargins(0, 0, 0, 0);
+    const PortfolioOverview& overview = m_in.overviews[m_period];
+    rows->addWidget(new BriefCard(briefLines(m_in, m_daily, *m_seen, overview.base), m_seen->seenAt, m_open));
+    return header;
 }
 
 void OverviewView::showEvent(QShowEvent* event)

@@ -74,6 +74,8 @@ protected:
 private:
     void rebuild();
     void buildSections(QVBoxLayout* column);
+    // The title row and the brief.
+    QWidget* makeHeader();
     void restoreScroll();
     void loadSeen();
     void dataChanged(const std::optional<QString>& oldLatest, const QStringList& oldReached);
