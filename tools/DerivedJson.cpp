@@ -198,13 +198,23 @@ QJsonValue rowCount(const auto& rows)
     return qint64(rows ? rows->size() : 0);
 }
 
-// A release-keyed map of other subsystems' values: which releases have one.
+// A release-keyed map of other subsystems' values: how many releases have one, and which.
 template <class Map>
-QJsonArray releases(const Map& map)
+QJsonObject releases(const Map& map)
 {
     QStringList keys = map.keys();
     keys.sort();
-    return texts(keys);
+    return {{"size", qint64(keys.size())}, {"releases", texts(keys)}};
+}
+
+QJsonObject versionDiff(const Brain::VersionDiff& diff)
+{
+    return {{"changeCount", diff.changeCount()},
+            {"summary", diff.summary()},
+            {"added", texts(diff.added)},
+            {"removed", texts(diff.removed)},
+            {"unchanged", texts(diff.unchanged)},
+            {"languages", diff.languages}};
 }
 
 } // namespace
@@ -231,6 +241,9 @@ QJsonObject derivedToJson(const Derived& d)
                                       {"daily", l.daily.size()},        {"countries", l.countries.size()},
                                       {"sources", l.sources.size()},    {"subscriptions", l.subscriptions.size()},
                                       {"analyticsSince", optionalText(l.analyticsSince)},
+                                      {"devices", l.devices ? QJsonValue(l.devices->total) : QJsonValue()},
+                                      {"referrers", l.referrers ? QJsonValue(l.referrers->list.size()) : QJsonValue()},
+                                      {"channels", l.channels ? QJsonValue(l.channels->list.size()) : QJsonValue()},
                                       {"markets", l.markets ? QJsonValue(l.markets->products.size()) : QJsonValue()}};
                }));
     QJsonObject orders;
@@ -277,6 +290,8 @@ QJsonObject derivedToJson(const Derived& d)
     out.insert("nextVersion", keyed(d.nextVersion, [](const NextVersion& v) {
                    return QJsonObject{{"version", v.version}, {"state", v.state}, {"id", v.id}};
                }));
+    out.insert("versionDiffs", keyed(d.versionDiffs, versionDiff));
+    out.insert("releaseDiffs", keyed(d.releaseDiffs, versionDiff));
     out.insert("strays", keyed(d.strays, [](const QList<Brain::Stray>& list) {
                    return listed(list, [](const Brain::Stray& s) { return QJsonValue(s.sentence()); });
                }));

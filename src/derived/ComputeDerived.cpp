@@ -1,11 +1,15 @@
 #include "derived/ComputeDerived.h"
 
 #include "derived/DerivedTables.h"
+#include "derived/DraftRun.h"
+#include "derived/ListingDiffs.h"
 #include "derived/ListingFacts.h"
 #include "derived/NewsBuilder.h"
+#include "derived/ReleaseAnalytics.h"
 #include "derived/RuleInputs.h"
 #include "derived/StoreFetches.h"
 #include "derived/SuggestionRecords.h"
+#include "derived/VersionMoments.h"
 #include "derived/VersionTables.h"
 #include "fx/RateTable.h"
 #include "insight/AppOrder.h"
@@ -200,7 +204,8 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
         run.appNameTable.insert(it.key(), it.value());
     const QHash<QString, Markets> markets =
         buildMarkets(sales, run.caches.iapPrices, run.caches.iapPricesNext, catalogs);
-    completeLifetime(d.lifetime, subscriptionSeries, markets, breakdownsByApp(breakdowns));
+    const QHash<QString, Rows<DailyBreakdown>> analyticsByApp = breakdownsByApp(breakdowns);
+    completeLifetime(d.lifetime, subscriptionSeries, markets, analyticsByApp);
 
     // 8
     d.priceChanges = priceChangesOf(apps, run.caches.iapPrices);
@@ -330,14 +335,47 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
         run.findings = Brain::findings(reviewValues, run.latestReleases, run.appNames, money, run.merged);
     }
 
-    // 22: the names in preparation.
+    // 22: the names in preparation and the strays in its texts.
     run.draftNames = draftStoreNames(run.liveNames, run.caches.draftTitles);
-    // 22 (strays) to 27: the run on the version in preparation, the draft statuses, the version
-    // and release diffs and the version moments join here.
+    d.strays = strayTable(run.draft, run.draftNames);
+
+    // 23, 24: the rules again over the version in preparation, then the draft statuses.
+    {
+        DraftRun draftRun = runOnVersionInPreparation(
+            DraftRunInputs{run.versions, run.draft, run.draftNames, run.liveURLs, run.draftURLs, run.draftAssets,
+                           run.caches.appCategories, run.caches.draftCategories, run.ipadShare, run.appNames,
+                           run.recentCountryDownloads},
+            run.findings);
+        listingChangeStep(draftRun, run.findings, run.draft.keywords);
+        for (Finding& finding : run.findings)
+            finding = draftStatusStep(finding, draftRun, run.versions);
+    }
+
+    // 25
+    {
+        const ListingSide live{run.live.keywords, run.liveNames, run.live.texts, run.liveURLs, run.liveAssets};
+        const ListingSide draft{run.draft.keywords, run.draftNames, run.draft.texts, run.draftURLs, run.draftAssets};
+        d.versionDiffs = versionDiffsOf(run.versions, live, draft, run.caches.appCategories,
+                                        run.caches.draftCategories);
+    }
+
+    // 26
     run.categoryHistory = d.demo ? CategoryHistory{} : readCategoryHistory(settings);
+    d.releaseDiffs = releaseDiffsOf(d.events, localizations, snapshots, run.caches.listingURLs,
+                                    run.caches.listingAssets, run.categoryHistory);
+
+    // 27
+    d.versionMoments = versionMoments(VersionMomentInputs{run.versions, run.appNames, run.findings, d.liveSeen,
+                                                          versions, d.events, run.today});
 
     // 28: read in a demo too.
     run.referrerNames = readReferrerNames(settings);
+    {
+        enrichLifetimes(d.lifetime, analyticsByApp, run.referrerNames, run.fxTable);
+        const AppSubscriptionRows subscriptionRows{subscriptionDaysByApp(subscriptionDays),
+                                                   subscriptionEventsByApp(subscriptionEvents)};
+        measureReleases(d, analyticsByApp, subscriptionRows, run.referrerNames, run.fxTable, run.today);
+    }
 
     // 29
     d.countryDaily = countryDailyOf(sales);

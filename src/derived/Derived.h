@@ -12,6 +12,7 @@
 #include "insight/SubscriptionRows.h"
 #include "insight/Suggestion.h"
 #include "rules/KeywordStrays.h"
+#include "rules/VersionDiff.h"
 #include "store/Entities.h"
 #include "store/ReportEntities.h"
 
@@ -164,7 +165,9 @@ struct Derived
     QList<NewsItem> attention; // news not looked at yet
     std::optional<QString> dayWhy; // why the newest day's downloads moved
     QHash<QString, NextVersion> nextVersion;
+    QHash<QString, Brain::VersionDiff> versionDiffs; // app → the version in preparation against the live one
     QHash<QString, QList<Brain::Stray>> strays; // in the texts of the version in preparation
+    QHash<QString, Brain::VersionDiff> releaseDiffs; // release → against the version released before it
     QHash<QString, QList<Brain::FixResult>> results;
     QMap<QString, QStringList> subjects; // suggestion key → every identifier it was ever about
     Brain::CountryDaily countryDaily;
