@@ -1,0 +1,71 @@
+#include "OverviewFixtures.h"
+
+#include "store/DayKey.h"
+
+namespace qf::test {
+
+std::shared_ptr<TrackedApp> makeApp(const QString& appleID, const QString& name)
+{
+    return std::make_shared<TrackedApp>(appleID, QStringLiteral("com.example.") + appleID, name);
+}
+
+std::shared_ptr<CustomerReview> makeReview(const QString& reviewID, const QString& appleID, const QString& day,
+                                           qint64 rating, const QString& territory, const QString& title)
+{
+    return std::make_shared<CustomerReview>(reviewID, appleID, day, rating, territory, title, QStringLiteral("Body"));
+}
+
+Lifetime lifetimeOf(std::initializer_list<std::pair<QString, DayTotals>> days)
+{
+    Lifetime lifetime;
+    for (const auto& [day, totals] : days)
+        lifetime.daily.insert(*dayFormatter().parse(day), totals);
+    return lifetime;
+}
+
+PortfolioOverview overviewWith(std::initializer_list<QString> appNames)
+{
+    PortfolioOverview overview;
+    overview.base = QStringLiteral("USD");
+    overview.periodLabel = QStringLiteral("Feb 1 – Mar 2");
+    int id = 1;
+    for (const QString& name : appNames) {
+        PortfolioOverview::AppRow row;
+        row.id = QString::number(id++);
+        row.name = name;
+        row.proceeds = 100;
+        overview.apps.append(row);
+    }
+    return overview;
+}
+
+Milestone reachedMilestone(const QString& id, const std::optional<QString>& app, const QString& title,
+                           const QString& day, bool since)
+{
+    Milestone milestone;
+    milestone.id = id;
+    milestone.app = app;
+    milestone.title = title;
+    milestone.reached = day;
+    milestone.since = since;
+    return milestone;
+}
+
+Brain::FixResult fixResult(const QString& title, const QString& day, std::optional<QString> shortText,
+                           std::optional<QString> version, std::optional<QString> line)
+{
+    Brain::FixResult result;
+    result.title = title;
+    result.day = day;
+    result.shortText = std::move(shortText);
+    result.version = std::move(version);
+    result.line = std::move(line);
+    return result;
+}
+
+QDateTime noonOn(const QString& day)
+{
+    return dayFormatter().parse(day)->addSecs(12 * 3600);
+}
+
+} // namespace qf::test
