@@ -101,23 +101,23 @@ QCoro::Task<> TurnOnState::recheck()
     emit changed();
 
     QList<OffApp> now;
+    std::optional<QString> problem;
     if (!api) {
         co_await QCoro::sleepFor(std::chrono::seconds(1));
     } else {
-        std::optional<QString> problem;
         try {
             now = co_await findOffApps(*api);
         } catch (const std::exception& error) {
             problem = problemText(error);
         }
-        if (problem) {
-            if (self) {
-                m_problem = problem;
-                m_checking = false;
-                emit self->changed();
-            }
-            co_return;
+    }
+    if (problem) {
+        if (self) {
+            m_problem = problem;
+            m_checking = false;
+            emit changed();
         }
+        co_return;
     }
 
     QStringList turnedOn;

@@ -30,6 +30,19 @@ template <class T> void deleteEvery(ModelContext& context)
     }
 }
 
+// Issuer IDs are UUIDs, which don't depend on letter case; the connect form takes either.
+bool sameIssuer(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool SyncController::wouldReplaceData(const QString& issuerID)
@@ -37,7 +50,7 @@ bool SyncController::wouldReplaceData(const QString& issuerID)
     if (m_demo)
         return false;
     const std::optional<QString> owner = m_settings->string(kDataIssuerID);
-    if (!owner || *owner == issuerID)
+    if (!owner || sameIssuer(*owner, issuerID))
         return false;
     // The unopened store's apps can't be counted.
     if (m_storeFailed)

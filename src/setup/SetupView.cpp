@@ -1,0 +1,166 @@
+#include "setup/SetupView.h"
+
+#include "setup/ConnectForm.h"
+#include "setup/SetupState.h"
+#include "setup/StartPage.h"
+#include "setup/TurnOnAnalyticsView.h"
+#include "ui/theme/Motion.h"
+
+#include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPropertyAnimation>
+#include <QPushButton>
+
+namespace qf {
+
+namespace {
+
+std::optional<QString> stepCaption(const SetupState& state, const QString& caption)
+{
+    if (state.hasCancel())
+        return std::nullopt;
+    return caption;
+}
+
+void fade(QWidget* widget, qreal from, qreal to, std::function<void()> done)
+{
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(from);
+    widget->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", widget);
+    animation->setDuration(SetupView::kFadeMs);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(animation, &QPropertyAnimation::finished, widget, [widget, done = std::move(done)] {
+        widget->setGraphicsEffect(nullptr);
+        if (done)
+            done();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace
+
+SetupView::SetupView(SyncController& sync, std::function<void()> onCancel, QWidget* parent)
+    : QWidget(parent), m_state(new SetupState(sync, std::move(onCancel), this))
+{
+    setObjectName(QStringLiteral("setup"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_form = new ConnectForm(*m_state);
+    m_connectPage = new StartPage(
+        920, QStringLiteral("Connect App Store Connect"),
+        QStringLiteral("Quillfen reads your sales, ratings and store pages with a read-only key. It takes about five "
+                       "minutes."),
+        QStringLiteral("Your key is stored in this computer's keyring and only sent to Apple."),
+        stepCaption(*m_state, QStringLiteral("Step 1 of 2 · Connect")), m_form, this);
+    m_connectPage->setObjectName(QStringLiteral("connectPage"));
+    layout->addWidget(m_connectPage);
+
+    connect(m_state, &SetupState::changed, this, &SetupView::refresh);
+}
+
+StartPage* SetupView::page() const
+{
+    return m_analyticsPage ? m_analyticsPage.data() : m_connectPage;
+}
+
+void SetupView::addDemoEntry(QWidget* block)
+{
+    m_form->addClosing(block);
+}
+
+void SetupView::refresh()
+{
+    if (m_state->analytics() && !m_analyticsPage) {
+        m_analyticsPage = makeAnalyticsPage();
+        showPage(m_analyticsPage);
+    } else if (!m_state->analytics() && m_analyticsPage) {
+        StartPage* leaving = m_analyticsPage;
+        m_analyticsPage.clear();
+        showPage(m_connectPage);
+        leaving->hide();
+        leaving->deleteLater();
+    }
+    if (m_state->askErase() && !m_eraseDialog)
+        askErase();
+}
+
+void SetupView::showPage(StartPage* page)
+{
+    StartPage* leaving = page == m_connectPage ? m_analyticsPage.data() : m_connectPage;
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    if (layout->indexOf(page) < 0)
+        layout->addWidget(page);
+    if (leaving && leaving != page && leaving->isVisible() && Motion::duration(kFadeMs) > 0) {
+        // The leaving page's picture fades out over the page that fades in.
+        auto* picture = new QLabel(this);
+        picture->setPixmap(leaving->grab());
+        picture->setGeometry(leaving->geometry());
+        leaving->hide();
+        page->show();
+        picture->raise();
+        picture->show();
+        fade(picture, 1.0, 0.0, [picture] { picture->deleteLater(); });
+        fade(page, 0.0, 1.0, {});
+        return;
+    }
+    if (leaving && leaving != page)
+        leaving->hide();
+    page->show();
+}
+
+StartPage* SetupView::makeAnalyticsPage()
+{
+    QWidget* content = nullptr;
+    const std::optional<ASCClient> api = m_state->analyticsClient();
+    // Outside a demo the key always parses here: this step follows a passed check.
+    if (m_state->demo() || api) {
+        content = new TurnOnAnalyticsView(api, m_state->demoOff(), m_state->issuerID(), QStringLiteral("Skip for now"),
+                                          true, m_state->onTurnedOn(), [state = m_state] { state->finish(); });
+    }
+    auto* page = new StartPage(
+        640, QStringLiteral("Add store analytics"),
+        QStringLiteral("Optional, but it's what lets Quillfen explain your numbers, not just show them."),
+        QStringLiteral("Quillfen never sees the Admin key: the command runs in a terminal."),
+        stepCaption(*m_state, QStringLiteral("Step 2 of 2 · Store analytics")), content, this);
+    page->setObjectName(QStringLiteral("analyticsPage"));
+    page->hide();
+    return page;
+}
+
+void SetupView::askErase()
+{
+    auto* dialog = new QMessageBox(QMessageBox::Warning, QStringLiteral("This is a different App Store Connect team"),
+                                   QStringLiteral("This is a different App Store Connect team"), QMessageBox::NoButton,
+                                   this);
+    dialog->setObjectName(QStringLiteral("eraseDialog"));
+    dialog->setInformativeText(QStringLiteral("Quillfen has data from another team. Mixing two teams' sales would make "
+                                              "every number wrong. Erase the current data and start fresh with this "
+                                              "key?"));
+    dialog->setTextFormat(Qt::PlainText);
+    QPushButton* erase = dialog->addButton(QStringLiteral("Erase and start fresh"), QMessageBox::DestructiveRole);
+    erase->setObjectName(QStringLiteral("eraseButton"));
+    QPushButton* cancel = dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelEraseButton"));
+    dialog->setDefaultButton(cancel);
+    dialog->setEscapeButton(cancel);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QMessageBox::buttonClicked, m_state, [this, erase](QAbstractButton* clicked) {
+        if (clicked == erase)
+            m_state->eraseAndContinue();
+        else
+            m_state->keepData();
+    });
+    // Closed by any other way, the question counts as cancelled.
+    connect(dialog, &QDialog::finished, m_state, [this] { m_state->keepData(); });
+    m_eraseDialog = dialog;
+    dialog->open();
+}
+
+} // namespace qf

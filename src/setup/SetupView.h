@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#include <QMessageBox>
+
+namespace qf {
+
+class ConnectForm;
+class SetupState;
+class StartPage;
+class SyncController;
+
+// The two-step flow that connects an App Store Connect key: the form that Apple checks, then
+// the offer to switch on store analytics. The main window shows it without onCancel while no
+// account is connected; the Settings sheet shows it with onCancel, which closes the sheet.
+class SetupView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SetupView(SyncController& sync, std::function<void()> onCancel = {}, QWidget* parent = nullptr);
+
+    SetupState& state() const { return *m_state; }
+    ConnectForm& form() const { return *m_form; }
+    // The page on screen: step 1's or step 2's.
+    StartPage* page() const;
+    QMessageBox* eraseDialog() const { return m_eraseDialog; }
+
+    // The spot at the end of step 1 where the main window's flow offers the demo.
+    void addDemoEntry(QWidget* block);
+
+    static constexpr int kFadeMs = 200;
+
+private:
+    void refresh();
+    void showPage(StartPage* page);
+    StartPage* makeAnalyticsPage();
+    void askErase();
+
+    SetupState* m_state;
+    ConnectForm* m_form;
+    StartPage* m_connectPage;
+    QPointer<StartPage> m_analyticsPage;
+    QPointer<QMessageBox> m_eraseDialog;
+};
+
+} // namespace qf
