@@ -1,6 +1,7 @@
 #include "demo/HandOver.h"
 
 #include "platform/InstanceSignals.h"
+#include "platform/ProcessLaunch.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,6 +15,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <variant>
 
 namespace qf {
 
@@ -23,11 +25,25 @@ const QString kQuitBeforeReady = QStringLiteral("Quillfen quit before its window
 
 } // namespace
 
-HandOver::HandOver(pid_t child, RelaunchFailure onFailure, std::chrono::milliseconds timeout)
-    : m_child(child), m_onFailure(std::move(onFailure))
+HandOver::HandOver(RelaunchFailure onFailure, std::chrono::milliseconds timeout)
+    : m_timeout(timeout), m_onFailure(std::move(onFailure))
 {
+    // Listening before the child exists, so that no ready of it can come first. Without a
+    // session bus no ready can come at all; the child's end and the timeout still count.
+    InstanceSignals::listen(QDBusConnection::sessionBus(), InstanceSignals::ready, this,
+                            SLOT(ready(QString, QDBusMessage)));
+}
+
+void HandOver::launch(const QByteArray& program)
+{
+    const std::variant<pid_t, QString> launched = launchNewInstance(program);
+    if (const QString* failure = std::get_if<QString>(&launched)) {
+        QTimer::singleShot(0, this, [this, text = *failure] { fail(text); });
+        return;
+    }
+    m_child = std::get<pid_t>(launched);
     // A child that already ended and was reaped has no pidfd to give: it quit before its ready.
-    m_pidfd = int(::syscall(SYS_pidfd_open, child, 0));
+    m_pidfd = int(::syscall(SYS_pidfd_open, m_child, 0));
     if (m_pidfd < 0) {
         QTimer::singleShot(0, this, [this] { fail(kQuitBeforeReady); });
         return;
@@ -38,17 +54,7 @@ HandOver::HandOver(pid_t child, RelaunchFailure onFailure, std::chrono::millisec
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &HandOver::timedOut);
-    m_timer->start(timeout);
-
-    // Without a session bus no ready can come; the child's end and the timeout still count.
-    InstanceSignals::listen(QDBusConnection::sessionBus(), InstanceSignals::ready, this,
-                            SLOT(ready(QString, QDBusMessage)));
-}
-
-HandOver::HandOver(const QString& failure, RelaunchFailure onFailure)
-    : m_onFailure(std::move(onFailure))
-{
-    QTimer::singleShot(0, this, [this, failure] { fail(failure); });
+    m_timer->start(m_timeout);
 }
 
 HandOver::~HandOver()
@@ -68,7 +74,7 @@ void HandOver::ready(const QString&, const QDBusMessage& message)
     if (!bus)
         return;
     const QDBusReply<uint> sender = bus->servicePid(message.service());
-    if (!sender.isValid() || pid_t(sender.value()) != m_child)
+    if (m_child <= 0 || !sender.isValid() || pid_t(sender.value()) != m_child)
         return;
     succeed();
 }

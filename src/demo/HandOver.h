@@ -20,10 +20,11 @@ class HandOver : public QObject
     Q_OBJECT
 
 public:
-    HandOver(pid_t child, RelaunchFailure onFailure, std::chrono::milliseconds timeout);
-    // For a child that never started: only reports the failure, after the current event.
-    HandOver(const QString& failure, RelaunchFailure onFailure);
+    HandOver(RelaunchFailure onFailure, std::chrono::milliseconds timeout);
     ~HandOver() override;
+
+    // Starts the child; a failure is reported after the current event.
+    void launch(const QByteArray& program);
 
     pid_t child() const { return m_child; }
     // False once the hand-over has ended; the object goes after the current event.
@@ -40,6 +41,7 @@ private:
     void fail(const QString& text);
     void succeed();
 
+    std::chrono::milliseconds m_timeout;
     pid_t m_child = -1;
     int m_pidfd = -1;
     RelaunchFailure m_onFailure;

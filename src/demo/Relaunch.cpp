@@ -1,14 +1,11 @@
 #include "demo/Relaunch.h"
 
 #include "demo/HandOver.h"
-#include "platform/ProcessLaunch.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
-
-#include <variant>
 
 namespace qf {
 
@@ -35,11 +32,8 @@ void relaunchApp(RelaunchFailure onFailure)
         return;
     const QByteArray program =
         hooks.program.isEmpty() ? QFile::encodeName(QCoreApplication::applicationFilePath()) : hooks.program;
-    const std::variant<pid_t, QString> launched = launchNewInstance(program);
-    if (const QString* failure = std::get_if<QString>(&launched))
-        current = new HandOver(*failure, std::move(onFailure));
-    else
-        current = new HandOver(std::get<pid_t>(launched), std::move(onFailure), hooks.timeout);
+    current = new HandOver(std::move(onFailure), hooks.timeout);
+    current->launch(program);
 }
 
 void quitForNewInstance()
