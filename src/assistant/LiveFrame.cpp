@@ -61,6 +61,11 @@ struct Answer
 
 } // namespace
 
+qsizetype characterCount(const QString& text)
+{
+    return countGraphemes(text, text.size() + 1).count;
+}
+
 QString firstCharacters(const QString& text, qsizetype limit)
 {
     const Graphemes graphemes = countGraphemes(text, limit);

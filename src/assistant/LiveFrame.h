@@ -15,6 +15,9 @@ namespace qf::MCP {
 // Characters here are user-perceived characters (extended grapheme clusters).
 constexpr qsizetype resultCap = 100000;
 
+// The number of user-perceived characters of a text.
+qsizetype characterCount(const QString& text);
+
 // The first `limit` user-perceived characters of a text; the text itself when it has no more.
 QString firstCharacters(const QString& text, qsizetype limit);
 

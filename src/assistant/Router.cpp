@@ -45,6 +45,9 @@ QHash<QString, Entry>& tools()
         {QStringLiteral("ratings"), {ToolAnswer::Result, routedStoreTool<ratingsTool>}},
         {QStringLiteral("sales_summary"), {ToolAnswer::Result, routedStoreTool<salesSummaryTool>}},
         {QStringLiteral("subscriptions"), {ToolAnswer::Result, routedStoreTool<subscriptionsTool>}},
+        {QStringLiteral("conversion_funnel"), {ToolAnswer::Result, routedStoreTool<conversionFunnelTool>}},
+        {QStringLiteral("app_usage"), {ToolAnswer::Result, routedStoreTool<appUsageTool>}},
+        {QStringLiteral("store_listing"), {ToolAnswer::Result, storeListingTool}},
     };
     return table;
 }
