@@ -122,7 +122,8 @@ ChangeLine changeLine(double previous, double current, const QString& previousLa
 namespace {
 
 QWidget* legendContent(const ShareSlice& slice, const PortfolioOverview& overview,
-                       const std::function<QString(double)>& shareText, const Rows<TrackedApp>& apps)
+                       const std::function<QString(double)>& shareText, const Rows<TrackedApp>& apps,
+                       const icu::Locale& locale)
 {
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
@@ -143,7 +144,7 @@ QWidget* legendContent(const ShareSlice& slice, const PortfolioOverview& overvie
     row->addWidget(name, 1);
     row->addSpacing(8);
 
-    auto* amount = new PlainLabel(currencyText(overview.base, 0, slice.value));
+    auto* amount = new PlainLabel(currencyText(overview.base, 0, slice.value, locale));
     amount->setObjectName(QStringLiteral("sliceAmount"));
     amount->setFont(Fonts::tabular(FontRole::text));
     amount->setColor(PaletteColor::inkSecondary);
@@ -164,8 +165,9 @@ QWidget* legendContent(const ShareSlice& slice, const PortfolioOverview& overvie
 
 SliceLegendRow::SliceLegendRow(const ShareSlice& slice, const PortfolioOverview& overview,
                                const std::function<QString(double)>& shareText, const Rows<TrackedApp>& apps,
-                               HoverKey* hovered, OpenDestination open, QWidget* parent)
-    : DonutLegendRow(legendContent(slice, overview, shareText, apps), slice.name, hovered, parent),
+                               HoverKey* hovered, OpenDestination open, const icu::Locale& locale,
+                               QWidget* parent)
+    : DonutLegendRow(legendContent(slice, overview, shareText, apps, locale), slice.name, hovered, parent),
       m_appleID(slice.id),
       m_open(std::move(open))
 {
@@ -186,9 +188,9 @@ void SliceLegendRow::mouseReleaseEvent(QMouseEvent* event)
 
 SliceLegendRow* legendRow(const ShareSlice& slice, const PortfolioOverview& overview,
                           const std::function<QString(double)>& shareText, const Rows<TrackedApp>& apps,
-                          HoverKey* hovered, OpenDestination open)
+                          HoverKey* hovered, OpenDestination open, const icu::Locale& locale)
 {
-    return new SliceLegendRow(slice, overview, shareText, apps, hovered, std::move(open));
+    return new SliceLegendRow(slice, overview, shareText, apps, hovered, std::move(open), locale);
 }
 
 void openSlice(const QString& name, const QList<ShareSlice>& slices, const OpenDestination& open)

@@ -76,7 +76,7 @@ class SliceLegendRow : public DonutLegendRow
 public:
     SliceLegendRow(const ShareSlice& slice, const PortfolioOverview& overview,
                    const std::function<QString(double)>& shareText, const Rows<TrackedApp>& apps, HoverKey* hovered,
-                   OpenDestination open, QWidget* parent = nullptr);
+                   OpenDestination open, const icu::Locale& locale = userLocale(), QWidget* parent = nullptr);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -88,7 +88,7 @@ private:
 
 SliceLegendRow* legendRow(const ShareSlice& slice, const PortfolioOverview& overview,
                           const std::function<QString(double)>& shareText, const Rows<TrackedApp>& apps,
-                          HoverKey* hovered, OpenDestination open);
+                          HoverKey* hovered, OpenDestination open, const icu::Locale& locale = userLocale());
 
 // Opens the app of the first slice with that name on its Lifetime tab; nothing for the gathered
 // slice or an unknown name.
