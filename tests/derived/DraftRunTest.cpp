@@ -254,15 +254,19 @@ TEST_F(DraftRunStoreTest, AVersionWithoutStoredTextsSettlesNoneOfTheRulesThatRea
 TEST_F(DraftRunStoreTest, TextsInPreparationAreJudgedByTheRulesAgain)
 {
     atlas("IN_REVIEW");
-    // Every search word back and the field full; a German page for Germany.
-    addPage("v12", "en-US", "maps,travel,hiking,trails,offline,compass,summit,valleys,forests,meadows,rivers,lakes");
-    addPage("v12", "en-GB", "maps,travel,hiking,trails,offline,compass,summit,valleys,forests,meadows,rivers,lakes");
-    addPage("v12", "de-DE", "karten,reisen");
-    store(kDraftTitlesKey, QVariantMap{{"3", QVariantMap{{"en-US", texts({"Atlas", "Maps for walkers "})}}}});
+    // The removed words back, no search word idle, and a German page for Germany.
+    const QString english = "travel,hiking,trails,offline,compass,summit,valleys,forests,meadows,rivers,lakes,ridges,canyons";
+    addPage("v12", "en-US", english);
+    addPage("v12", "en-GB", english);
+    addPage("v12", "de-DE",
+            "karten,reisen,wandern,pfade,gipfel,kompass,seen,fluesse,waelder,wiesen,schluchten,grate,taeler,berge");
+    store(kDraftTitlesKey,
+          QVariantMap{{"3", QVariantMap{{"en-US", texts({"Atlas", "Maps for walkers and ramblers "})}}}});
 
     const Derived d = compute();
     EXPECT_EQ(draftOf(d, "3", "listing.change").left, 0) << "the removed words are back";
     EXPECT_EQ(draftOf(d, "3", "localization.missing").left, 0) << "Germany gets a German page";
+    EXPECT_EQ(draftOf(d, "3", "listing.searchWords").left, 0) << "no search word left idle";
 
     ASSERT_TRUE(d.strays.contains("3"));
     QStringList sentences;
