@@ -9,16 +9,22 @@
 #include "app/StandInPage.h"
 #include "app/StoreErrorView.h"
 #include "assistant/Server.h"
+#include "demo/DemoData.h"
+#include "demo/DemoHome.h"
+#include "demo/DemoTables.h"
 #include "platform/InstanceSignals.h"
+#include "platform/Paths.h"
 #include "platform/ProcessLaunch.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
+#include "sync/Recompute.h"
 #include "sync/SyncController.h"
 #include "ui/icons/Symbol.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -80,14 +86,19 @@ bool hasArgument(const QStringList& arguments, const char* name)
 Application::Application(const QStringList& arguments, StartUpHooks hooks, QObject* parent)
     : QObject(parent), m_hooks(std::move(hooks))
 {
-    // 1. The appearance before any window; the will-terminate step at quit.
-    m_delegate = new AppDelegate(this);
-
-    // 2. A demo: asked for through the settings, else on the command line.
+    // 1. A demo: asked for through the settings, else on the command line.
     m_demo = demoStandIn::consumeOpenDemo() || hasArgument(arguments, "-demo");
     m_firstRun = hasArgument(arguments, "-firstRun");
 
-    // 3. Outside a demo: settings a demo left behind, then the single-instance step.
+    // 2. A demo works in a private home from here on, before anything else reads a path or a
+    // setting: the user's store, settings, lock file and socket stay untouched.
+    if (m_demo)
+        enterDemoHome();
+
+    // 3. The appearance before any window; the will-terminate step at quit.
+    m_delegate = new AppDelegate(this);
+
+    // 4. Outside a demo: settings a demo left behind, then the single-instance step.
     if (!m_demo) {
         demoStandIn::restoreDemoBackup();
         if (m_hooks.claim)
@@ -96,7 +107,7 @@ Application::Application(const QStringList& arguments, StartUpHooks hooks, QObje
             SingleInstance::claim();
     }
 
-    // 4. The store.
+    // 5. The store; a demo's is generated in memory before the first window.
     if (m_demo) {
         m_container = ModelContainer::inMemory();
         if (!m_container)
@@ -105,7 +116,7 @@ Application::Application(const QStringList& arguments, StartUpHooks hooks, QObje
         if (m_hooks.generateDemoData)
             m_hooks.generateDemoData(*context);
         else
-            demoStandIn::generateDemoData(*context);
+            generateDemoData(*context);
     } else {
         if (hasArgument(arguments, "-resetStore"))
             deleteStoreFiles();
@@ -120,20 +131,39 @@ Application::Application(const QStringList& arguments, StartUpHooks hooks, QObje
         }
     }
 
-    // 5. The controller.
-    m_controller = m_demo ? std::make_unique<SyncController>(m_container, DemoStart{{}, m_firstRun})
-                          : std::make_unique<SyncController>(m_container, false);
+    // 6. The controller; a demo's computation reads the demo's listing tables, not the settings.
+    if (m_demo) {
+        m_controller = std::make_unique<SyncController>(
+            m_container, DemoStart{demoSuggestionRecords(), m_firstRun, demoAnalyticsStates()});
+        m_controller->setDerivedComputation(derivedComputation(demoListingCaches));
+    } else {
+        m_controller = std::make_unique<SyncController>(m_container, false);
+    }
     if (m_storeFailed)
         m_controller->setStoreFailed(true, m_backupExists);
 
-    // 6. The assistant server. A demo leaves the user's socket alone.
-    if (!m_storeFailed && !m_demo)
+    // 7. The assistant server; a demo's socket lies in its private home.
+    if (!m_storeFailed)
         MCP::updateServer(*m_controller);
 
-    // 9. The background work.
+    // 8. The background work.
     if (!m_storeFailed) {
         QCoro::Task<> task = startUpTask(m_controller.get(), m_demo);
     }
+}
+
+void Application::enterDemoHome()
+{
+    try {
+        m_demoHome = makeDemoHome(settingsFilePath());
+    } catch (const DemoHomeError& error) {
+        // Without a home of its own a demo would write into the user's.
+        std::fprintf(stderr, "Demo: %s\n", error.what());
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+    overrideHomeFolder(m_demoHome);
+    removeDemoHomeAtExit(m_demoHome);
 }
 
 Application::~Application()
@@ -224,6 +254,9 @@ int runApplication(int argc, char** argv)
 
     // Workers (a sync, a tool call) are not waited for: a newer copy waits for this one to end.
     MCP::shutDownServer();
+    // _exit skips the handlers that would remove a demo's home.
+    if (application->demo())
+        QDir(application->demoHome()).removeRecursively();
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(status);

@@ -39,6 +39,8 @@ public:
     ~Application() override;
 
     bool demo() const { return m_demo; }
+    // A demo's private folder, which homeFolder() and settingsFilePath() point into.
+    const QString& demoHome() const { return m_demoHome; }
     bool storeFailed() const { return m_storeFailed; }
     bool firstRun() const { return m_firstRun; }
     const std::shared_ptr<ModelContainer>& container() const { return m_container; }
@@ -56,10 +58,12 @@ public:
 private:
     QWidget* makePage(RootPage page, QWidget* parent);
     void startFresh();
+    void enterDemoHome();
 
     StartUpHooks m_hooks;
     AppDelegate* m_delegate = nullptr;
     bool m_demo = false;
+    QString m_demoHome;
     bool m_firstRun = false;
     bool m_storeFailed = false;
     bool m_backupExists = false;

@@ -16,8 +16,4 @@ bool isDemoInstance()
     return false;
 }
 
-void generateDemoData(ModelContext&)
-{
-}
-
 } // namespace qf::demoStandIn

@@ -1,15 +1,11 @@
 #include "demo/DemoHome.h"
 
-#include "platform/JsonSettingsFormat.h"
 #include "platform/Settings.h"
-#include "platform/SettingsJournal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
-#include <QSettings>
 
 #include <cerrno>
 #include <cstdlib>
@@ -24,9 +20,6 @@ namespace qf {
 namespace {
 
 const QString kPrefix = QStringLiteral("quillfen-demo-");
-
-// The settings file's own bookkeeping, which means nothing beside a copy.
-const QString kJournalTokenKey = QStringLiteral("$journal");
 
 bool processExists(qint64 pid)
 {
@@ -81,30 +74,10 @@ void removeStaleDemoHomes(const QString& parent)
 
 void copyDemoSettings(const QString& from, const QString& to)
 {
-    // The keys in the file, and those that only the journal beside it has added to so far.
-    QStringList keys = QSettings(from, JsonSettingsFormat::format()).allKeys();
-    {
-        SettingsJournal journal(from + QStringLiteral(".journal"));
-        SettingsJournal::Lock lock(journal, false, false);
-        if (lock) {
-            journal.refresh();
-            keys += journal.items().keys();
-        }
-    }
-
-    const Settings user(from);
-    Settings copy(to);
-    QSet<QString> done;
-    for (const QString& key : keys) {
-        if (key == QLatin1String("openDemo") || key == QLatin1String("demoBackup") || key == kJournalTokenKey ||
-            done.contains(key))
-            continue;
-        done.insert(key);
-        const QVariant value = user.value(key);
-        if (value.isValid())
-            copy.setValue(key, value);
-    }
-    copy.sync();
+    QVariantMap values = Settings(from).snapshot();
+    values.remove(QStringLiteral("openDemo"));
+    values.remove(QStringLiteral("demoBackup"));
+    Settings(to).replaceAll(values);
 }
 
 QString makeDemoHome(const QString& userSettingsFile, const QString& parent)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <mutex>
 #include <sys/stat.h>
 
 namespace qf {
@@ -30,10 +31,36 @@ QString ensurePrivateFolder(const QString& path)
     return path;
 }
 
+std::mutex g_overrideMutex;
+QString* g_override = nullptr; // never freed: paths may still be asked for while the process ends
+
 } // namespace
+
+void overrideHomeFolder(const QString& folder)
+{
+    const std::lock_guard lock(g_overrideMutex);
+    if (!g_override)
+        g_override = new QString;
+    *g_override = QDir::cleanPath(folder);
+}
+
+QString homeFolderOverride()
+{
+    const std::lock_guard lock(g_overrideMutex);
+    return g_override ? *g_override : QString();
+}
+
+void clearHomeFolderOverrideForTesting()
+{
+    const std::lock_guard lock(g_overrideMutex);
+    if (g_override)
+        g_override->clear();
+}
 
 QString homeFolder()
 {
+    if (const QString folder = homeFolderOverride(); !folder.isEmpty())
+        return ensurePrivateFolder(folder);
     const QString override = envPath("QUILLFEN_HOME");
     if (!override.isEmpty())
         return ensurePrivateFolder(override);
@@ -42,6 +69,8 @@ QString homeFolder()
 
 QString settingsFilePath()
 {
+    if (const QString folder = homeFolderOverride(); !folder.isEmpty())
+        return ensurePrivateFolder(folder) + QStringLiteral("/settings.json");
     const QString override = envPath("QUILLFEN_HOME");
     const QString folder = !override.isEmpty() ? ensurePrivateFolder(override)
                                                : ensurePrivateFolder(xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")));

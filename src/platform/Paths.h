@@ -12,4 +12,15 @@ QString homeFolder();
 // settings.json in $QUILLFEN_HOME when that is set, else in $XDG_CONFIG_HOME/quillfen/.
 QString settingsFilePath();
 
+// Points homeFolder() and settingsFilePath() (<folder>/settings.json) at `folder` for the rest of
+// the process, whatever the environment says. For a demo run, which must never touch the user's
+// files; set once, before anything reads a path. Programs the process launches still get the
+// user's environment and so the user's folders.
+void overrideHomeFolder(const QString& folder);
+// The override in effect, or an empty string.
+QString homeFolderOverride();
+
+// Drops the override, so that tests can start a demo more than once in one process.
+void clearHomeFolderOverrideForTesting();
+
 } // namespace qf

@@ -290,6 +290,55 @@ bool Settings::update(const QString& key, const std::function<QVariant(const QVa
     return true;
 }
 
+QVariantMap Settings::snapshot() const
+{
+    QVariantMap values;
+    const QStringList keys = m_settings->allKeys();
+    for (const QString& key : keys) {
+        if (key != journalTokenKey)
+            values.insert(key, value(key));
+    }
+    if (journalApplies()) {
+        const QHash<QString, QVariantList>& items = m_journal->items();
+        for (auto it = items.cbegin(); it != items.cend(); ++it)
+            values.insert(it.key(), value(it.key()));
+    }
+    return values;
+}
+
+bool Settings::replaceAll(const QVariantMap& values)
+{
+    QList<std::pair<QString, QVariant>> stored;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key() == journalTokenKey || !it.value().isValid())
+            continue;
+        const auto normal = JsonSettingsFormat::normalized(it.value());
+        if (!normal) {
+            qWarning("Settings: refusing to store %s: a value of type %s (or one inside it) has no stored form",
+                     qPrintable(it.key()), it.value().typeName());
+            return false;
+        }
+        stored.append({it.key(), *normal});
+    }
+
+    // The journal's lock, made when missing, keeps every other writer out until the journal,
+    // whose items the new file replaces, is gone.
+    SettingsJournal::Lock lock(*m_journal, true, true);
+    syncFile();
+    m_settings->clear();
+    for (const auto& [key, value] : std::as_const(stored))
+        m_settings->setValue(key, value);
+    m_dirty = true;
+    syncFile();
+    if (m_settings->status() == QSettings::AccessError)
+        return false;
+    if (lock)
+        m_journal->discard();
+    else
+        m_journal->forget();
+    return true;
+}
+
 // QSettings keeps its parsed copy of the file while the file's size and time stay the same, and
 // the time moves in clock ticks: a write of the same size by another process within one tick
 // would go unseen. The text itself is always current. (A malformed file was reported and kept

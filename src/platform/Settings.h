@@ -62,6 +62,16 @@ public:
     // warning) when the new value has no stored form; nothing changes then.
     bool update(const QString& key, const std::function<QVariant(const QVariant&)>& change);
 
+    // Every key with its value, the journal's items folded in, as of the last read of the file
+    // (construction or sync()); pending changes of this object included.
+    QVariantMap snapshot() const;
+
+    // Replaces the whole file with `values` in one atomic rewrite, under the lock every writer of
+    // the file takes, so that no write of another process falls between and nothing appended
+    // before counts afterwards. False (with a warning) when a value has no stored form (nothing
+    // changes then) or the file could not be written.
+    bool replaceAll(const QVariantMap& values);
+
     // Writes pending changes, merging what other processes wrote to other keys, and takes in
     // what they appended. A write also folds the journal into the file and deletes it.
     void sync();

@@ -187,6 +187,7 @@ void SyncController::start(const DemoStart& demo)
     if (m_demo) {
         m_status = QStringLiteral("Demo data · sync is off");
         m_d.subjects = demo.subjects;
+        m_demoAnalytics = demo.analytics;
         if (demo.firstRun)
             m_connected = false;
     } else {

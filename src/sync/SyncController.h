@@ -68,8 +68,9 @@ using ScheduleSleeper = std::function<void(std::chrono::seconds duration, std::f
 // What a demo run brings along; the demo's data lives above this folder.
 struct DemoStart
 {
-    QMap<QString, QStringList> subjects; // the demo's suggestion subjects
-    bool firstRun = false;               // the setup flow is shown over the demo, so nothing is connected
+    QMap<QString, QStringList> subjects;   // the demo's suggestion subjects
+    bool firstRun = false;                 // the setup flow is shown over the demo, so nothing is connected
+    QMap<QString, QString> analytics = {}; // Apple ID → "on" / "off"; an app that is off is off since today
 };
 
 // True when the process was started with "-firstRun".
@@ -395,6 +396,7 @@ private:
     QDateTime m_lastQuick;
     QStringList m_quickProblems;
     std::optional<QDateTime> m_quickTriedAt;
+    StringMap m_demoAnalytics;
     StringMap m_analyticsState;
     StringMap m_analyticsRequestedOn;
     StringMap m_analyticsOffSince;

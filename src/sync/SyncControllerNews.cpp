@@ -14,12 +14,14 @@ void SyncController::loadAnalyticsState()
     if (m_demo) {
         if (!m_analyticsState.isEmpty())
             return;
-        setAnalyticsState({
-            {QStringLiteral("900000001"), QStringLiteral("on")},
-            {QStringLiteral("900000002"), QStringLiteral("on")},
-            {QStringLiteral("900000003"), QStringLiteral("off")},
-        });
-        setAnalyticsOffSince({{QStringLiteral("900000003"), dayFormatter().format(currentTime())}});
+        setAnalyticsState(m_demoAnalytics);
+        StringMap offSince;
+        const QString today = dayFormatter().format(currentTime());
+        for (auto it = m_demoAnalytics.cbegin(); it != m_demoAnalytics.cend(); ++it) {
+            if (it.value() == QLatin1String("off"))
+                offSince.insert(it.key(), today);
+        }
+        setAnalyticsOffSince(offSince);
         return;
     }
     setAnalyticsState(stored::strings(*m_settings, QStringLiteral("analyticsState")));

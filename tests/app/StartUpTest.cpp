@@ -7,9 +7,12 @@
 #include "app/SettingsWindow.h"
 #include "assistant/Server.h"
 #include "connect/Credentials.h"
+#include "demo/DemoTables.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
+#include "store/Entities.h"
 #include "store/ReportEntities.h"
 #include "store/StoreFile.h"
 #include "support/ControllerHarness.h"
@@ -22,9 +25,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace qf {
 namespace {
@@ -43,6 +50,10 @@ protected:
     void SetUp() override
     {
         qputenv("QUILLFEN_ASC_URL", "http://127.0.0.1:9");
+        // A demo's private home goes here, not into the real runtime folder.
+        m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        m_runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         Credentials::remove();
         Settings settings;
         settings.setValue(QStringLiteral("baseCurrency"), QStringLiteral("USD"));
@@ -51,13 +62,24 @@ protected:
 
     void TearDown() override
     {
+        stop();
+        MCP::shutDownServer();
+        clearHomeFolderOverrideForTesting();
+        Credentials::remove();
+        qunsetenv("QUILLFEN_ASC_URL");
+        if (m_hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", m_runtime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    void stop()
+    {
         if (app) {
             EXPECT_TRUE(spinUntil([this] { return idle(app->controller()); }));
             app.reset();
         }
-        MCP::shutDownServer();
-        Credentials::remove();
-        qunsetenv("QUILLFEN_ASC_URL");
+        clearHomeFolderOverrideForTesting();
     }
 
     Application& start(const QStringList& arguments, StartUpHooks hooks = {})
@@ -87,19 +109,24 @@ protected:
     }
 
     TempHome home;
+    QTemporaryDir runtime;
     FakeRateService rates;
     int claims = 0;
     int opens = 0;
     bool storePresentAtOpen = false;
     std::unique_ptr<Application> app;
+
+private:
+    bool m_hadRuntime = false;
+    QByteArray m_runtime;
 };
 
 TEST_F(StartUpTest, ADemoLeavesTheStoreFilesAloneAndNeverClaims)
 {
     writeStore("not a store");
+    const QString userStore = defaultStoreUrl();
     Application& started = start({QStringLiteral("-demo"), QStringLiteral("-resetStore")});
-    EXPECT_TRUE(QFile::exists(defaultStoreUrl()));
-    QFile file(defaultStoreUrl());
+    QFile file(userStore);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "not a store");
     EXPECT_TRUE(started.demo());
@@ -107,6 +134,60 @@ TEST_F(StartUpTest, ADemoLeavesTheStoreFilesAloneAndNeverClaims)
     EXPECT_EQ(claims, 0);
     EXPECT_EQ(opens, 0);
     EXPECT_EQ(page(), RootPage::dashboard);
+}
+
+// A demo reads and writes only a private home with a copy of the user's settings: the user's file,
+// store and socket stay as they were, while the demo serves its own socket and shows the generated
+// account through the demo tables.
+TEST_F(StartUpTest, ADemoRunsInAPrivateHomeOnTheGeneratedAccount)
+{
+    {
+        Settings user;
+        user.setValue(QStringLiteral("mcpEnabled"), true);
+        user.setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
+        user.setValue(QStringLiteral("demoBackup"), QVariantMap{{"appearance", "light"}});
+        user.sync();
+    }
+    const QString userSettings = settingsFilePath();
+    const QByteArray userBytes = [&] {
+        QFile file(userSettings);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVariantMap expectedCopy = Settings().snapshot();
+    expectedCopy.remove(QStringLiteral("demoBackup"));
+    const QStringList userFiles = QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    Application& started = start({QStringLiteral("-demo")});
+    const QString privateHome = started.demoHome();
+    EXPECT_EQ(QFileInfo(privateHome).path(), runtime.path());
+    EXPECT_TRUE(QFileInfo(privateHome).fileName().startsWith(QStringLiteral("quillfen-demo-%1-").arg(::getpid())));
+    EXPECT_EQ(homeFolder(), privateHome);
+    EXPECT_EQ(settingsFilePath(), privateHome + QStringLiteral("/settings.json"));
+    EXPECT_EQ(Settings().snapshot(), expectedCopy);
+
+    // The socket follows the copied switch, in the private home.
+    EXPECT_TRUE(MCP::serverRunning());
+    EXPECT_TRUE(QFileInfo(privateHome + QStringLiteral("/mcp.sock")).exists());
+
+    // The generated account, with the computation reading the demo's own tables.
+    SyncController& controller = started.controller();
+    EXPECT_EQ(started.viewContext()->count<TrackedApp>(), 3);
+    EXPECT_EQ(controller.d().subjects, demoSuggestionRecords());
+    EXPECT_EQ(controller.analyticsState(), demoAnalyticsStates());
+    ASSERT_TRUE(spinUntil([&] { return controller.loaded(); }));
+    EXPECT_FALSE(controller.d().priceChanges.value(QStringLiteral("900000002")).isEmpty());
+
+    // What the demo writes ends in its copy.
+    Settings demoSettings;
+    demoSettings.setValue(QStringLiteral("appearance"), QStringLiteral("light"));
+    demoSettings.sync();
+    stop();
+
+    QFile file(userSettings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), userBytes);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), userFiles)
+        << "no store, lock file or socket in the user's home";
 }
 
 TEST_F(StartUpTest, ResetStoreRemovesTheFilesBeforeTheOpen)
@@ -192,8 +273,7 @@ TEST_F(StartUpTest, ADemoShowsTheDashboardUnlessStartedAsAFirstRun)
     for (const auto& c : cases) {
         start(c.arguments);
         EXPECT_EQ(page(), c.expected) << c.arguments.join(' ').toStdString();
-        EXPECT_TRUE(spinUntil([this] { return idle(app->controller()); }));
-        app.reset();
+        stop();
     }
 }
 

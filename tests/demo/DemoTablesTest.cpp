@@ -115,7 +115,7 @@ TEST_F(DemoControllerTest, StartsFromTheDemoTables)
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
 
-    const SyncController& c = startDemo(DemoStart{demoSuggestionRecords(), false});
+    const SyncController& c = startDemo(DemoStart{demoSuggestionRecords(), false, demoAnalyticsStates()});
     EXPECT_EQ(c.d().subjects, demoSuggestionRecords());
     EXPECT_EQ(c.analyticsState(), demoAnalyticsStates());
     EXPECT_EQ(c.analyticsOffSince(), (SyncController::StringMap{{"900000003", todayKey(clock.now())}}));
@@ -137,7 +137,7 @@ TEST_F(DemoControllerTest, TheComputationReadsTheDemoTables)
     generateDemoData(*container->makeContext());
 
     computation = derivedComputation(demoListingCaches);
-    const SyncController& c = startDemo(DemoStart{demoSuggestionRecords(), false});
+    const SyncController& c = startDemo(DemoStart{demoSuggestionRecords(), false, demoAnalyticsStates()});
     ASSERT_TRUE(c.loaded());
 
     const auto& unlock = demoIAPPrices().value(QStringLiteral("910000003"));

@@ -84,5 +84,24 @@ TEST(PathsTest, WithoutOverrideDataAndSettingsFollowTheXdgFolders)
     EXPECT_FALSE(QFileInfo::exists("relative"));
 }
 
+// The process-wide override (a demo's private folder) wins over every variable, leaves the
+// environment as it is for programs the process starts, and once dropped the variables count again.
+TEST(PathsTest, TheProcessOverrideWinsOverTheEnvironment)
+{
+    test::TempHome temp;
+    const QString privateHome = temp.file("demo");
+    overrideHomeFolder(privateHome + "/");
+    EXPECT_EQ(homeFolderOverride(), privateHome);
+    EXPECT_EQ(homeFolder(), privateHome);
+    EXPECT_EQ(settingsFilePath(), privateHome + "/settings.json");
+    EXPECT_EQ(modeBits(privateHome), ownerOnly);
+    EXPECT_EQ(qEnvironmentVariable("QUILLFEN_HOME"), temp.path());
+
+    clearHomeFolderOverrideForTesting();
+    EXPECT_TRUE(homeFolderOverride().isEmpty());
+    EXPECT_EQ(homeFolder(), temp.path());
+    EXPECT_EQ(settingsFilePath(), temp.file("settings.json"));
+}
+
 } // namespace
 } // namespace qf

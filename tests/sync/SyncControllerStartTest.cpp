@@ -134,10 +134,11 @@ TEST_F(SyncControllerStartTest, DemoRunsReadNothingOfTheUsersOwn)
     store("analyticsState", QVariantMap{{"100", "requested"}});
     const QMap<QString, QStringList> subjects{{"900000001|conversion.country", {"DE"}},
                                               {"900000002|listing.screenshotsLanguage", {"fr-FR"}}};
+    const SyncController::StringMap analytics{{"900000001", "on"}, {"900000002", "on"}, {"900000003", "off"}};
 
     for (const bool firstRun : {false, true}) {
         SCOPED_TRACE(firstRun);
-        const SyncController& c = startDemo(DemoStart{subjects, firstRun});
+        const SyncController& c = startDemo(DemoStart{subjects, firstRun, analytics});
         EXPECT_TRUE(c.demo());
         EXPECT_TRUE(c.d().demo);
         EXPECT_EQ(c.status(), "Demo data · sync is off");
@@ -145,8 +146,7 @@ TEST_F(SyncControllerStartTest, DemoRunsReadNothingOfTheUsersOwn)
         EXPECT_TRUE(c.d().dismissed.isEmpty());
         EXPECT_TRUE(c.d().liveSeen.isEmpty());
         EXPECT_EQ(c.d().subjects, subjects);
-        EXPECT_EQ(c.analyticsState(), (SyncController::StringMap{
-                                          {"900000001", "on"}, {"900000002", "on"}, {"900000003", "off"}}));
+        EXPECT_EQ(c.analyticsState(), analytics);
         EXPECT_EQ(c.analyticsOffSince(), (SyncController::StringMap{{"900000003", todayKey(clock.now())}}));
         EXPECT_TRUE(c.analyticsRequestedOn().isEmpty());
     }
