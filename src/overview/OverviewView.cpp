@@ -142,6 +142,7 @@ void OverviewView::rebuild()
         delete item;
     }
     m_page = nullptr;
+    m_brief = nullptr;
 
     if (showsPage()) {
         m_page = new QWidget(m_body);
@@ -154,7 +155,7 @@ void OverviewView::rebuild()
         buildSections(column);
         auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(m_page);
+        line->addWidget(m_page, 1);
         line->addStretch(0);
         rows->addLayout(line);
     } else {
@@ -185,9 +186,25 @@ QWidget* OverviewView::makeHeader()
     header->setObjectName(QStringLiteral("overviewHeader"));
     auto* rows = new QVBoxLayout(header);
     rows->setContentsMargins(0, 0, 0, 0);
-    const PortfolioOverview& overview = m_in.overviews[m_period];
-    rows->addWidget(new BriefCard(briefLines(m_in, m_daily, *m_seen, overview.base), m_seen->seenAt, m_open));
+    m_brief = makeBrief();
+    rows->addWidget(m_brief);
     return header;
+}
+
+BriefCard* OverviewView::makeBrief() const
+{
+    const PortfolioOverview overview = m_in.overviews.value(m_period);
+    return new BriefCard(briefLines(m_in, m_daily, *m_seen, overview.base), m_seen->seenAt, m_open);
+}
+
+void OverviewView::refreshBrief()
+{
+    if (!m_brief)
+        return;
+    BriefCard* card = makeBrief();
+    delete m_brief->parentWidget()->layout()->replaceWidget(m_brief, card);
+    m_brief->deleteLater();
+    m_brief = card;
 }
 
 void OverviewView::showEvent(QShowEvent* event)
@@ -224,7 +241,7 @@ void OverviewView::restoreScroll()
 void OverviewView::loadSeen()
 {
     m_seen->loadSeen(SeenData::from(m_in, m_latest));
-    rebuild();
+    refreshBrief();
     emit seenLoaded();
 }
 

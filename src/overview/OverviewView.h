@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace qf {
 
+class BriefCard;
 class HoverKey;
 class OverviewSeenState;
 class Settings;
@@ -55,6 +56,7 @@ public:
     bool showsPage() const;
     // The column of sections; null while the empty state shows.
     QWidget* page() const { return m_page; }
+    BriefCard* brief() const { return m_brief; }
 
     Binding<PortfolioOrder>& order() { return m_order; }
     const Open& open() const { return m_open; }
@@ -76,6 +78,9 @@ private:
     void buildSections(QVBoxLayout* column);
     // The title row and the brief.
     QWidget* makeHeader();
+    BriefCard* makeBrief() const;
+    // Tells the brief again after the seen state changed.
+    void refreshBrief();
     void restoreScroll();
     void loadSeen();
     void dataChanged(const std::optional<QString>& oldLatest, const QStringList& oldReached);
@@ -92,6 +97,7 @@ private:
     HoverKey* m_hoveredSlice;
     QWidget* m_body = nullptr;
     QWidget* m_page = nullptr;
+    BriefCard* m_brief = nullptr;
     bool m_restoring = false;
     bool m_visitStarted = false;
 };

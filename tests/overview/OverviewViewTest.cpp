@@ -1,0 +1,205 @@
+#include "OverviewFixtures.h"
+
+#include "overview/BriefCard.h"
+#include "overview/OverviewSeenState.h"
+#include "overview/OverviewView.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "support/TempHome.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <support/Screenshot.h>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+const QString kToday = QStringLiteral("2026-03-03");
+const QString kYesterday = QStringLiteral("2026-03-02");
+
+class OverviewViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setClockForTesting([] { return test::noonOn(kToday); });
+        in.apps = {test::makeApp(QStringLiteral("1"), QStringLiteral("Habit Garden")),
+                   test::makeApp(QStringLiteral("2"), QStringLiteral("Photo Fix"))};
+        in.overviews[Period::months] = test::overviewWith({QStringLiteral("Habit Garden")});
+        in.lifetime[QStringLiteral("1")] =
+            test::lifetimeOf({{"2026-02-28", {30, 12}}, {"2026-03-01", {25, 9}}, {kYesterday, {41, 20}}});
+    }
+    void TearDown() override { setClockForTesting({}); }
+
+    std::unique_ptr<OverviewView> makeView()
+    {
+        return std::make_unique<OverviewView>(Binding<PortfolioOrder>::to(order), Binding<double>::to(scrollY),
+                                              in.overviews, in.apps, in.findings, in.lifetime, in.milestones,
+                                              in.newSuggestions, in.results, in.reviews, in.progress, in.dayWhy,
+                                              in.moments, in.analyticsOff, in.demo,
+                                              [this](const Destination& d) { opened.append(d); });
+    }
+
+    static void showAndLoad(OverviewView& view)
+    {
+        QSignalSpy loaded(&view, &OverviewView::seenLoaded);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(2000));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    test::TempHome home;
+    OverviewInputs in;
+    PortfolioOrder order = defaultPortfolioOrder();
+    double scrollY = 0;
+    QList<Destination> opened;
+};
+
+TEST_F(OverviewViewTest, PageOrEmptyState)
+{
+    const PortfolioOverview none = test::overviewWith({});
+    const PortfolioOverview some = test::overviewWith({QStringLiteral("Habit Garden")});
+    const struct {
+        const char* name;
+        QMap<Period, PortfolioOverview> overviews;
+        bool page;
+    } cases[] = {
+        {"no overviews", {}, false},
+        {"no overview has rows", {{Period::months, none}, {Period::days, none}}, false},
+        {"only another period has rows", {{Period::months, none}, {Period::weeks, some}}, true},
+        {"rows but no overview of the period", {{Period::weeks, some}}, false},
+        {"the period has rows", {{Period::months, some}}, true},
+    };
+    for (const auto& c : cases) {
+        in.overviews = c.overviews;
+        auto view = makeView();
+        EXPECT_EQ(view->showsPage(), c.page) << c.name;
+        EXPECT_EQ(view->page() != nullptr, c.page) << c.name;
+        EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("overviewEmpty")) != nullptr, !c.page) << c.name;
+    }
+}
+
+TEST_F(OverviewViewTest, PeriodComesFromTheSetting)
+{
+    const struct {
+        QVariant stored;
+        Period period;
+    } cases[] = {
+        {QVariant(), Period::months},
+        {QStringLiteral("Weeks"), Period::weeks},
+        {QStringLiteral("Days"), Period::days},
+        {QStringLiteral("weeks"), Period::months},
+        {3, Period::months},
+    };
+    for (const auto& c : cases) {
+        {
+            Settings settings;
+            settings.setValue(QStringLiteral("portfolioPeriod"), c.stored);
+            settings.sync();
+        }
+        EXPECT_EQ(makeView()->period(), c.period) << c.stored.toString().toStdString();
+    }
+    auto view = makeView();
+    view->setPeriod(Period::years);
+    EXPECT_EQ(Settings().string(QStringLiteral("portfolioPeriod")), QStringLiteral("Years"));
+}
+
+TEST_F(OverviewViewTest, AWideWindowKeepsThePageAtTheLeft)
+{
+    auto view = makeView();
+    view->resize(2000, 700);
+    showAndLoad(*view);
+    ASSERT_NE(view->page(), nullptr);
+    const QRect page = view->page()->geometry();
+    EXPECT_EQ(page.x(), 0);
+    EXPECT_EQ(page.width(), 1240);
+    // The padding is inside that width.
+    EXPECT_EQ(view->brief()->mapTo(view->page(), QPoint(0, 0)), QPoint(36, 36));
+    EXPECT_EQ(view->brief()->width(), 1240 - 2 * 36);
+}
+
+TEST_F(OverviewViewTest, ScrollPositionIsKeptAndRestoredBeforeTheMarkersAreRead)
+{
+    auto tall = [](OverviewView& view) {
+        auto* filler = new QWidget;
+        filler->setFixedHeight(3000);
+        view.page()->layout()->addWidget(filler);
+    };
+    auto view = makeView();
+    tall(*view);
+    view->resize(600, 400);
+    showAndLoad(*view);
+    view->verticalScrollBar()->setValue(600);
+    EXPECT_EQ(scrollY, 600);
+
+    // Coming back to the page, in the same view or in a new one.
+    for (const bool fresh : {false, true}) {
+        view->hide();
+        if (fresh) {
+            view = makeView();
+            tall(*view);
+            view->resize(600, 400);
+        }
+        int valueWhenLoaded = -1;
+        QObject::connect(view.get(), &OverviewView::seenLoaded, view.get(),
+                         [&] { valueWhenLoaded = view->verticalScrollBar()->value(); });
+        showAndLoad(*view);
+        EXPECT_EQ(valueWhenLoaded, 600) << (fresh ? "new view" : "same view");
+        EXPECT_EQ(view->verticalScrollBar()->value(), 600);
+        EXPECT_EQ(scrollY, 600);
+    }
+    EXPECT_TRUE(Settings().date(QStringLiteral("portfolioSeenAt")).has_value());
+}
+
+TEST_F(OverviewViewTest, BriefRowsOpenTheirAppAndTab)
+{
+    in.demo = true; // a day back: the review and the day are told
+    in.reviews = {test::makeReview("r1", "2", kYesterday, 2, "USA", "Edges got worse")};
+    auto view = makeView();
+    view->resize(900, 600);
+    showAndLoad(*view);
+    const QList<BriefRow*> rows = view->brief()->rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->line().id, QStringLiteral("review.r1"));
+    EXPECT_TRUE(rows[0]->isEnabled());
+    EXPECT_EQ(rows[1]->line().id, QStringLiteral("day.2026-03-02"));
+    EXPECT_FALSE(rows[1]->isEnabled());
+
+    QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(20, 8));
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(20, 8));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], (Destination{SidebarItem::app(QStringLiteral("2")), AppTab::lifetime}));
+    EXPECT_EQ(BriefCard::heading(view->seen().seenAt, test::kUS), QStringLiteral("SINCE YOU LAST LOOKED · Mar 2"));
+    EXPECT_EQ(BriefCard::heading(std::nullopt), QStringLiteral("SINCE YOU LAST LOOKED"));
+}
+
+TEST_F(OverviewViewTest, TheWatchersRunOnChangesOnly)
+{
+    in.milestones.reached = {test::reachedMilestone("money.10", std::nullopt, "$10 Proceeds", "2026-03-01")};
+    auto view = makeView();
+    view->setInputs(in); // the same data again
+    Settings settings;
+    EXPECT_FALSE(settings.contains(QStringLiteral("portfolioSeenDay")));
+    EXPECT_FALSE(settings.contains(QStringLiteral("milestonesSeen")));
+
+    in.milestones.reached.prepend(test::reachedMilestone("money.50", std::nullopt, "$50 Proceeds", kYesterday));
+    view->setInputs(in);
+    EXPECT_EQ(Settings().string(QStringLiteral("portfolioSeenDay")), kYesterday);
+    EXPECT_EQ(Settings().value(QStringLiteral("milestonesSeen")).toStringList(),
+              (QStringList{"money.10", "money.50"}));
+
+    in.lifetime[QStringLiteral("1")].daily.insert(*dayFormatter().parse(kToday), DayTotals{3, 1});
+    view->setInputs(in);
+    EXPECT_EQ(Settings().string(QStringLiteral("portfolioSeenDay")), kToday);
+    EXPECT_EQ(view->seen().seenDay, kYesterday); // filled by the first change, kept since
+}
+
+} // namespace
+} // namespace qf
