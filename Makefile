@@ -26,7 +26,8 @@ bench: deps
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks
 	cmake --build $(RELEASE_DIR) --target run-benchmarks
 
-# The demo's home lies in the build tree, so that no file of the user's is touched.
+# A demo works in a private folder of its own; the home in the build tree keeps what it launches
+# (a normal copy, the relay) away from the user's files as well.
 demo: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target quillfen

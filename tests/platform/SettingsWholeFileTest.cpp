@@ -82,12 +82,9 @@ TEST_F(SettingsWholeFileTest, ReplaceAllLeavesExactlyTheGivenKeys)
     Settings early(path()); // read before the other writers below
     early.setValue(QStringLiteral("old"), true);
     early.sync();
+    ASSERT_TRUE(Settings(path()).appendToList(QStringLiteral("kept"), QStringLiteral("appended before")));
+    // Last, so that nothing in this process has read its keys.
     writeFromAnotherProcess(QStringLiteral("late."));
-    {
-        Settings other(path());
-        ASSERT_TRUE(other.contains(QStringLiteral("late.0")));
-        ASSERT_TRUE(other.appendToList(QStringLiteral("kept"), QStringLiteral("appended before")));
-    }
 
     const QVariantMap values{
         {"kept", QVariantList{"new"}},
