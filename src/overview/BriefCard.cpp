@@ -94,7 +94,9 @@ QSize BriefRow::sizeHint() const
 
 QSize BriefRow::minimumSizeHint() const
 {
-    return {kIconSize * 4, heightForWidth(kIconSize * 4)};
+    // The height at a width is heightForWidth's; a narrow width's many lines are no minimum.
+    const int oneLine = int(std::ceil(QFontMetricsF(font()).height()));
+    return {kIconSize * 4, qMax(oneLine, kIconSize) + 2 * kVerticalPadding};
 }
 
 void BriefRow::paintEvent(QPaintEvent*)

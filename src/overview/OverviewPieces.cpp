@@ -141,7 +141,7 @@ QWidget* legendContent(const ShareSlice& slice, const PortfolioOverview& overvie
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setMinimumWidth(24);
     name->setToolTip(plainToolTip(slice.name));
-    row->addWidget(name, 1);
+    row->addWidget(name, 1, Qt::AlignVCenter);
     row->addSpacing(8);
 
     auto* amount = new PlainLabel(currencyText(overview.base, 0, slice.value, locale));

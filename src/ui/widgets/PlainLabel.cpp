@@ -133,8 +133,10 @@ void PlainLabel::paintEvent(QPaintEvent* event)
     const QRect r = contentsRect();
     const QFontMetrics fm(font());
     int y = r.top();
+    // Each line keeps the label's horizontal alignment, such as a centred name under an icon.
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
     for (const QString& line : visibleLines(r.width())) {
-        p.drawText(QRect(r.left(), y, r.width(), fm.height()), Qt::AlignLeading | Qt::AlignVCenter, line);
+        p.drawText(QRect(r.left(), y, r.width(), fm.height()), horizontal | Qt::AlignVCenter, line);
         y += fm.lineSpacing();
     }
 }
