@@ -1,12 +1,6 @@
-#include "derived/ComputeDerived.h"
+#include "DerivedStoreFixture.h"
 #include "derived/DerivedCaches.h"
 #include "derived/DraftRun.h"
-#include "platform/Clock.h"
-#include "platform/Settings.h"
-#include "store/DayKey.h"
-#include "store/ModelContainer.h"
-#include "store/ModelContext.h"
-#include "store/StoreTestSupport.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -24,17 +18,8 @@
 namespace qf {
 namespace {
 
-const QString kToday = QStringLiteral("2025-03-05");
-
-QString day(int offset)
-{
-    return shiftDay(kToday, offset);
-}
-
-QVariantList texts(const QStringList& list)
-{
-    return QVariantList(list.cbegin(), list.cend());
-}
+using test::day;
+using test::texts;
 
 Brain::ListingChange::Language changedLanguage(const QString& locale, QStringList removed)
 {
@@ -95,37 +80,12 @@ TEST(DraftRunTest, ListingChangeCountsItsLanguagesAndSettlesWhenEveryChangeIsUnd
     EXPECT_FALSE(draftStatusStep(live, {}, VersionTables{}).suggestions[0].draft);
 }
 
-class DraftRunStoreTest : public test::StoreTest
+class DraftRunStoreTest : public test::DerivedStoreTest
 {
 protected:
-    void SetUp() override
-    {
-        test::StoreTest::SetUp();
-        setClockForTesting([this] { return now; });
-    }
-    void TearDown() override { setClockForTesting({}); }
-
-    Derived compute()
-    {
-        context->save();
-        const std::unique_ptr<ModelContext> own = container->makeContext();
-        Settings settings;
-        Derived value = Derived::empty();
-        computeDerived(value, *own, settings);
-        return value;
-    }
-
     static std::optional<Suggestion> suggestionOf(const Derived& d, const QString& appleID, const char* key)
     {
-        for (const Finding& finding : d.findings) {
-            if (finding.appleID != appleID)
-                continue;
-            for (const Suggestion& suggestion : finding.suggestions) {
-                if (suggestion.key == QLatin1String(key))
-                    return suggestion;
-            }
-        }
-        return std::nullopt;
+        return DerivedStoreTest::suggestionOf(d.findings, appleID, key);
     }
 
     static Brain::DraftStatus draftOf(const Derived& d, const QString& appleID, const char* key)
@@ -134,26 +94,6 @@ protected:
         EXPECT_TRUE(suggestion) << "no " << key;
         EXPECT_TRUE(suggestion && suggestion->draft) << "no draft status on " << key;
         return suggestion && suggestion->draft ? *suggestion->draft : Brain::DraftStatus{};
-    }
-
-    void store(const char* key, const QVariant& value)
-    {
-        Settings settings;
-        settings.setValue(QString::fromLatin1(key), value);
-        settings.sync();
-    }
-
-    void addApp(const QString& appleID, const QString& name)
-    {
-        context->insert(std::make_shared<TrackedApp>(appleID, "com.example." + appleID, name));
-    }
-
-    void addVersion(const QString& versionID, const QString& appleID, const QString& version, const char* state,
-                    QDate created)
-    {
-        auto row = std::make_shared<AppVersion>(versionID, appleID, version, QString::fromLatin1(state));
-        row->createdDate = QDateTime(created, QTime(0, 0), Qt::UTC);
-        context->insert(row);
     }
 
     void addPage(const QString& versionID, const QString& locale, const QString& keywords,
@@ -225,8 +165,6 @@ protected:
                           {"v50", QVariantMap{{"en-US", texts({"https://harbor.example", "https://example.com/help"})}}}});
         store(kAppCategoriesKey, QVariantMap{{"4", texts({"WEATHER", ""})}});
     }
-
-    QDateTime now = QDateTime(QDate(2025, 3, 5), QTime(20, 0), Qt::UTC);
 };
 
 TEST_F(DraftRunStoreTest, AVersionWithoutStoredTextsSettlesNoneOfTheRulesThatReadThem)

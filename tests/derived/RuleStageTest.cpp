@@ -1,11 +1,5 @@
-#include "derived/ComputeDerived.h"
+#include "DerivedStoreFixture.h"
 #include "derived/DerivedCaches.h"
-#include "platform/Clock.h"
-#include "platform/Settings.h"
-#include "store/DayKey.h"
-#include "store/ModelContainer.h"
-#include "store/ModelContext.h"
-#include "store/StoreTestSupport.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -23,18 +17,8 @@
 namespace qf {
 namespace {
 
-const QString kToday = QStringLiteral("2025-03-05");
-
-// The day `offset` days from today (2025-03-05 in California).
-QString day(int offset)
-{
-    return shiftDay(kToday, offset);
-}
-
-QVariantList texts(const QStringList& list)
-{
-    return QVariantList(list.cbegin(), list.cend());
-}
+using test::day;
+using test::texts;
 
 QStringList keysOf(const QList<Suggestion>& suggestions)
 {
@@ -52,67 +36,10 @@ QStringList appsOf(const QList<Finding>& findings)
     return apps;
 }
 
-class RuleStageTest : public test::StoreTest
+class RuleStageTest : public test::DerivedStoreTest
 {
 protected:
-    void SetUp() override
-    {
-        test::StoreTest::SetUp();
-        setClockForTesting([this] { return now; });
-    }
-    void TearDown() override { setClockForTesting({}); }
-
-    QList<Finding> findings()
-    {
-        context->save();
-        const std::unique_ptr<ModelContext> own = container->makeContext();
-        Settings settings;
-        Derived value = Derived::empty();
-        computeDerived(value, *own, settings);
-        return value.findings;
-    }
-
-    static const Finding* findingOf(const QList<Finding>& list, const QString& appleID)
-    {
-        for (const Finding& finding : list) {
-            if (finding.appleID == appleID)
-                return &finding;
-        }
-        return nullptr;
-    }
-
-    static std::optional<Suggestion> suggestionOf(const QList<Finding>& list, const QString& appleID, const char* key)
-    {
-        if (const Finding* finding = findingOf(list, appleID)) {
-            for (const Suggestion& suggestion : finding->suggestions) {
-                if (suggestion.key == QLatin1String(key))
-                    return suggestion;
-            }
-        }
-        return std::nullopt;
-    }
-
-    void store(const char* key, const QVariant& value)
-    {
-        Settings settings;
-        settings.setValue(QString::fromLatin1(key), value);
-        settings.sync();
-    }
-
-    void addApp(const QString& appleID, const QString& name, std::optional<bool> monetized = std::nullopt)
-    {
-        auto app = std::make_shared<TrackedApp>(appleID, "com.example." + appleID, name);
-        app->monetized = monetized;
-        context->insert(app);
-    }
-
-    void addVersion(const QString& versionID, const QString& appleID, const QString& version, const char* state,
-                    QDate created)
-    {
-        auto row = std::make_shared<AppVersion>(versionID, appleID, version, QString::fromLatin1(state));
-        row->createdDate = QDateTime(created, QTime(0, 0), Qt::UTC);
-        context->insert(row);
-    }
+    QList<Finding> findings() { return compute().findings; }
 
     void addPage(const QString& versionID, const QString& locale, const QString& keywords,
                  const QString& description = {})
@@ -178,8 +105,6 @@ protected:
         return {};
     }
 #endif
-
-    QDateTime now = QDateTime(QDate(2025, 3, 5), QTime(20, 0), Qt::UTC);
 };
 
 // A free app with many downloads and few ratings; a paid app whose latest release lost buyers,
