@@ -48,6 +48,8 @@ SetupView::SetupView(SyncController& sync, std::function<void()> onCancel, QWidg
     : QWidget(parent), m_state(new SetupState(sync, std::move(onCancel), this))
 {
     setObjectName(QStringLiteral("setup"));
+    // Narrower, step 1's two columns would leave the inputs too short to read an Issuer ID.
+    setMinimumSize(kMinimumWidth, StartPage::kMinimumHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 

@@ -34,6 +34,7 @@ public:
     void addDemoEntry(QWidget* block);
 
     static constexpr int kFadeMs = 200;
+    static constexpr int kMinimumWidth = 760;
 
 private:
     void refresh();

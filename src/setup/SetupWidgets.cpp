@@ -18,7 +18,6 @@ namespace qf {
 namespace {
 
 constexpr int kPrimaryLabelWidth = 120;
-constexpr int kLargeHeight = 34;
 
 } // namespace
 
@@ -35,9 +34,8 @@ HoverButton* primaryButton(const QString& text, QWidget* parent)
 {
     auto* button = new HoverButton(text, parent);
     button->setVariant(HoverButton::Variant::prominent);
-    // The label's own width plus the button's padding of 14 on each side.
-    button->setMinimumWidth(kPrimaryLabelWidth + 28);
-    button->setMinimumHeight(kLargeHeight);
+    button->setMinimumLabelWidth(kPrimaryLabelWidth);
+    button->setAnchor(ScaleAnchor::leading);
     bindReturn(button);
     return button;
 }

@@ -92,6 +92,7 @@ QWidget* TurnOnAnalyticsView::makeFinished()
 
     auto* continueButton = primaryButton(QStringLiteral("Continue"), finished);
     continueButton->setObjectName(QStringLiteral("continueButton"));
+    continueButton->setAnchor(ScaleAnchor::center);
     connect(continueButton, &QAbstractButton::clicked, m_state, &TurnOnState::finish);
     stack->addWidget(continueButton, 0, Qt::AlignHCenter);
     return finished;
@@ -150,11 +151,13 @@ QWidget* TurnOnAnalyticsView::makeSettingUp()
     m_copyButton = new HoverButton(Symbol::twoSheets, QStringLiteral("Copy command"), commandButtons);
     m_copyButton->setObjectName(QStringLiteral("copyCommandButton"));
     m_copyButton->setVariant(HoverButton::Variant::bordered);
+    m_copyButton->setAnchor(ScaleAnchor::leading);
     connect(m_copyButton, &QAbstractButton::clicked, m_state, &TurnOnState::copyCommand);
     commandRow->addWidget(m_copyButton, 0, Qt::AlignVCenter);
     auto* terminal = new HoverButton(Symbol::terminal, QStringLiteral("Open a terminal"), commandButtons);
     terminal->setObjectName(QStringLiteral("openTerminalButton"));
     terminal->setVariant(HoverButton::Variant::bordered);
+    terminal->setAnchor(ScaleAnchor::leading);
     connect(terminal, &QAbstractButton::clicked, m_state, &TurnOnState::openTerminal);
     commandRow->addWidget(terminal, 0, Qt::AlignVCenter);
     stepList->addWidget(new StartStep(

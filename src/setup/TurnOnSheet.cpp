@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -59,7 +60,6 @@ TurnOnSheet::TurnOnSheet(SyncController& sync, std::function<void()> onClose, QW
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(24, 24, 24, 24);
     stack->setSpacing(16);
-    stack->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* title = new PlainLabel(QStringLiteral("Add store analytics"), FontRole::titleBold, this);
     title->setObjectName(QStringLiteral("sheetTitle"));
@@ -112,6 +112,15 @@ TurnOnSheet::TurnOnSheet(SyncController& sync, std::function<void()> onClose, QW
     }
     stack->addWidget(new StartFooter(QStringLiteral("Quillfen never sees the Admin key: the command runs in a terminal."),
                                      this));
+    fitHeight();
+    if (m_view)
+        connect(&m_view->state(), &TurnOnState::changed, this, [this] { QTimer::singleShot(0, this, &TurnOnSheet::fitHeight); });
+}
+
+void TurnOnSheet::fitHeight()
+{
+    // As tall as the content at the sheet's one width; it changes with the view's state.
+    setFixedHeight(layout()->totalHeightForWidth(kWidth));
 }
 
 void TurnOnSheet::reject()

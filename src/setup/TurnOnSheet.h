@@ -38,6 +38,7 @@ protected:
 
 private:
     void leave();
+    void fitHeight();
 
     std::function<void()> m_onClose;
     TurnOnAnalyticsView* m_view = nullptr;

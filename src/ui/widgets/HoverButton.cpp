@@ -71,6 +71,13 @@ void HoverButton::setColor(ColorRef color)
     update();
 }
 
+void HoverButton::setMinimumLabelWidth(int width)
+{
+    m_minimumLabelWidth = width;
+    updateGeometry();
+    update();
+}
+
 void HoverButton::setFontRole(FontRole role)
 {
     m_fontRole = role;
@@ -90,15 +97,12 @@ QMargins HoverButton::padding() const
     return {14, 6, 14, 6};
 }
 
-QSizeF HoverButton::baseSize() const
+qreal HoverButton::contentWidth() const
 {
     const QFontMetricsF fm(Fonts::font(m_fontRole));
     qreal w = 0;
-    qreal h = fm.height();
-    if (m_symbol) {
+    if (m_symbol)
         w += kIconSize;
-        h = qMax<qreal>(h, kIconSize);
-    }
     if (!text().isEmpty()) {
         if (m_symbol)
             w += kIconSpacing;
@@ -106,6 +110,16 @@ QSizeF HoverButton::baseSize() const
         // through menuText), without underlining.
         w += fm.size(Qt::TextSingleLine | Qt::TextHideMnemonic, text()).width();
     }
+    return w;
+}
+
+QSizeF HoverButton::baseSize() const
+{
+    const QFontMetricsF fm(Fonts::font(m_fontRole));
+    const qreal w = qMax<qreal>(contentWidth(), m_minimumLabelWidth);
+    qreal h = fm.height();
+    if (m_symbol)
+        h = qMax<qreal>(h, kIconSize);
     const QMargins pad = padding();
     return {std::ceil(w) + pad.left() + pad.right(), std::ceil(h) + pad.top() + pad.bottom()};
 }
@@ -195,7 +209,11 @@ void HoverButton::paintEvent(QPaintEvent*)
         p.drawRoundedRect(label.adjusted(-1, -1, 1, 1), kRadius, kRadius);
     }
 
-    const QRectF content = label.marginsRemoved(padding());
+    QRectF content = label.marginsRemoved(padding());
+    if (m_minimumLabelWidth > 0) {
+        const qreal spare = (content.width() - std::ceil(contentWidth())) / 2;
+        content.adjust(spare, 0, -spare, 0);
+    }
     qreal x = content.left();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     if (m_symbol) {

@@ -35,6 +35,8 @@ public:
     void setVariant(Variant variant);
     void setColor(ColorRef color);
     void setFontRole(FontRole role);
+    // The label's content (text and icon) takes at least this width, centred in it.
+    void setMinimumLabelWidth(int width);
 
     // The look the button is heading for, and the scale it shows now.
     ButtonLook look() const;
@@ -55,6 +57,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    qreal contentWidth() const;
     QSizeF baseSize() const;
     QPointF anchorPoint(const QRectF& label) const;
     QMargins padding() const;
@@ -66,6 +69,7 @@ private:
     Variant m_variant = Variant::plain;
     std::optional<ColorRef> m_color;
     FontRole m_fontRole = FontRole::text;
+    int m_minimumLabelWidth = 0;
     bool m_hovered = false;
     bool m_focusRing = false; // focus that came from the keyboard
     qreal m_scale = 1.0;
