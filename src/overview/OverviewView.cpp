@@ -105,6 +105,9 @@ void OverviewView::setInputs(OverviewInputs inputs)
 
 void OverviewView::dataChanged(const std::optional<QString>& oldLatest, const QStringList& oldReached)
 {
+    // Outside a visit the markers wait: the next visit reads them first.
+    if (!m_seenLoaded)
+        return;
     const SeenData current = SeenData::from(m_in, m_latest);
     if (m_latest != oldLatest)
         m_seen->latestDayChanged(current);
@@ -224,8 +227,10 @@ void OverviewView::hideEvent(QHideEvent* event)
 {
     QScrollArea::hideEvent(event);
     // A minimised window is still the same visit.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         m_visitStarted = false;
+        m_seenLoaded = false;
+    }
 }
 
 void OverviewView::restoreScroll()
@@ -241,6 +246,7 @@ void OverviewView::restoreScroll()
 void OverviewView::loadSeen()
 {
     m_seen->loadSeen(SeenData::from(m_in, m_latest));
+    m_seenLoaded = true;
     refreshBrief();
     emit seenLoaded();
 }

@@ -100,6 +100,7 @@ private:
     BriefCard* m_brief = nullptr;
     bool m_restoring = false;
     bool m_visitStarted = false;
+    bool m_seenLoaded = false; // the visit's markers are read; changes of the data move them on
 };
 
 } // namespace qf

@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 #include "support/TempHome.h"
 
+#include <QFile>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -180,25 +181,44 @@ TEST_F(OverviewViewTest, BriefRowsOpenTheirAppAndTab)
     EXPECT_EQ(BriefCard::heading(std::nullopt), QStringLiteral("SINCE YOU LAST LOOKED"));
 }
 
-TEST_F(OverviewViewTest, TheWatchersRunOnChangesOnly)
+TEST_F(OverviewViewTest, TheWatchersRunOnChangesDuringAVisitOnly)
 {
     in.milestones.reached = {test::reachedMilestone("money.10", std::nullopt, "$10 Proceeds", "2026-03-01")};
     auto view = makeView();
+    const QString settingsFile = home.file(QStringLiteral("settings.json"));
+
+    // Before the visit the markers wait for it, so that it still sees the new day as new.
+    OverviewInputs newer = in;
+    newer.lifetime[QStringLiteral("1")].daily.insert(*dayFormatter().parse(kToday), DayTotals{3, 1});
+    view->setInputs(newer);
+    view->setInputs(in);
+    EXPECT_FALSE(QFile::exists(settingsFile));
+
+    view->resize(800, 500);
+    showAndLoad(*view);
+    EXPECT_EQ(Settings().string(QStringLiteral("portfolioSeenDay")), kYesterday);
+    QFile file(settingsFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray afterLoad = file.readAll();
+    file.close();
+
     view->setInputs(in); // the same data again
-    Settings settings;
-    EXPECT_FALSE(settings.contains(QStringLiteral("portfolioSeenDay")));
-    EXPECT_FALSE(settings.contains(QStringLiteral("milestonesSeen")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), afterLoad);
+    file.close();
 
     in.milestones.reached.prepend(test::reachedMilestone("money.50", std::nullopt, "$50 Proceeds", kYesterday));
     view->setInputs(in);
-    EXPECT_EQ(Settings().string(QStringLiteral("portfolioSeenDay")), kYesterday);
     EXPECT_EQ(Settings().value(QStringLiteral("milestonesSeen")).toStringList(),
               (QStringList{"money.10", "money.50"}));
 
     in.lifetime[QStringLiteral("1")].daily.insert(*dayFormatter().parse(kToday), DayTotals{3, 1});
     view->setInputs(in);
     EXPECT_EQ(Settings().string(QStringLiteral("portfolioSeenDay")), kToday);
-    EXPECT_EQ(view->seen().seenDay, kYesterday); // filled by the first change, kept since
+    EXPECT_EQ(view->seen().seenDay, kYesterday); // the visit's own, kept
+    const QList<BriefRow*> rows = view->brief()->rows();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.last()->line().id, QStringLiteral("milestone.money.50"));
 }
 
 } // namespace
