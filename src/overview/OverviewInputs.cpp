@@ -9,7 +9,10 @@ PortfolioDaily portfolioDaily(const QHash<QString, Lifetime>& lifetime)
     PortfolioDaily daily;
     for (const Lifetime& app : lifetime) {
         for (auto it = app.daily.cbegin(); it != app.daily.cend(); ++it) {
-            DayTotals& totals = daily[dayFormatter().format(it.key())];
+            const QString day = dayFormatter().format(it.key());
+            if (day.isEmpty()) // an invalid date names no day
+                continue;
+            DayTotals& totals = daily[day];
             totals.downloads += it->downloads;
             totals.proceeds += it->proceeds;
         }

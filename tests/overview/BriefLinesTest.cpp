@@ -94,6 +94,20 @@ TEST(DaySentenceTest, OnlyTheLast28DaysDecideMoneyAndTheUsualDay)
     EXPECT_EQ(dayAmount(day, daily, false), 2);
 }
 
+TEST(PortfolioDailyTest, AddsEveryAppUnderItsPacificDay)
+{
+    QHash<QString, Lifetime> lifetime;
+    // 07:30 UTC on the 2nd is still the evening of the 1st in California.
+    lifetime[QStringLiteral("1")].daily = {{QDateTime(QDate(2026, 3, 2), QTime(7, 30), Qt::UTC), {3, 1.5}},
+                                           {QDateTime(QDate(2026, 3, 2), QTime(20, 0), Qt::UTC), {4, 0}},
+                                           {QDateTime(), {100, 100}}};
+    lifetime[QStringLiteral("2")].daily = {{QDateTime(QDate(2026, 3, 1), QTime(20, 0), Qt::UTC), {2, 2.5}}};
+    const PortfolioDaily daily = portfolioDaily(lifetime);
+    EXPECT_EQ(daily, (PortfolioDaily{{"2026-03-01", {5, 4}}, {"2026-03-02", {4, 0}}}));
+    EXPECT_EQ(latestDay(daily), QStringLiteral("2026-03-02"));
+    EXPECT_EQ(latestDay({}), std::nullopt);
+}
+
 class BriefLinesTest : public ::testing::Test
 {
 protected:
