@@ -1,0 +1,195 @@
+#include "dashboard/AppPage.h"
+
+#include "dashboard/DashboardState.h"
+#include "dashboard/SheetPresenters.h"
+#include "dashboard/TabPages.h"
+#include "sync/SyncController.h"
+#include "ui/theme/Palette.h"
+#include "ui/widgets/CardFrame.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qf {
+
+namespace {
+
+bool isReleaseTab(AppTab tab)
+{
+    return tab == AppTab::summary || tab == AppTab::acquisition || tab == AppTab::monetization ||
+           tab == AppTab::usage;
+}
+
+QWidget* analyticsBanner(DashboardState& state, const QString& note, const QString& appleID)
+{
+    auto* banner = new CardFrame(PaletteColor::surface, 1.0, 8);
+    banner->setObjectName(QStringLiteral("analyticsBanner"));
+    banner->setBorder(false);
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+    addAnalyticsHeader(row, state, note, appleID);
+    return banner;
+}
+
+} // namespace
+
+AppPage::AppPage(DashboardState& state, const QString& appleID, QWidget* parent)
+    : QWidget(parent), m_state(state), m_appleID(appleID), m_scroll(new QScrollArea(this)),
+      m_flashTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("appPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    column->addWidget(m_scroll);
+
+    m_flashTimer->setSingleShot(true);
+    m_flashTimer->setInterval(flashMs);
+    connect(m_flashTimer, &QTimer::timeout, this, &AppPage::endFlash);
+
+    SyncController& sync = state.sync();
+    connect(&state, &DashboardState::tabChanged, this, &AppPage::rebuild);
+    connect(&state, &DashboardState::pickedChanged, this, &AppPage::rebuild);
+    connect(&sync, &SyncController::dChanged, this, &AppPage::rebuild);
+    connect(&sync, &SyncController::analyticsStateChanged, this, &AppPage::rebuild);
+    connect(&sync, &SyncController::analyticsRequestedOnChanged, this, &AppPage::rebuild);
+    connect(&state, &DashboardState::focusCardChanged, this, [this] {
+        endFlash();
+        if (m_state.tab() == AppTab::suggestions)
+            startFlash();
+    });
+    rebuild();
+}
+
+AppPage::~AppPage()
+{
+    endFlash();
+}
+
+QList<ReleaseEvent> AppPage::events() const
+{
+    QList<ReleaseEvent> events;
+    for (const ReleaseEvent& event : m_state.sync().d().events) {
+        if (event.appleID == m_appleID)
+            events.append(event);
+    }
+    return events;
+}
+
+std::optional<Finding> AppPage::finding() const
+{
+    for (const Finding& finding : m_state.sync().d().findings) {
+        if (finding.appleID == m_appleID)
+            return finding;
+    }
+    return std::nullopt;
+}
+
+std::optional<ReleaseEvent> AppPage::pickedEvent() const
+{
+    const QList<ReleaseEvent> all = events();
+    if (all.isEmpty())
+        return std::nullopt;
+    const auto picked = m_state.picked().constFind(m_appleID);
+    if (picked != m_state.picked().cend()) {
+        for (const ReleaseEvent& event : all) {
+            if (event.id == *picked)
+                return event;
+        }
+    }
+    return all.first();
+}
+
+void AppPage::registerCard(const QString& ruleKey, QWidget* card)
+{
+    m_cards.insert(ruleKey, card);
+}
+
+QWidget* AppPage::cardFor(const QString& ruleKey) const
+{
+    return m_cards.value(ruleKey);
+}
+
+void AppPage::rebuild()
+{
+    const AppTab tab = m_state.tab();
+    if (tab != AppTab::suggestions)
+        endFlash();
+    const bool sameTab = m_shownTab == tab;
+    m_shownTab = tab;
+
+    m_cards.clear();
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("appPageContent"));
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(32, 24, 32, 24);
+    stack->setSpacing(24);
+    stack->setAlignment(Qt::AlignTop);
+
+    if (tab == AppTab::acquisition || tab == AppTab::usage) {
+        if (const std::optional<QString> note = m_state.sync().analyticsNote(m_appleID))
+            stack->addWidget(analyticsBanner(m_state, *note, m_appleID));
+    }
+    const TabPageInputs inputs{m_state, m_appleID, events(), finding(), pickedEvent(),
+                               [this](const QString& key, QWidget* card) { registerCard(key, card); }};
+    if (isReleaseTab(tab)) {
+        if (inputs.picked) {
+            stack->addWidget(releaseStrip(inputs));
+            stack->addWidget(tabPage(tab, inputs));
+        } else {
+            stack->addWidget(releaseTabEmptyState(), 1);
+        }
+    } else {
+        stack->addWidget(tabPage(tab, inputs));
+    }
+    stack->addStretch(1);
+
+    const int scrollY = m_scroll->verticalScrollBar()->value();
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    m_content = content;
+    // The same tab rebuilt for new data keeps its place; another tab starts at the top.
+    if (sameTab)
+        m_scroll->verticalScrollBar()->setValue(scrollY);
+    else if (tab == AppTab::suggestions)
+        startFlash();
+}
+
+void AppPage::startFlash()
+{
+    const std::optional<QString> focus = m_state.focusCard();
+    if (!focus || m_flash || m_state.tab() != AppTab::suggestions)
+        return;
+    if (QWidget* card = cardFor(*focus); card && m_content) {
+        // The page may not be laid out yet when it was just built.
+        m_content->layout()->activate();
+        QEvent layoutRequest(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_scroll, &layoutRequest);
+        m_scroll->verticalScrollBar()->setValue(card->mapTo(m_content, QPoint(0, 0)).y());
+    }
+    m_flash = Flash{*focus, m_appleID + u'|' + *focus};
+    m_state.setFlashCard(m_flash->flash);
+    m_flashTimer->start();
+}
+
+void AppPage::endFlash()
+{
+    m_flashTimer->stop();
+    const std::optional<Flash> flash = std::exchange(m_flash, std::nullopt);
+    if (!flash)
+        return;
+    if (m_state.flashCard() == flash->flash)
+        m_state.setFlashCard(std::nullopt);
+    if (m_state.focusCard() == flash->focus)
+        m_state.setFocusCard(std::nullopt);
+}
+
+} // namespace qf

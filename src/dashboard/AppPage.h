@@ -1,0 +1,67 @@
+#pragma once
+
+#include "insight/InsightTypes.h"
+#include "insight/Navigation.h"
+#include "insight/Suggestion.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+
+namespace qf {
+
+class DashboardState;
+
+// One app's page: the analytics banner where it applies and the page of the chosen tab, in a
+// scroll area. It belongs to one app; another app gets a new page.
+class AppPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int flashMs = 1200;
+
+    AppPage(DashboardState& state, const QString& appleID, QWidget* parent = nullptr);
+    ~AppPage() override;
+
+    const QString& appleID() const { return m_appleID; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+    // What the page is made from, as it stands now.
+    QList<ReleaseEvent> events() const;
+    std::optional<Finding> finding() const;
+    // The release named by the app's `picked` entry, else its first, else none.
+    std::optional<ReleaseEvent> pickedEvent() const;
+
+    // Suggestion cards by rule key, as the Suggestions page lists them.
+    void registerCard(const QString& ruleKey, QWidget* card);
+    QWidget* cardFor(const QString& ruleKey) const;
+
+private:
+    void rebuild();
+    void startFlash();
+    // Clears what the running flash set, where nothing newer replaced it.
+    void endFlash();
+
+    DashboardState& m_state;
+    QString m_appleID;
+    QScrollArea* m_scroll;
+    QPointer<QWidget> m_content;
+    std::optional<AppTab> m_shownTab;
+    QHash<QString, QPointer<QWidget>> m_cards;
+    QTimer* m_flashTimer;
+    struct Flash
+    {
+        QString focus;
+        QString flash;
+    };
+    std::optional<Flash> m_flash;
+};
+
+} // namespace qf

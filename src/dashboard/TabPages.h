@@ -1,0 +1,36 @@
+#pragma once
+
+#include "insight/InsightTypes.h"
+#include "insight/Navigation.h"
+#include "insight/Suggestion.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace qf {
+
+class DashboardState;
+
+// What an app's tab page is made from.
+struct TabPageInputs
+{
+    DashboardState& state;
+    QString appleID;
+    QList<ReleaseEvent> events;        // the app's, in the derived value's order
+    std::optional<Finding> finding;
+    std::optional<ReleaseEvent> picked; // the release the strip shows
+    // A page lists its suggestion cards here by rule key, so that a focused card can be found.
+    std::function<void(const QString& ruleKey, QWidget* card)> registerCard;
+};
+
+// The page of one tab. The release tabs expect a picked release.
+QWidget* tabPage(AppTab tab, const TabPageInputs& inputs, QWidget* parent = nullptr);
+
+// The strip of the app's releases above the four release tabs.
+QWidget* releaseStrip(const TabPageInputs& inputs, QWidget* parent = nullptr);
+
+} // namespace qf

@@ -1,0 +1,192 @@
+#include "dashboard/AppPage.h"
+#include "dashboard/DashboardSheets.h"
+#include "dashboard/SheetPresenters.h"
+#include "dashboard/support/DashboardFixture.h"
+#include "ui/widgets/HoverButton.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+using test::DashboardFixture;
+using test::DerivedBuilder;
+
+const QString appID = QStringLiteral("1");
+
+class AppPageTest : public DashboardFixture
+{
+protected:
+    AppPage& openApp(AppTab tab, const Derived& value = DerivedBuilder())
+    {
+        storeApp(appID, QStringLiteral("Weather Log"));
+        showDashboard();
+        publish(value);
+        state().setPlace(SidebarItem::app(appID), tab);
+        return *view->appPage();
+    }
+
+    QWidget* content() const { return view->appPage()->scrollArea()->widget(); }
+    template <class T = QWidget>
+    T* find(const char* name) const
+    {
+        return content()->findChild<T*>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(AppPageTest, AnalyticsBannerOnAcquisitionAndUsageOnly)
+{
+    struct Case
+    {
+        const char* name;
+        const char* state;
+        AppTab tab;
+        bool banner;
+        bool turnOn;
+    };
+    const Case cases[] = {
+        {"off on Usage", "off", AppTab::usage, true, true},
+        {"off on Acquisition", "off", AppTab::acquisition, true, true},
+        {"requested on Usage", "requested", AppTab::usage, true, false},
+        {"off on Monetization", "off", AppTab::monetization, false, false},
+        {"on, on Usage", "on", AppTab::usage, false, false},
+    };
+    openApp(AppTab::lifetime, DerivedBuilder().release(appID, QStringLiteral("e1"), QStringLiteral("1.0"),
+                                                          QStringLiteral("2025-01-01")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->setAnalyticsState({{appID, QString::fromLatin1(c.state)}});
+        state().setTab(c.tab);
+        EXPECT_EQ(find("analyticsBanner") != nullptr, c.banner);
+        EXPECT_EQ(find("turnOnButton") != nullptr, c.turnOn);
+        state().setTab(AppTab::lifetime);
+    }
+}
+
+TEST_F(AppPageTest, TurnOnOpensTheSheetAndClosingItClearsTheFlag)
+{
+    openApp(AppTab::usage);
+    controller->setAnalyticsState({{appID, QStringLiteral("off")}});
+    find<HoverButton>("turnOnButton")->click();
+    EXPECT_TRUE(state().turningOnAnalytics());
+    QDialog* sheet = view->sheets().turnOnSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    sheet->reject();
+    EXPECT_FALSE(state().turningOnAnalytics());
+}
+
+TEST_F(AppPageTest, ReleaseTabsWithoutReleasesShowTheEmptyState)
+{
+    openApp(AppTab::lifetime);
+    for (AppTab tab : allAppTabs()) {
+        SCOPED_TRACE(rawValue(tab).toStdString());
+        state().setTab(tab);
+        const bool release = tab == AppTab::summary || tab == AppTab::acquisition || tab == AppTab::monetization ||
+                             tab == AppTab::usage;
+        EXPECT_EQ(find("releaseTabEmptyState") != nullptr, release);
+        EXPECT_EQ(find("tabPage") != nullptr, !release);
+        EXPECT_EQ(find("releaseStrip"), nullptr);
+    }
+}
+
+TEST_F(AppPageTest, PickedReleaseFallsBackToTheFirst)
+{
+    AppPage& page = openApp(AppTab::summary, DerivedBuilder()
+                                                 .release(QStringLiteral("2"), QStringLiteral("other"),
+                                                          QStringLiteral("9.9"), QStringLiteral("2025-01-01"))
+                                                 .release(appID, QStringLiteral("e1"), QStringLiteral("1.0"),
+                                                          QStringLiteral("2025-01-01"))
+                                                 .release(appID, QStringLiteral("e2"), QStringLiteral("1.1"),
+                                                          QStringLiteral("2025-02-01")));
+    EXPECT_EQ(page.events().size(), 2);
+    EXPECT_EQ(page.pickedEvent()->id, QStringLiteral("e1"));
+    state().setPicked({{appID, QStringLiteral("e2")}});
+    EXPECT_EQ(find<QLabel>("releaseStrip")->text(), QStringLiteral("1.1"));
+    state().setPicked({{appID, QStringLiteral("gone")}});
+    EXPECT_EQ(page.pickedEvent()->id, QStringLiteral("e1"));
+    EXPECT_EQ(state().picked().value(appID), QStringLiteral("gone")); // kept
+    EXPECT_EQ(find<QLabel>("releaseStrip")->text(), QStringLiteral("1.0"));
+}
+
+// The Suggestions page of an app with enough cards that the last one can reach the top.
+class FlashTest : public AppPageTest
+{
+protected:
+    void SetUp() override
+    {
+        AppPageTest::SetUp();
+        QStringList keys;
+        for (int i = 0; i < 20; ++i)
+            keys << QStringLiteral("rule.%1").arg(i);
+        openApp(AppTab::suggestions, DerivedBuilder().finding(appID, keys));
+    }
+
+    int scrollY() const { return view->appPage()->scrollArea()->verticalScrollBar()->value(); }
+    int cardY(const QString& key) const
+    {
+        return view->appPage()->cardFor(key)->mapTo(content(), QPoint(0, 0)).y();
+    }
+    static constexpr int waitMs = AppPage::flashMs + 400;
+};
+
+TEST_F(FlashTest, ScrollsTheCardToTheTopAndClearsBothLater)
+{
+    state().setFocusCard(QStringLiteral("rule.7"));
+    EXPECT_EQ(scrollY(), cardY(QStringLiteral("rule.7")));
+    EXPECT_GT(scrollY(), 0);
+    EXPECT_EQ(state().flashCard(), QStringLiteral("1|rule.7"));
+    test::spinFor(AppPage::flashMs - 300);
+    EXPECT_EQ(state().flashCard(), QStringLiteral("1|rule.7"));
+    EXPECT_TRUE(test::spinUntil([this] { return !state().flashCard(); }, 1000));
+    EXPECT_FALSE(state().focusCard());
+}
+
+TEST_F(FlashTest, ANewerRequestFlashesItsFullTime)
+{
+    state().setFocusCard(QStringLiteral("rule.2"));
+    test::spinFor(800);
+    state().setFocusCard(QStringLiteral("rule.5"));
+    EXPECT_EQ(state().flashCard(), QStringLiteral("1|rule.5"));
+    test::spinFor(800); // past the first request's end
+    EXPECT_EQ(state().flashCard(), QStringLiteral("1|rule.5"));
+    EXPECT_EQ(state().focusCard(), QStringLiteral("rule.5"));
+    test::spinFor(waitMs - 800);
+    EXPECT_FALSE(state().flashCard());
+    EXPECT_FALSE(state().focusCard());
+}
+
+TEST_F(FlashTest, LeavingTheTabEndsTheFlashForGood)
+{
+    state().setFocusCard(QStringLiteral("rule.3"));
+    state().setTab(AppTab::lifetime);
+    EXPECT_FALSE(state().flashCard());
+    EXPECT_FALSE(state().focusCard());
+    state().setTab(AppTab::suggestions);
+    EXPECT_FALSE(state().flashCard());
+}
+
+TEST_F(FlashTest, AnUnknownKeyScrollsNowhereButIsStillSetAndCleared)
+{
+    state().setFocusCard(QStringLiteral("rule.nothing"));
+    EXPECT_EQ(scrollY(), 0);
+    EXPECT_EQ(state().flashCard(), QStringLiteral("1|rule.nothing"));
+    EXPECT_TRUE(test::spinUntil([this] { return !state().focusCard(); }, waitMs));
+    EXPECT_FALSE(state().flashCard());
+}
+
+TEST_F(FlashTest, AFocusSetBeforeTheTabFlashesWhenThePageShows)
+{
+    state().setTab(AppTab::lifetime);
+    state().setFocusCard(QStringLiteral("rule.9"));
+    EXPECT_FALSE(state().flashCard());
+    state().setTab(AppTab::suggestions);
+    EXPECT_EQ(state().flashCard(), QStringLiteral("1|rule.9"));
+    EXPECT_EQ(scrollY(), cardY(QStringLiteral("rule.9")));
+}
+
+} // namespace
+} // namespace qf

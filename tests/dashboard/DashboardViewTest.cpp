@@ -1,0 +1,259 @@
+#include "dashboard/AppPage.h"
+#include "dashboard/support/DashboardFixture.h"
+#include "platform/Settings.h"
+
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+using test::DashboardFixture;
+using test::DerivedBuilder;
+
+class DashboardViewTest : public DashboardFixture
+{
+protected:
+    static SidebarItem app(const char* id) { return SidebarItem::app(QString::fromLatin1(id)); }
+};
+
+TEST_F(DashboardViewTest, DetailFollowsTheControllerAndTheSelection)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("Weather Log"));
+    struct Case
+    {
+        const char* name;
+        bool demo;
+        bool syncing;
+        bool synced;
+        bool loaded;
+        bool appSelected;
+        DashboardView::Detail expected;
+    };
+    using D = DashboardView::Detail;
+    const Case cases[] = {
+        {"first sync on the portfolio", false, true, false, true, false, D::firstSync},
+        {"first sync on an app", false, true, false, true, true, D::firstSync},
+        {"first sync of a demo", true, true, false, true, false, D::overview},
+        {"a later sync", false, true, true, true, true, D::app},
+        {"nothing published yet", false, false, false, false, true, D::busy},
+        {"an app", false, false, true, true, true, D::app},
+        {"the portfolio", false, false, true, true, false, D::overview},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DashboardView& dashboard = showDashboard(c.demo);
+        if (c.appSelected)
+            state().setSelection(app("1"));
+        controller->setLastSyncedAt(c.synced ? std::optional(clock.now()) : std::nullopt);
+        controller->setLoaded(c.loaded);
+        controller->setSyncing(c.syncing);
+        EXPECT_EQ(dashboard.detail(), c.expected);
+        controller->setSyncing(false);
+        controller->setLoaded(true);
+        view.reset();
+    }
+}
+
+TEST_F(DashboardViewTest, WindowTitleFollowsTheSelection)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("Weather Log"));
+    DashboardView& dashboard = showDashboard();
+    EXPECT_EQ(dashboard.title(), QStringLiteral("Portfolio"));
+    state().setSelection(app("1"));
+    EXPECT_EQ(dashboard.windowTitle(), QStringLiteral("Weather Log"));
+    state().setSelection(std::nullopt);
+    EXPECT_EQ(dashboard.title(), QStringLiteral("Portfolio"));
+    // An app whose record went away still gets a page, without a title or releases.
+    state().setSelection(app("gone"));
+    EXPECT_EQ(dashboard.title(), QString());
+    ASSERT_NE(dashboard.appPage(), nullptr);
+    EXPECT_TRUE(dashboard.appPage()->events().isEmpty());
+}
+
+TEST_F(DashboardViewTest, FirstShowMarksEveryAppSeenAndSaves)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("Weather Log"));
+    storeApp(QStringLiteral("2"), QStringLiteral("Habit"));
+    storeReview(QStringLiteral("r1"), QStringLiteral("1"), QStringLiteral("2025-03-01"));
+    storeReview(QStringLiteral("r2"), QStringLiteral("2"), QStringLiteral("2025-03-02"));
+    showDashboard();
+
+    const News::AppSeen stored = News::AppSeen::load(Settings());
+    EXPECT_EQ(stored.at.value(QStringLiteral("1")), clock.now());
+    EXPECT_EQ(stored.at.value(QStringLiteral("2")), clock.now());
+    EXPECT_EQ(stored.reviews, (QSet<QString>{QStringLiteral("r1"), QStringLiteral("r2")}));
+    EXPECT_EQ(state().appSeen(), stored);
+
+    // An app stored later starts with everything it has seen: nothing new.
+    clock.advance(3600);
+    storeApp(QStringLiteral("3"), QStringLiteral("Later"));
+    storeReview(QStringLiteral("r3"), QStringLiteral("3"), QStringLiteral("2025-03-04"));
+    publish(DerivedBuilder());
+    EXPECT_EQ(state().appSeen().at.value(QStringLiteral("3")), clock.now());
+    EXPECT_EQ(state().appSeen().at.value(QStringLiteral("1")), clock.now().addSecs(-3600));
+    EXPECT_EQ(News::newReviewCount(QStringLiteral("3"), state().reviews(), state().appSeen().at,
+                                   state().appSeen().reviews),
+              0);
+}
+
+TEST_F(DashboardViewTest, ADemoSeesEveryAppADayAgoAndWritesNothing)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("Weather Log"));
+    storeReview(QStringLiteral("r1"), QStringLiteral("1"), QStringLiteral("2025-03-01"));
+    showDashboard(/*demo=*/true);
+    EXPECT_EQ(state().appSeen().at.value(QStringLiteral("1")), clock.now().addSecs(-86400));
+    EXPECT_TRUE(state().appSeen().reviews.isEmpty());
+
+    state().setSelection(app("1"));
+    EXPECT_EQ(state().appSeen().at.value(QStringLiteral("1")), clock.now());
+    Settings settings;
+    EXPECT_FALSE(settings.contains(QStringLiteral("appSeenAt")));
+    EXPECT_FALSE(settings.contains(QStringLiteral("appSeenReviews")));
+}
+
+TEST_F(DashboardViewTest, SelectingAnAppMarksItSeenAndThePortfolioMarksNothing)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("Weather Log"));
+    showDashboard();
+    clock.advance(600);
+    storeReview(QStringLiteral("r9"), QStringLiteral("1"), QStringLiteral("2025-03-05"));
+    state().contextSaved();
+
+    state().setSelection(app("1"));
+    const News::AppSeen stored = News::AppSeen::load(Settings());
+    EXPECT_EQ(stored.at.value(QStringLiteral("1")), clock.now());
+    EXPECT_TRUE(stored.reviews.contains(QStringLiteral("r9")));
+
+    clock.advance(600);
+    const News::AppSeen before = state().appSeen();
+    state().setSelection(SidebarItem::overview());
+    state().setSelection(std::nullopt);
+    EXPECT_EQ(state().appSeen(), before);
+}
+
+TEST_F(DashboardViewTest, AttentionIsSeenOnThePortfolioOnly)
+{
+    makeDashboard();
+    const auto unseen = [this] { return controller->d().attention.size(); };
+    publish(DerivedBuilder().attention(QStringLiteral("n1"), QStringLiteral("News")));
+    view->resize(1100, 700);
+    view->show();
+    EXPECT_EQ(unseen(), 0); // shown first on the portfolio
+
+    publish(DerivedBuilder().attention(QStringLiteral("n2"), QStringLiteral("More")));
+    state().setSelection(app("1"));
+    EXPECT_EQ(unseen(), 1);
+    state().setTab(AppTab::usage);
+    EXPECT_EQ(unseen(), 1);
+    state().setSelection(SidebarItem::overview());
+    EXPECT_EQ(unseen(), 0);
+
+    publish(DerivedBuilder().attention(QStringLiteral("n3"), QStringLiteral("Again")));
+    state().setSelection(std::nullopt);
+    EXPECT_EQ(unseen(), 0);
+}
+
+TEST_F(DashboardViewTest, AttentionWaitsWhenFirstShownOnAnApp)
+{
+    makeDashboard();
+    publish(DerivedBuilder().attention(QStringLiteral("n1"), QStringLiteral("News")));
+    controller->setOpenRequest(Destination{app("1"), AppTab::suggestions});
+    view->show();
+    EXPECT_EQ(state().currentDestination(), (Destination{app("1"), AppTab::suggestions}));
+    EXPECT_FALSE(controller->openRequest());
+    EXPECT_EQ(controller->d().attention.size(), 1);
+}
+
+TEST_F(DashboardViewTest, NewSuggestionsCountOnlyAppsLookedAtBefore)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("Seen"));
+    showDashboard();
+    const QDateTime later = clock.now().addSecs(60);
+    publish(DerivedBuilder()
+                .finding(QStringLiteral("1"), {QStringLiteral("a"), QStringLiteral("b")})
+                .progress(QStringLiteral("1"), QStringLiteral("a"), later)
+                .finding(QStringLiteral("2"), {QStringLiteral("a")})
+                .progress(QStringLiteral("2"), QStringLiteral("a"), later));
+    const QHash<QString, int> counts = state().newSuggestions();
+    EXPECT_EQ(counts.value(QStringLiteral("1")), 1);
+    ASSERT_TRUE(counts.contains(QStringLiteral("2"))); // never looked at, everything new
+    EXPECT_EQ(counts.value(QStringLiteral("2")), 0);
+}
+
+TEST_F(DashboardViewTest, StoreIsReadOnShowAndPublishNeverOnAChangeOfPlace)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("Weather Log"));
+    showDashboard();
+    const int afterShow = view->queries().runs();
+    EXPECT_EQ(afterShow, 1);
+    state().setSelection(app("1"));
+    state().setTab(AppTab::usage);
+    state().setSelection(SidebarItem::overview()); // marks attention seen, which republishes
+    state().navigate(true);
+    EXPECT_EQ(view->queries().runs(), afterShow);
+
+    publish(DerivedBuilder());
+    EXPECT_EQ(view->queries().runs(), afterShow + 1);
+    state().contextSaved();
+    EXPECT_EQ(view->queries().runs(), afterShow + 2);
+}
+
+TEST_F(DashboardViewTest, CountryRatingsHoldEachAppsLatestDayOnly)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("One"));
+    storeApp(QStringLiteral("2"), QStringLiteral("Two"));
+    const QString ratings = QStringLiteral("ratings.territory");
+    const QString stars = QStringLiteral("ratingStars.territory");
+    storeCountryRating(QStringLiteral("1"), QStringLiteral("2025-03-01"), ratings, QStringLiteral("US"), 10);
+    storeCountryRating(QStringLiteral("1"), QStringLiteral("2025-03-02"), ratings, QStringLiteral("US"), 11);
+    storeCountryRating(QStringLiteral("1"), QStringLiteral("2025-03-02"), ratings, QStringLiteral("DE"), 3);
+    storeCountryRating(QStringLiteral("1"), QStringLiteral("2025-03-01"), stars, QStringLiteral("US"), 45);
+    storeCountryRating(QStringLiteral("2"), QStringLiteral("2025-02-20"), ratings, QStringLiteral("FR"), 7);
+    storeCountryRating(QStringLiteral("1"), QStringLiteral("2025-03-03"), QStringLiteral("downloads.territory"),
+                       QStringLiteral("US"), 99);
+    showDashboard();
+
+    QStringList rows;
+    for (const auto& row : state().countryRatings())
+        rows << row->appleID + u' ' + row->day + u' ' + row->metric + u' ' + row->key;
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{
+                        QStringLiteral("1 2025-03-01 ratingStars.territory US"),
+                        QStringLiteral("1 2025-03-02 ratings.territory DE"),
+                        QStringLiteral("1 2025-03-02 ratings.territory US"),
+                        QStringLiteral("2 2025-02-20 ratings.territory FR"),
+                    }));
+}
+
+TEST_F(DashboardViewTest, ReviewsNewestDayFirstInTheOrderWritten)
+{
+    storeReview(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("2025-03-01"));
+    storeReview(QStringLiteral("b"), QStringLiteral("1"), QStringLiteral("2025-03-02"));
+    storeReview(QStringLiteral("c"), QStringLiteral("1"), QStringLiteral("2025-03-01"));
+    showDashboard();
+    QStringList ids;
+    for (const auto& review : state().reviews())
+        ids << review->reviewID;
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
+}
+
+TEST_F(DashboardViewTest, ShowingTwiceInstallsOneMonitorAndHidingRemovesIt)
+{
+    DashboardView& dashboard = showDashboard();
+    QObject* monitor = state().backMonitor();
+    ASSERT_NE(monitor, nullptr);
+    dashboard.show();
+    QShowEvent again;
+    QCoreApplication::sendEvent(&dashboard, &again);
+    EXPECT_EQ(state().backMonitor(), monitor);
+    dashboard.hide();
+    EXPECT_EQ(state().backMonitor(), nullptr);
+    dashboard.show();
+    EXPECT_NE(state().backMonitor(), nullptr);
+}
+
+} // namespace
+} // namespace qf
