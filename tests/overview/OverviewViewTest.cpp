@@ -8,6 +8,7 @@
 #include "support/TempHome.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -219,6 +220,25 @@ TEST_F(OverviewViewTest, TheWatchersRunOnChangesDuringAVisitOnly)
     const QList<BriefRow*> rows = view->brief()->rows();
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows.last()->line().id, QStringLiteral("milestone.money.50"));
+}
+
+TEST(BriefCardTest, RowsWrapAndTheHeadingIsSpacedOut)
+{
+    const BriefLine line{QStringLiteral("day.x"), Symbol::bolt, PaletteColor::teal,
+                         QStringLiteral("Yesterday: $120 from 45 first-time downloads, a usual day is $80. Most of "
+                                        "the extra downloads came from search in Germany."),
+                         std::nullopt, std::nullopt};
+    BriefRow row(line);
+    EXPECT_GT(row.heightForWidth(220), 2 * row.heightForWidth(2000));
+    EXPECT_EQ(row.minimumSizeHint().height(), row.heightForWidth(2000));
+
+    BriefCard card({line}, std::nullopt, {});
+    auto* heading = card.findChild<QLabel*>(QStringLiteral("briefHeading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), QStringLiteral("SINCE YOU LAST LOOKED"));
+    EXPECT_EQ(heading->font().weight(), QFont::DemiBold);
+    EXPECT_NEAR(heading->font().letterSpacing(), 0.8, 0.01); // stored in 1/64 pixels
+    EXPECT_EQ(card.rows().size(), 1);
 }
 
 } // namespace
