@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/Appearance.h"
-#include "app/DemoStandIns.h"
+#include "demo/DemoSession.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -18,8 +18,8 @@ AppDelegate::AppDelegate(QObject* parent)
 
 void AppDelegate::willTerminate()
 {
-    if (demoStandIn::isDemoInstance())
-        demoStandIn::restoreDemoBackup();
+    if (isDemoInstance())
+        restoreDemoBackup();
 }
 
 } // namespace qf

@@ -1,7 +1,6 @@
 #include "app/Application.h"
 
 #include "app/AppDelegate.h"
-#include "app/DemoStandIns.h"
 #include "app/MainWindow.h"
 #include "app/RootView.h"
 #include "app/SettingsWindow.h"
@@ -9,10 +8,14 @@
 #include "app/StandInPage.h"
 #include "app/StoreErrorView.h"
 #include "assistant/Server.h"
+#include "demo/DemoBanner.h"
 #include "demo/DemoData.h"
+#include "demo/DemoEntryBlock.h"
 #include "demo/DemoHome.h"
+#include "demo/DemoSession.h"
 #include "demo/DemoTables.h"
 #include "platform/InstanceSignals.h"
+#include "platform/LaunchArguments.h"
 #include "platform/Paths.h"
 #include "platform/ProcessLaunch.h"
 #include "store/ModelContainer.h"
@@ -26,6 +29,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QSocketNotifier>
+#include <QVBoxLayout>
 
 #include <csignal>
 #include <cstdio>
@@ -76,19 +80,14 @@ void quitOnSignals(QCoreApplication& app)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-bool hasArgument(const QStringList& arguments, const char* name)
-{
-    return arguments.contains(QLatin1String(name));
-}
-
 } // namespace
 
 Application::Application(const QStringList& arguments, StartUpHooks hooks, QObject* parent)
     : QObject(parent), m_hooks(std::move(hooks))
 {
     // 1. A demo: asked for through the settings, else on the command line.
-    m_demo = demoStandIn::consumeOpenDemo() || hasArgument(arguments, "-demo");
-    m_firstRun = hasArgument(arguments, "-firstRun");
+    m_demo = consumeOpenDemo() || hasLaunchArgument(arguments, QStringLiteral("-demo"));
+    m_firstRun = hasLaunchArgument(arguments, QStringLiteral("-firstRun"));
 
     // 2. A demo works in a private home from here on, before anything else reads a path or a
     // setting: the user's store, settings, lock file and socket stay untouched.
@@ -100,7 +99,7 @@ Application::Application(const QStringList& arguments, StartUpHooks hooks, QObje
 
     // 4. Outside a demo: settings a demo left behind, then the single-instance step.
     if (!m_demo) {
-        demoStandIn::restoreDemoBackup();
+        restoreDemoBackup();
         if (m_hooks.claim)
             m_hooks.claim();
         else
@@ -118,7 +117,7 @@ Application::Application(const QStringList& arguments, StartUpHooks hooks, QObje
         else
             generateDemoData(*context);
     } else {
-        if (hasArgument(arguments, "-resetStore"))
+        if (hasLaunchArgument(arguments, QStringLiteral("-resetStore")))
             deleteStoreFiles();
         const OpenedStore opened = m_hooks.openStore();
         m_backupExists = opened.backupExists;
@@ -185,8 +184,19 @@ QWidget* Application::makePage(RootPage page, QWidget* parent)
     case RootPage::storeError:
         return new StoreErrorView([] { QCoreApplication::quit(); }, [this] { startFresh(); }, parent);
     case RootPage::dashboard: {
-        auto* dashboard = new StandInPage(QStringLiteral("Portfolio"), QSize(760, 520), parent);
+        if (!isDemoInstance()) {
+            auto* dashboard = new StandInPage(QStringLiteral("Portfolio"), QSize(760, 520), parent);
+            dashboard->setObjectName(QStringLiteral("dashboard"));
+            return dashboard;
+        }
+        // A demo instance says so along the top, with the way back to the user's own data.
+        auto* dashboard = new QWidget(parent);
         dashboard->setObjectName(QStringLiteral("dashboard"));
+        auto* column = new QVBoxLayout(dashboard);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(new DemoBanner(dashboard));
+        column->addWidget(new StandInPage(QStringLiteral("Portfolio"), QSize(760, 520), dashboard), 1);
         return dashboard;
     }
     case RootPage::setup:
@@ -194,6 +204,9 @@ QWidget* Application::makePage(RootPage page, QWidget* parent)
     }
     auto* setup = new StandInPage(QStringLiteral("Connect App Store Connect"), QSize(560, 480), parent);
     setup->setObjectName(QStringLiteral("setup"));
+    // The way into the demo, for a run that is none.
+    if (!m_demo)
+        static_cast<QVBoxLayout*>(setup->layout())->insertWidget(1, new DemoEntryBlock(setup));
     return setup;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "demo/OpeningSheet.h"
 #include "demo/Relaunch.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@ class QPushButton;
 
 namespace qf {
 
-class OpeningSheet;
 
 // The strip along the top of the dashboard in a demo instance (isDemoInstance()): the numbers
 // are made up, and "Leave demo" opens the user's own copy again.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "demo/OpeningSheet.h"
 #include "demo/Relaunch.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@ class QPushButton;
 
 namespace qf {
 
-class OpeningSheet;
 class PlainLabel;
 class WelcomePreview;
 

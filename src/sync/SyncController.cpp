@@ -1,6 +1,7 @@
 #include "sync/SyncController.h"
 
 #include "platform/Clock.h"
+#include "platform/LaunchArguments.h"
 #include "platform/Locale.h"
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
@@ -81,7 +82,8 @@ void TaskHandle::finish()
 
 bool launchedAsFirstRun()
 {
-    return QCoreApplication::arguments().contains(QStringLiteral("-firstRun"));
+    static const bool firstRun = hasLaunchArgument(QStringLiteral("-firstRun"));
+    return firstRun;
 }
 
 QDateTime distantPast()

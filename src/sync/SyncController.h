@@ -73,7 +73,7 @@ struct DemoStart
     QMap<QString, QString> analytics = {}; // Apple ID → "on" / "off"; an app that is off is off since today
 };
 
-// True when the process was started with "-firstRun".
+// True when the process was started with "-firstRun"; worked out on first use.
 bool launchedAsFirstRun();
 
 // The moment the platform counts "never" from.

@@ -1,0 +1,110 @@
+// Where the shell puts the way into the demo and the demo banner, with the start-up of the
+// windowed application in process: a temporary home, no store claim, no demo data.
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/RootView.h"
+#include "assistant/Server.h"
+#include "demo/DemoBanner.h"
+#include "demo/DemoEntryBlock.h"
+#include "demo/DemoSession.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "support/ControllerHarness.h"
+#include "support/FakeRateService.h"
+#include "support/TempHome.h"
+#include "sync/SyncReporter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+using namespace test;
+
+class DemoPlacementTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("QUILLFEN_ASC_URL", "http://127.0.0.1:9");
+        m_runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        setDemoInstanceForTesting(false);
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            EXPECT_TRUE(spinUntil([this] { return idle(app->controller()); }));
+            app.reset();
+        }
+        MCP::shutDownServer();
+        clearHomeFolderOverrideForTesting();
+        setDemoInstanceForTesting(false);
+        qunsetenv("QUILLFEN_ASC_URL");
+        qputenv("XDG_RUNTIME_DIR", m_runtime);
+    }
+
+    QWidget* start(const QStringList& arguments)
+    {
+        StartUpHooks hooks;
+        hooks.claim = [] {};
+        hooks.generateDemoData = [](ModelContext&) {};
+        app = std::make_unique<Application>(QStringList{QStringLiteral("quillfen")} + arguments, hooks);
+        app->controller().setFullSyncRunner([](const std::shared_ptr<ModelContainer>&, SyncReporter&) {});
+        app->showMainWindow();
+        return static_cast<RootView*>(app->mainWindow()->centralWidget())->pageWidget();
+    }
+
+    TempHome home;
+    QTemporaryDir runtime;
+    FakeRateService rates;
+    std::unique_ptr<Application> app;
+
+private:
+    QByteArray m_runtime;
+};
+
+TEST_F(DemoPlacementTest, TheWayInShowsOnlyOutsideADemoAndTheBannerOnlyInADemoInstance)
+{
+    const struct
+    {
+        const char* name;
+        bool openDemo;
+        QStringList arguments;
+        const char* page;
+        bool entry;
+        bool banner;
+    } cases[] = {
+        {"a normal start", false, {}, "setup", true, false},
+        {"a demo run as a first run", false, {QStringLiteral("-demo"), QStringLiteral("-firstRun")}, "setup", false,
+         false},
+        {"a demo run", false, {QStringLiteral("-demo")}, "dashboard", false, false},
+        {"a demo instance", true, {}, "dashboard", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.openDemo) {
+            Settings settings;
+            settings.setValue(QStringLiteral("openDemo"), true);
+            settings.sync();
+        }
+        QWidget* page = start(c.arguments);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->objectName(), QLatin1String(c.page));
+        EXPECT_EQ(page->findChild<DemoEntryBlock*>() != nullptr, c.entry);
+        EXPECT_EQ(page->findChild<DemoBanner*>() != nullptr, c.banner);
+        EXPECT_EQ(isDemoInstance(), c.openDemo);
+        EXPECT_TRUE(spinUntil([this] { return idle(app->controller()); }));
+        app.reset();
+        clearHomeFolderOverrideForTesting();
+        setDemoInstanceForTesting(false);
+    }
+}
+
+} // namespace
+} // namespace qf
