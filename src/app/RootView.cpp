@@ -1,5 +1,6 @@
 #include "app/RootView.h"
 
+#include "setup/SetupView.h"
 #include "sync/SyncController.h"
 
 #include <QVBoxLayout>
@@ -35,8 +36,14 @@ void RootView::refresh()
     if (m_widget && page == m_page)
         return;
     m_page = page;
-    delete m_widget;
-    m_widget = m_makePage(page, this);
+    // The old page may be the sender of the change (the setup flow connecting), so it goes
+    // once the event that changed it is over.
+    if (m_widget) {
+        m_widget->hide();
+        layout()->removeWidget(m_widget);
+        m_widget->deleteLater();
+    }
+    m_widget = page == RootPage::setup ? new SetupView(m_controller, {}, this) : m_makePage(page, this);
     // A page of fixed size sits in the middle of a larger window.
     layout()->addWidget(m_widget);
     static_cast<QVBoxLayout*>(layout())->setAlignment(m_widget, page == RootPage::storeError ? Qt::AlignCenter

@@ -16,7 +16,8 @@ enum class RootPage { storeError, dashboard, setup };
 // first run, else the setup flow.
 RootPage chooseRootPage(bool storeFailed, bool connected, bool demo, bool firstRun);
 
-// The main window's content. It follows the controller's connection at once.
+// The main window's content. It follows the controller's connection at once. The setup flow
+// is its own; the other pages come from the factory.
 class RootView : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "setup/SetupView.h"
 
+#include "demo/DemoEntryBlock.h"
 #include "setup/ConnectForm.h"
 #include "setup/SetupState.h"
 #include "setup/StartPage.h"
@@ -62,6 +63,9 @@ SetupView::SetupView(SyncController& sync, std::function<void()> onCancel, QWidg
         stepCaption(*m_state, QStringLiteral("Step 1 of 2 · Connect")), m_form, this);
     m_connectPage->setObjectName(QStringLiteral("connectPage"));
     layout->addWidget(m_connectPage);
+    // The main window's way into the demo, for someone without a key at hand.
+    if (!m_state->hasCancel() && !m_state->demo())
+        m_form->addClosing(new DemoEntryBlock);
 
     connect(m_state, &SetupState::changed, this, &SetupView::refresh);
 }
@@ -69,11 +73,6 @@ SetupView::SetupView(SyncController& sync, std::function<void()> onCancel, QWidg
 StartPage* SetupView::page() const
 {
     return m_analyticsPage ? m_analyticsPage.data() : m_connectPage;
-}
-
-void SetupView::addDemoEntry(QWidget* block)
-{
-    m_form->addClosing(block);
 }
 
 void SetupView::refresh()

@@ -30,9 +30,6 @@ public:
     StartPage* page() const;
     QMessageBox* eraseDialog() const { return m_eraseDialog; }
 
-    // The spot at the end of step 1 where the main window's flow offers the demo.
-    void addDemoEntry(QWidget* block);
-
     static constexpr int kFadeMs = 200;
     static constexpr int kMinimumWidth = 760;
 

@@ -2,7 +2,9 @@
 #include "LiveApps.h"
 #include "UrlRecorder.h"
 
+#include "app/RootView.h"
 #include "connect/ASCError.h"
+#include "demo/DemoEntryBlock.h"
 #include "platform/Settings.h"
 #include "setup/ConnectForm.h"
 #include "setup/KeyFileDrop.h"
@@ -356,6 +358,49 @@ TEST_F(SetupFlowTest, TheSettingsSheetsFlowHasNoCaptionsAndCancelTouchesNothing)
     EXPECT_EQ(child<QLabel>("stepCaption"), nullptr);
     ASSERT_TRUE(test::spinUntil([this] { return cancelled == 2; }));
     EXPECT_TRUE(controller->connected());
+}
+
+TEST_F(SetupFlowTest, OnlyTheMainWindowsFlowOutsideADemoOffersTheDemo)
+{
+    makeView();
+    const auto* entry = view->findChild<DemoEntryBlock*>();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isVisibleTo(view.get()));
+    // It closes step 1, below the form's columns.
+    const auto* fields = child<QWidget>("fields");
+    EXPECT_GT(entry->mapTo(view.get(), QPoint(0, 0)).y(), fields->mapTo(view.get(), QPoint(0, fields->height())).y());
+
+    makeView(true);
+    EXPECT_EQ(view->findChild<DemoEntryBlock*>(), nullptr);
+    controller.reset();
+    makeView(false, true);
+    EXPECT_EQ(view->findChild<DemoEntryBlock*>(), nullptr);
+}
+
+TEST_F(SetupFlowTest, TheMainWindowShowsTheDashboardOnceTheKeyIsConnected)
+{
+    startController();
+    test::serveLiveApps(server, {{QStringLiteral("101"), QStringLiteral("Alpha"), true}});
+    RootView root(*controller, false, false, [](RootPage, QWidget* parent) {
+        auto* page = new QWidget(parent);
+        page->setObjectName(QStringLiteral("dashboard"));
+        return page;
+    });
+    root.resize(1100, 900);
+    root.show();
+    ASSERT_EQ(root.page(), RootPage::setup);
+    auto* setup = qobject_cast<SetupView*>(root.pageWidget());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_NE(setup->findChild<DemoEntryBlock*>(), nullptr);
+
+    setup->findChild<KeyFileDrop*>()->readKeyFile(keyFile(QStringLiteral("AuthKey_%1.p8").arg(server.credentials().keyID)));
+    setup->findChild<StartInput*>(QStringLiteral("issuerInput"))->setText(server.credentials().issuerID);
+    setup->findChild<StartInput*>(QStringLiteral("vendorInput"))->setText(server.credentials().vendorNumber);
+    setup->findChild<HoverButton*>(QStringLiteral("connectButton"))->click();
+    ASSERT_TRUE(test::spinUntil([&] { return root.page() == RootPage::dashboard; }));
+    EXPECT_EQ(root.pageWidget()->objectName(), QStringLiteral("dashboard"));
+    EXPECT_TRUE(controller->connected());
+    ASSERT_TRUE(test::spinUntil([&] { return root.findChild<SetupView*>() == nullptr; }));
 }
 
 TEST_F(SetupFlowTest, TheMainWindowsFlowShowsItsCaptionsAndTheGuideLinks)
