@@ -2,8 +2,10 @@
 
 #include "dashboard/DashboardState.h"
 #include "ui/theme/Fonts.h"
+#include "ui/theme/Palette.h"
 
 #include <QListWidget>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -19,9 +21,12 @@ SidebarColumn::SidebarColumn(DashboardState& state, QWidget* parent) : QWidget(p
 {
     setObjectName(QStringLiteral("sidebar"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(8, 12, 8, 12);
     m_list = new QListWidget(this);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSpacing(3);
+    // The column's own colour shows through the list.
+    m_list->viewport()->setAutoFillBackground(false);
     m_list->setFont(Fonts::text());
     m_list->setTextElideMode(Qt::ElideRight);
     column->addWidget(m_list);
@@ -34,6 +39,11 @@ SidebarColumn::SidebarColumn(DashboardState& state, QWidget* parent) : QWidget(p
     connect(&state, &DashboardState::appsChanged, this, &SidebarColumn::rebuild);
     connect(&state, &DashboardState::selectionChanged, this, &SidebarColumn::showSelection);
     rebuild();
+}
+
+void SidebarColumn::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Palette::sidebar());
 }
 
 void SidebarColumn::rebuild()

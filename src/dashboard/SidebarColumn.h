@@ -18,6 +18,9 @@ public:
 
     QListWidget* list() const { return m_list; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void rebuild();
     void showSelection();
