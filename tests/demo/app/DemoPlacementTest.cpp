@@ -12,6 +12,7 @@
 #include "platform/Settings.h"
 #include "support/ControllerHarness.h"
 #include "support/FakeRateService.h"
+#include "support/Screenshot.h"
 #include "support/TempHome.h"
 #include "sync/SyncReporter.h"
 
@@ -99,6 +100,32 @@ TEST_F(DemoPlacementTest, TheWayInShowsOnlyOutsideADemoAndTheBannerOnlyInADemoIn
         EXPECT_EQ(page->findChild<DemoEntryBlock*>() != nullptr, c.entry);
         EXPECT_EQ(page->findChild<DemoBanner*>() != nullptr, c.banner);
         EXPECT_EQ(isDemoInstance(), c.openDemo);
+        EXPECT_TRUE(spinUntil([this] { return idle(app->controller()); }));
+        app.reset();
+        clearHomeFolderOverrideForTesting();
+        setDemoInstanceForTesting(false);
+    }
+}
+
+TEST_F(DemoPlacementTest, Screenshots)
+{
+    for (const bool demo : {false, true}) {
+        if (demo) {
+            Settings settings;
+            settings.setValue(QStringLiteral("openDemo"), true);
+            settings.sync();
+        }
+        start({});
+        MainWindow& window = *app->mainWindow();
+        inLightAndDark([&](const QString& look) {
+            for (const QSize& size : {window.minimumSizeHint(), QSize(1280, 860)}) {
+                window.resize(size);
+                QCoreApplication::processEvents();
+                saveScreenshot(window, QStringLiteral("%1-%2-%3")
+                                           .arg(demo ? QStringLiteral("dashboard") : QStringLiteral("setup"), look)
+                                           .arg(size.width()));
+            }
+        });
         EXPECT_TRUE(spinUntil([this] { return idle(app->controller()); }));
         app.reset();
         clearHomeFolderOverrideForTesting();
