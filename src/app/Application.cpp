@@ -8,7 +8,8 @@
 #include "app/StandInPage.h"
 #include "app/StoreErrorView.h"
 #include "assistant/Server.h"
-#include "demo/DemoBanner.h"
+#include "dashboard/DashboardState.h"
+#include "dashboard/DashboardView.h"
 #include "demo/DemoData.h"
 #include "demo/DemoEntryBlock.h"
 #include "demo/DemoHome.h"
@@ -184,19 +185,9 @@ QWidget* Application::makePage(RootPage page, QWidget* parent)
     case RootPage::storeError:
         return new StoreErrorView([] { QCoreApplication::quit(); }, [this] { startFresh(); }, parent);
     case RootPage::dashboard: {
-        if (!isDemoInstance()) {
-            auto* dashboard = new StandInPage(QStringLiteral("Portfolio"), QSize(760, 520), parent);
-            dashboard->setObjectName(QStringLiteral("dashboard"));
-            return dashboard;
-        }
-        // A demo instance says so along the top, with the way back to the user's own data.
-        auto* dashboard = new QWidget(parent);
-        dashboard->setObjectName(QStringLiteral("dashboard"));
-        auto* column = new QVBoxLayout(dashboard);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addWidget(new DemoBanner(dashboard));
-        column->addWidget(new StandInPage(QStringLiteral("Portfolio"), QSize(760, 520), dashboard), 1);
+        auto* dashboard = new DashboardView(*m_controller, parent);
+        if (m_mainWindow)
+            m_mainWindow->setNavigation(&dashboard->state());
         return dashboard;
     }
     case RootPage::setup:
@@ -225,6 +216,8 @@ MainWindow* Application::showMainWindow()
         auto* root = new RootView(*m_controller, m_storeFailed, m_firstRun,
                                   [this](RootPage page, QWidget* parent) { return makePage(page, parent); });
         m_mainWindow = new MainWindow(root);
+        if (auto* dashboard = qobject_cast<DashboardView*>(root->pageWidget()))
+            m_mainWindow->setNavigation(&dashboard->state());
         connect(m_mainWindow, &MainWindow::settingsRequested, this, &Application::showSettings);
         connect(m_mainWindow, &MainWindow::firstShown, this, [] { InstanceSignals::sendReady(); });
     }

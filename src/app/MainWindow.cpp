@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "dashboard/DashboardState.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
@@ -28,7 +30,43 @@ MainWindow::MainWindow(QWidget* content, QWidget* parent)
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
 
+    QMenu* go = menuBar()->addMenu(QStringLiteral("Go"));
+    go->setObjectName(QStringLiteral("goMenu"));
+    m_back = go->addAction(QStringLiteral("Back"));
+    m_back->setObjectName(QStringLiteral("backAction"));
+    m_back->setShortcut(QKeySequence(QStringLiteral("Ctrl+[")));
+    connect(m_back, &QAction::triggered, this, [this] {
+        if (m_navigation)
+            m_navigation->navigate(true);
+    });
+    m_forward = go->addAction(QStringLiteral("Forward"));
+    m_forward->setObjectName(QStringLiteral("forwardAction"));
+    m_forward->setShortcut(QKeySequence(QStringLiteral("Ctrl+]")));
+    connect(m_forward, &QAction::triggered, this, [this] {
+        if (m_navigation)
+            m_navigation->navigate(false);
+    });
+    updateGoMenu();
+
     setCentralWidget(content);
+}
+
+void MainWindow::setNavigation(DashboardState* dashboard)
+{
+    if (m_navigation)
+        disconnect(m_navigation, nullptr, this, nullptr);
+    m_navigation = dashboard;
+    if (dashboard) {
+        connect(dashboard, &DashboardState::historyChanged, this, &MainWindow::updateGoMenu);
+        connect(dashboard, &QObject::destroyed, this, &MainWindow::updateGoMenu, Qt::QueuedConnection);
+    }
+    updateGoMenu();
+}
+
+void MainWindow::updateGoMenu()
+{
+    m_back->setEnabled(m_navigation && m_navigation->canGoBack());
+    m_forward->setEnabled(m_navigation && m_navigation->canGoForward());
 }
 
 void MainWindow::showEvent(QShowEvent* event)
