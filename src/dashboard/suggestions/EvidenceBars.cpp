@@ -1,6 +1,6 @@
 #include "dashboard/suggestions/EvidenceBars.h"
 
-#include "ui/widgets/PlainLabel.h"
+#include "setup/WrappingLabel.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -120,6 +120,17 @@ void Swatch::paintEvent(QPaintEvent*)
     paintRounded(painter, QRectF(rect()), kSwatchRadius, m_outlined, [&] { fill(painter, QRectF(rect()), m_fill); });
 }
 
+FramedColumn::FramedColumn(int minimum, int maximum, QWidget* parent) : QWidget(parent)
+{
+    setMinimumWidth(minimum);
+    setMaximumWidth(maximum);
+}
+
+QSize FramedColumn::sizeHint() const
+{
+    return {maximumWidth(), QWidget::sizeHint().height()};
+}
+
 QWidget* legendItem(BarFill fill, bool outlined, const QString& label, QWidget* parent)
 {
     auto* item = new QWidget(parent);
@@ -127,7 +138,7 @@ QWidget* legendItem(BarFill fill, bool outlined, const QString& label, QWidget* 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addWidget(new Swatch(fill, outlined, item), 0, Qt::AlignVCenter);
-    auto* text = new PlainLabel(label, FontRole::detail, item);
+    auto* text = new WrappingLabel(label, FontRole::detail, item);
     text->setColor(PaletteColor::inkSecondary);
     row->addWidget(text, 0, Qt::AlignVCenter);
     return item;

@@ -74,6 +74,17 @@ private:
     bool m_outlined;
 };
 
+// A column that takes up to its widest allowed width when there is room and gives way down to
+// its narrowest, so that the columns of neighbouring rows line up.
+class FramedColumn : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FramedColumn(int minimum, int maximum, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+};
+
 // A legend item: a swatch and its label, 4 apart.
 QWidget* legendItem(BarFill fill, bool outlined, const QString& label, QWidget* parent);
 

@@ -4,6 +4,7 @@
 #include "dashboard/suggestions/EvidenceBlock.h"
 #include "dashboard/suggestions/EvidenceTexts.h"
 #include "insight/Formatters.h"
+#include "setup/WrappingLabel.h"
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
@@ -81,15 +82,13 @@ QWidget* OverlapView::storeRow(const Brain::KeywordOverlap::Store& store, const 
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
 
-    auto* names = new QWidget(row);
-    names->setMinimumWidth(110);
-    names->setMaximumWidth(190);
+    auto* names = new FramedColumn(110, 190, row);
     auto* nameColumn = new QVBoxLayout(names);
     nameColumn->setContentsMargins(0, 0, 0, 0);
     nameColumn->setSpacing(1);
-    auto* name = new PlainLabel(store.name, FontRole::text, names);
+    auto* name = new WrappingLabel(store.name, FontRole::text, names);
     name->setObjectName(QStringLiteral("name"));
-    auto* downloads = new PlainLabel(recentDownloadsText(store.downloads, locale), FontRole::detail, names);
+    auto* downloads = new WrappingLabel(recentDownloadsText(store.downloads, locale), FontRole::detail, names);
     downloads->setObjectName(QStringLiteral("downloads"));
     downloads->setColor(PaletteColor::inkSecondary);
     nameColumn->addWidget(name);

@@ -1,7 +1,9 @@
 #include "dashboard/suggestions/SearchWordsView.h"
 
+#include "dashboard/suggestions/ClampedText.h"
 #include "dashboard/suggestions/EvidenceBars.h"
 #include "dashboard/suggestions/EvidenceBlock.h"
+#include "setup/WrappingLabel.h"
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
@@ -129,55 +131,54 @@ QWidget* SearchWordsView::languageRow(const SearchWordsRow& row, QWidget* parent
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(14);
 
-    auto* names = new QWidget(block);
-    names->setMinimumWidth(110);
-    names->setMaximumWidth(190);
+    auto* names = new FramedColumn(110, 190, block);
     auto* nameColumn = new QVBoxLayout(names);
     nameColumn->setContentsMargins(0, 0, 0, 0);
     nameColumn->setSpacing(2);
-    auto* name = new PlainLabel(row.name, FontRole::text, names);
+    auto* name = new WrappingLabel(row.name, FontRole::text, names);
     name->setObjectName(QStringLiteral("name"));
     QFont medium = Fonts::text();
     medium.setWeight(QFont::Medium);
     name->setFont(medium);
-    auto* place = new PlainLabel(row.placeText, FontRole::detail, names);
+    auto* place = new WrappingLabel(row.placeText, FontRole::detail, names);
     place->setObjectName(QStringLiteral("place"));
     place->setColor(PaletteColor::inkSecondary);
     nameColumn->addWidget(name);
     nameColumn->addWidget(place);
     line->addWidget(names, 0, Qt::AlignVCenter);
 
-    auto* bars = new QWidget(block);
+    // As wide as allowed while there is room, so that the bars of all rows line up.
+    auto* bars = new FramedColumn(kCaptionWidth + 8 + 40, kBarsWidth, block);
     bars->setObjectName(QStringLiteral("bars"));
-    bars->setMaximumWidth(kBarsWidth);
     auto* barColumn = new QVBoxLayout(bars);
     barColumn->setContentsMargins(0, 0, 0, 0);
     barColumn->setSpacing(4);
     if (row.subtitle)
         barColumn->addWidget(barLine(QStringLiteral("Subtitle"), *row.subtitle, QStringLiteral("subtitle"), bars));
     barColumn->addWidget(barLine(QStringLiteral("Keywords"), row.keywords, QStringLiteral("keywords"), bars));
-    line->addWidget(bars, 2, Qt::AlignVCenter);
+    line->addWidget(bars, 0, Qt::AlignVCenter);
 
     if (row.roomText || row.problemText) {
         auto* details = new QWidget(block);
+        // Narrow rows give way in the bars first, so the texts keep a readable measure.
+        details->setMinimumWidth(130);
         auto* detailColumn = new QVBoxLayout(details);
         detailColumn->setContentsMargins(0, 0, 0, 0);
         detailColumn->setSpacing(2);
         if (row.roomText) {
-            auto* room = new PlainLabel(*row.roomText, details);
+            auto* room = new WrappingLabel(*row.roomText, FontRole::detail, details);
             room->setObjectName(QStringLiteral("room"));
             room->setFont(Fonts::tabular(FontRole::detail));
             room->setColor(PaletteColor::inkSecondary);
             detailColumn->addWidget(room);
         }
         if (row.problemText) {
-            auto* problems = new PlainLabel(*row.problemText, FontRole::detail, details);
+            auto* problems = new ClampedText(*row.problemText, FontRole::detail, 4, details);
             problems->setObjectName(QStringLiteral("problems"));
             problems->setColor(PaletteColor::coral);
-            problems->setMaxLines(4);
             detailColumn->addWidget(problems);
         }
-        line->addWidget(details, 1, Qt::AlignVCenter);
+        line->addWidget(details, 0, Qt::AlignVCenter);
     }
     line->addStretch(1);
     return block;
