@@ -1,5 +1,7 @@
 #include "dashboard/AppPage.h"
 #include "dashboard/support/DashboardFixture.h"
+#include "demo/DemoBanner.h"
+#include "demo/DemoSession.h"
 #include "platform/Settings.h"
 
 #include <QScrollArea>
@@ -53,6 +55,31 @@ TEST_F(DashboardViewTest, DetailFollowsTheControllerAndTheSelection)
         EXPECT_EQ(dashboard.detail(), c.expected);
         controller->setSyncing(false);
         controller->setLoaded(true);
+        view.reset();
+    }
+}
+
+TEST_F(DashboardViewTest, DemoBannerOnlyInADemoEnteredFromTheSettings)
+{
+    struct Case
+    {
+        const char* name;
+        bool demoRun;
+        bool demoInstance;
+        bool banner;
+    };
+    for (const Case& c : {Case{"a demo entered through the settings", true, true, true},
+                          Case{"a run started with -demo", true, false, false},
+                          Case{"no demo", false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        setDemoInstanceForTesting(c.demoInstance);
+        DashboardView& dashboard = showDashboard(c.demoRun, QSize(1000, 560));
+        setDemoInstanceForTesting(false);
+        EXPECT_EQ(qobject_cast<DemoBanner*>(dashboard.banner()) != nullptr, c.banner);
+        if (c.banner) {
+            EXPECT_EQ(dashboard.banner()->width(), dashboard.detailWidget()->width());
+            EXPECT_LE(dashboard.banner()->geometry().bottom(), dashboard.detailWidget()->geometry().top());
+        }
         view.reset();
     }
 }
