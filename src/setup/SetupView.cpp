@@ -49,14 +49,14 @@ SetupView::SetupView(SyncController& sync, std::function<void()> onCancel, QWidg
     : QWidget(parent), m_state(new SetupState(sync, std::move(onCancel), this))
 {
     setObjectName(QStringLiteral("setup"));
-    // Narrower, step 1's two columns would leave the inputs too short to read an Issuer ID.
+    // Step 1's columns at their full width: narrower, the inputs can't show a whole Issuer ID.
     setMinimumSize(kMinimumWidth, StartPage::kMinimumHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_form = new ConnectForm(*m_state);
     m_connectPage = new StartPage(
-        920, QStringLiteral("Connect App Store Connect"),
+        kConnectWidth, QStringLiteral("Connect App Store Connect"),
         QStringLiteral("Quillfen reads your sales, ratings and store pages with a read-only key. It takes about five "
                        "minutes."),
         QStringLiteral("Your key is stored in this computer's keyring and only sent to Apple."),

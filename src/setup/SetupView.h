@@ -1,17 +1,17 @@
 #pragma once
 
+#include "setup/StartPage.h"
+
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-#include <QMessageBox>
-
 namespace qf {
 
 class ConnectForm;
 class SetupState;
-class StartPage;
 class SyncController;
 
 // The two-step flow that connects an App Store Connect key: the form that Apple checks, then
@@ -31,7 +31,8 @@ public:
     QMessageBox* eraseDialog() const { return m_eraseDialog; }
 
     static constexpr int kFadeMs = 200;
-    static constexpr int kMinimumWidth = 760;
+    static constexpr int kConnectWidth = 920;
+    static constexpr int kMinimumWidth = kConnectWidth + 2 * StartPage::kSidePadding;
 
 private:
     void refresh();

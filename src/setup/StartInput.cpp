@@ -77,7 +77,7 @@ StartInput::StartInput(Symbol icon, const QString& prompt, const QString& text, 
     m_field->setFrame(false);
     m_field->setPlaceholderText(prompt);
     m_field->setAccessibleName(prompt);
-    m_field->setFont(Fonts::monospace());
+    showFontFor(text);
     // The box draws the background; the field itself stays transparent on it.
     QPalette transparent = m_field->palette();
     transparent.setColor(QPalette::Base, Qt::transparent);
@@ -141,8 +141,16 @@ QString StartInput::clean(const QString& text)
     return out;
 }
 
+void StartInput::showFontFor(const QString& value)
+{
+    // Identifiers read best in fixed pitch; the prompt is a sentence, and in fixed pitch an
+    // example Issuer ID with its "e.g." wouldn't fit the box.
+    m_field->setFont(value.isEmpty() ? Fonts::detail() : Fonts::monospace());
+}
+
 void StartInput::changed(const QString& value)
 {
+    showFontFor(value);
     if (m_writingBack)
         return;
     const QString cleaned = clean(value);

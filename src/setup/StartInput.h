@@ -40,6 +40,7 @@ public:
 
 private:
     void changed(const QString& value);
+    void showFontFor(const QString& value);
 
     QLineEdit* m_field;
     SymbolIcon* m_okMark;
