@@ -7,7 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace qf {
 
@@ -26,8 +25,9 @@ TealCapsule::TealCapsule(const QString& text, int horizontalPadding, QWidget* pa
 
 TealCapsule::TealCapsule(Symbol symbol, int symbolSize, const QString& text, int horizontalPadding,
                          QWidget* parent)
-    : QWidget(parent)
+    : CardFrame(PaletteColor::teal, 0.12, 0, parent)
 {
+    setBorder(false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(horizontalPadding, kCapsuleVerticalPadding, horizontalPadding,
@@ -41,7 +41,6 @@ TealCapsule::TealCapsule(Symbol symbol, int symbolSize, const QString& text, int
     m_label->setFont(semibold);
     m_label->setColor(PaletteColor::teal);
     row->addWidget(m_label, 0, Qt::AlignVCenter);
-    connect(&Theme::instance(), &Theme::darkChanged, this, qOverload<>(&QWidget::update));
 }
 
 int TealCapsule::baseline() const
@@ -51,17 +50,10 @@ int TealCapsule::baseline() const
     return top + (labelHeight - m_label->fontMetrics().height()) / 2 + m_label->fontMetrics().ascent();
 }
 
-void TealCapsule::paintEvent(QPaintEvent*)
+void TealCapsule::resizeEvent(QResizeEvent* event)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = rect();
-    const qreal radius = area.height() / 2;
-    QPainterPath capsule;
-    capsule.addRoundedRect(area, radius, radius);
-    QColor wash = Palette::teal();
-    wash.setAlphaF(0.12f);
-    p.fillPath(capsule, wash);
+    CardFrame::resizeEvent(event);
+    setRadius(height() / 2.0);
 }
 
 FigureRow::FigureRow(QWidget* value, int valueBaseline, QWidget* after, int afterBaseline, QWidget* parent)

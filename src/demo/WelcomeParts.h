@@ -2,6 +2,7 @@
 
 #include "ui/icons/Symbol.h"
 #include "ui/theme/Palette.h"
+#include "ui/widgets/CardFrame.h"
 
 #include <QWidget>
 
@@ -10,7 +11,7 @@ namespace qf {
 class PlainLabel;
 
 // Text, with an optional leading symbol, on a capsule of teal at 12 %.
-class TealCapsule : public QWidget
+class TealCapsule : public CardFrame
 {
     Q_OBJECT
 
@@ -22,7 +23,7 @@ public:
     int baseline() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     PlainLabel* m_label = nullptr;

@@ -73,31 +73,16 @@ QWidget* symbolLabel(Symbol symbol, int size, ColorRef symbolColor, QWidget* tex
     return holder;
 }
 
-// Rounded teal wash behind the suggestion's symbol.
-class IconTile : public QWidget
+// The suggestion's symbol on a rounded teal wash.
+QWidget* iconTile(QWidget* parent)
 {
-public:
-    explicit IconTile(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(36, 36);
-        auto* icon = new SymbolIcon(Symbol::zoomOut, 18, PaletteColor::teal, this);
-        icon->setGeometry(9, 9, 18, 18);
-        connect(&Theme::instance(), &Theme::darkChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 9, 9);
-        QColor wash = Palette::teal();
-        wash.setAlphaF(0.12f);
-        p.fillPath(shape, wash);
-    }
-};
+    auto* tile = new CardFrame(PaletteColor::teal, 0.12, 9, parent);
+    tile->setBorder(false);
+    tile->setFixedSize(36, 36);
+    auto* icon = new SymbolIcon(Symbol::zoomOut, 18, PaletteColor::teal, tile);
+    icon->setGeometry(9, 9, 18, 18);
+    return tile;
+}
 
 } // namespace
 
@@ -208,7 +193,7 @@ QWidget* WelcomePreview::sampleSuggestion()
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(new IconTile(body), 0, Qt::AlignTop);
+    row->addWidget(iconTile(body), 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
