@@ -1,6 +1,7 @@
 #include "BenchPortfolio.h"
 
 #include "derived/ComputeDerived.h"
+#include "derived/DerivedCaches.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "store/ModelContainer.h"
@@ -11,6 +12,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 #include <memory>
@@ -18,7 +21,8 @@
 
 // The derived computation over the release benchmark's portfolio written into a store file:
 // the reads of every list, the stages after them, and the release assembly alone on the same
-// rows, at 25 apps × 548 days and at 50 apps × 1,095 days. The bare loops read the two largest
+// rows, at 25 apps × 548 days and at 50 apps × 1,095 days. Every app also prepares its next
+// version, with its listing and the caches the listing rules read, so those rules run twice. The bare loops read the two largest
 // tables with prepared statements into the same row values, for comparison with the store layer.
 
 namespace {
@@ -37,6 +41,51 @@ void insertAll(qf::ModelContext& context, const qf::Rows<T>& rows)
 {
     for (const auto& row : rows)
         context.insert(row);
+}
+
+// Each app's next version in review, its pages in both languages with a few strays, and links,
+// assets, categories and titles in the settings for the live version and for it.
+void prepareNextVersions(qf::ModelContext& context, qf::Settings& settings, const qf::bench::Portfolio& portfolio)
+{
+    QHash<QString, std::shared_ptr<qf::AppVersion>> live;
+    for (const auto& version : portfolio.versions) {
+        auto& newest = live[version->appleID];
+        if (!newest || version->createdDate > newest->createdDate)
+            newest = version;
+    }
+    const QVariantMap links{{"en-US", QVariantList{"https://example.com", "https://example.com/help"}},
+                            {"de-DE", QVariantList{"", "https://example.com/help"}}};
+    const QVariantMap assets{{"en-US", QVariantMap{{"shot:APP_IPHONE_67", 6}, {"video:IPHONE_67", 1}}},
+                             {"de-DE", QVariantMap{{"shot:APP_IPHONE_67", 2}}}};
+    QVariantMap urls;
+    QVariantMap assetTable;
+    QVariantMap categories;
+    QVariantMap draftCategories;
+    QVariantMap titles;
+    for (const auto& app : portfolio.apps) {
+        const QString draftID = app->appleID + "-next";
+        auto draft = std::make_shared<qf::AppVersion>(draftID, app->appleID, "2.0", "WAITING_FOR_REVIEW");
+        draft->createdDate = portfolio.now;
+        context.insert(draft);
+        for (const char* locale : {"en-US", "de-DE"}) {
+            context.insert(std::make_shared<qf::VersionLocalization>(
+                draftID + locale, draftID, locale, "notes, journal,diary,notes", "Fixes ", "Write it down\n",
+                "About\n\nMore about it"));
+        }
+        for (const QString& versionID : {live.value(app->appleID)->versionID, draftID}) {
+            urls.insert(versionID, links);
+            assetTable.insert(versionID, assets);
+        }
+        categories.insert(app->appleID, QVariantList{"PRODUCTIVITY", ""});
+        draftCategories.insert(app->appleID, QVariantList{"PRODUCTIVITY", "LIFESTYLE"});
+        titles.insert(app->appleID, QVariantMap{{"de-DE", QVariantList{"Notizen", "Tagebuch "}}});
+    }
+    settings.setValue(QString::fromLatin1(qf::kListingURLsKey), urls);
+    settings.setValue(QString::fromLatin1(qf::kListingAssetsKey), assetTable);
+    settings.setValue(QString::fromLatin1(qf::kAppCategoriesKey), categories);
+    settings.setValue(QString::fromLatin1(qf::kDraftCategoriesKey), draftCategories);
+    settings.setValue(QString::fromLatin1(qf::kDraftTitlesKey), titles);
+    settings.sync();
 }
 
 // The store of one size, written outside any timing; asking for another size drops it.
@@ -64,6 +113,8 @@ Stored& stored(int apps, int days)
         insertAll(*context, portfolio.breakdowns);
         for (const qf::FXRate& rate : portfolio.rateRows)
             context->insert(std::make_shared<qf::FXRate>(rate));
+        qf::Settings settings(s.home.filePath("settings.json"));
+        prepareNextVersions(*context, settings, portfolio);
         context->save();
         s.now = portfolio.now;
         s.rows = qint64(portfolio.sales.size() + portfolio.breakdowns.size() + portfolio.engagement.size());
