@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,26 @@ TEST_F(TurnOnStateTest, ARecheckOutlivesItsViewAndStillReportsTheAppsTurnedOn)
     v.reset();
     ASSERT_TRUE(check.waitForEnd());
     EXPECT_EQ(owner.turnedOn, QList<QStringList>{(QStringList{QStringLiteral("102"), QStringLiteral("103")})});
+}
+
+TEST_F(TurnOnStateTest, ReturnPressesTheMainButtonOfTheLayoutShown)
+{
+    auto v = view(true, QList<OffApp>{{QStringLiteral("1"), QStringLiteral("Leaf")}});
+    v->show();
+    v->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    TurnOnState& state = v->state();
+
+    QTest::keyClick(v.get(), Qt::Key_Return);
+    ASSERT_TRUE(test::spinUntil([&] { return state.settingUp(); }));
+    QTest::keyClick(v.get(), Qt::Key_Return);
+    ASSERT_TRUE(test::spinUntil([&] { return state.checking(); }));
+    // While it checks, Return does nothing more.
+    QTest::keyClick(v.get(), Qt::Key_Return);
+    ASSERT_TRUE(test::spinUntil([&] { return state.done(); }));
+    EXPECT_EQ(owner.turnedOn.size(), 1);
+    QTest::keyClick(v.get(), Qt::Key_Return);
+    ASSERT_TRUE(test::spinUntil([&] { return owner.finished == 1; }));
 }
 
 } // namespace
