@@ -2,6 +2,7 @@
 
 #include "assistant/AppLookupTool.h"
 #include "assistant/AscGetTool.h"
+#include "assistant/DerivedTools.h"
 #include "assistant/LiveAppTools.h"
 #include "assistant/LiveFrame.h"
 #include "assistant/Protocol.h"
@@ -28,9 +29,35 @@ struct Entry
     ToolFunction function;
 };
 
+QCoro::Task<QJsonObject> routedApps(ToolCall call)
+{
+    co_return appsTool(*call.controller);
+}
+
+QCoro::Task<QJsonObject> routedPortfolio(ToolCall call)
+{
+    co_return portfolioTool(stringArgument(call.arguments, QStringLiteral("period")).value_or(QStringLiteral("month")),
+                            *call.controller);
+}
+
+QCoro::Task<QJsonObject> routedSuggestions(ToolCall call)
+{
+    co_return suggestionsTool(call.app ? std::optional(call.app->appleID) : std::nullopt, call.key, *call.controller);
+}
+
+QCoro::Task<QJsonObject> routedReleases(ToolCall call)
+{
+    co_return releasesTool(call.app ? std::optional(call.app->appleID) : std::nullopt,
+                           integerArgument(call.arguments, QStringLiteral("limit")).value_or(10), *call.controller);
+}
+
 QHash<QString, Entry>& tools()
 {
     static QHash<QString, Entry> table{
+        {QStringLiteral("apps"), {ToolAnswer::Object, routedApps}},
+        {QStringLiteral("portfolio"), {ToolAnswer::Object, routedPortfolio}},
+        {QStringLiteral("suggestions"), {ToolAnswer::Object, routedSuggestions}},
+        {QStringLiteral("releases"), {ToolAnswer::Object, routedReleases}},
         {QStringLiteral("asc_get"), {ToolAnswer::Result, ascGetTool}},
         {QStringLiteral("sales_report"), {ToolAnswer::Result, salesReportTool}},
         {QStringLiteral("finance_report"), {ToolAnswer::Result, financeReportTool}},

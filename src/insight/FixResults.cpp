@@ -521,4 +521,17 @@ QHash<QString, QList<FixResult>> buildFixResults(const QList<ResolvedRecord>& re
     return results;
 }
 
+QString resolutionText(Resolution how)
+{
+    switch (how) {
+    case Resolution::addressed:
+        return QStringLiteral("addressed");
+    case Resolution::afterRelease:
+        return QStringLiteral("afterRelease");
+    case Resolution::onItsOwn:
+        break;
+    }
+    return QStringLiteral("onItsOwn");
+}
+
 } // namespace qf::Brain

@@ -24,6 +24,9 @@ namespace qf::Brain {
 // How a suggestion went away.
 enum class Resolution { addressed, afterRelease, onItsOwn };
 
+// The case name as written out ("afterRelease").
+QString resolutionText(Resolution how);
+
 struct FixResult {
     QString title;
     QString day; // the fix day
