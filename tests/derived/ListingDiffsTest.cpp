@@ -180,6 +180,12 @@ TEST(ListingDiffsTest, ReleaseDiffs)
         release("v1", "2024-04-01", std::nullopt),
         release("v5", "2024-07-01", "v4"), // v4 has no stored localization
     };
+    const Brain::PageSet beforeMay =
+        releasePages(localizations, "v1", NamesHistory(snapshots).namesInEffect("1", "2024-05-10"), {}, {});
+    EXPECT_FALSE(beforeMay["en-US"].name) << "no snapshot in effect: absent, not empty";
+    EXPECT_FALSE(beforeMay["en-US"].subtitle);
+    EXPECT_EQ(beforeMay["en-US"].description, "About en-US");
+
     const CategoryHistory unchanged{{"1", {{"2024-03-01", "FINANCE", ""}}}};
     const QHash<QString, VersionDiff> diffs =
         releaseDiffsOf(events, localizations, snapshots, {}, {}, unchanged, kEnglish);
