@@ -1,12 +1,17 @@
 #include "overview/OverviewView.h"
 
 #include "overview/BriefCard.h"
+#include "overview/KpiTiles.h"
 #include "overview/OverviewSeenState.h"
+#include "overview/OverviewSections.h"
+#include "overview/PeriodPill.h"
+#include "overview/TileGrid.h"
 #include "platform/Settings.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/HoverKey.h"
+#include "ui/widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -26,6 +31,9 @@ constexpr int kPadding = 36;
 constexpr int kSpacing = 26;
 constexpr int kMaxWidth = 1240;
 constexpr int kEmptyTop = 120;
+constexpr int kHeaderSpacing = 8;
+constexpr int kTileMinWidth = 180;
+constexpr int kTileSpacing = 12;
 
 // The page's backdrop, painted so that it follows the appearance.
 class Backdrop : public QWidget
@@ -119,10 +127,28 @@ void OverviewView::setPeriod(Period period)
 {
     m_settings->setValue(kPeriodKey, rawValue(period));
     m_settings->sync();
+    if (m_pill)
+        m_pill->setSelection(period);
     if (period == m_period)
         return;
+    const bool shown = showsPage() && m_page;
     m_period = period;
-    rebuild();
+    if (shown && showsPage())
+        switchPeriod();
+    else
+        rebuild();
+}
+
+void OverviewView::switchPeriod()
+{
+    const PortfolioOverview overview = m_in.overviews.value(m_period);
+    m_titleRow->setText(titleRowText(overview));
+    m_headline->setText(PortfolioOverview::headline(overview.apps));
+    refreshBrief();
+    QWidget* sections = makeSections();
+    delete m_page->layout()->replaceWidget(m_sections, sections);
+    m_sections->deleteLater();
+    m_sections = sections;
 }
 
 bool OverviewView::showsPage() const
@@ -146,6 +172,11 @@ void OverviewView::rebuild()
     }
     m_page = nullptr;
     m_brief = nullptr;
+    m_titleRow = nullptr;
+    m_pill = nullptr;
+    m_headline = nullptr;
+    m_sections = nullptr;
+    m_tiles = nullptr;
 
     if (showsPage()) {
         m_page = new QWidget(m_body);
@@ -181,17 +212,74 @@ void OverviewView::rebuild()
 void OverviewView::buildSections(QVBoxLayout* column)
 {
     column->addWidget(makeHeader());
+    m_sections = makeSections();
+    column->addWidget(m_sections);
 }
 
 QWidget* OverviewView::makeHeader()
 {
+    const PortfolioOverview overview = m_in.overviews.value(m_period);
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("overviewHeader"));
     auto* rows = new QVBoxLayout(header);
     rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(kHeaderSpacing);
+
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setContentsMargins(0, 0, 0, 0);
+    m_titleRow = new PlainLabel(titleRowText(overview), FontRole::detail);
+    m_titleRow->setObjectName(QStringLiteral("overviewTitleRow"));
+    m_titleRow->setColor(PaletteColor::inkSecondary);
+    m_titleRow->setMaxLines(1);
+    m_titleRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titleLine->addWidget(m_titleRow, 1, Qt::AlignVCenter);
+    // The pill shows the stored choice as it is: one it does not offer selects nothing.
+    m_pill = new PeriodPill(periodChoices(),
+                            periodFromRawValue(m_settings->string(kPeriodKey).value_or(QString())));
+    connect(m_pill, &PeriodPill::picked, this, &OverviewView::setPeriod);
+    titleLine->addWidget(m_pill, 0, Qt::AlignVCenter);
+    rows->addLayout(titleLine);
+
     m_brief = makeBrief();
     rows->addWidget(m_brief);
+    m_headline = new HeadlineLabel(PortfolioOverview::headline(overview.apps));
+    rows->addWidget(m_headline);
     return header;
+}
+
+QWidget* OverviewView::makeSections()
+{
+    const PortfolioOverview overview = m_in.overviews.value(m_period);
+    auto* sections = new QWidget;
+    sections->setObjectName(QStringLiteral("overviewSections"));
+    auto* column = new QVBoxLayout(sections);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSpacing);
+
+    auto* tiles = new QWidget;
+    tiles->setObjectName(QStringLiteral("kpiGrid"));
+    m_tiles = new TileGrid(kTileMinWidth, kTileSpacing, tiles);
+    const QList<Milestone> next = m_in.milestones.next;
+    for (QWidget* tile : kpiTiles(overview, TileInputs{m_in.apps, next, m_hoveredSlice, m_open}))
+        m_tiles->addWidget(tile);
+    column->addWidget(tiles);
+
+    if (!m_in.findings.isEmpty()) {
+        QWidget* section = appSection(
+            QStringLiteral("Needs a look"), QStringLiteral("Apps where the latest data shows something worth acting on"),
+            appTiles(needsALookItems(m_in.findings, m_in.apps, m_in.newSuggestions), AppTab::suggestions,
+                     PaletteColor::rust, m_open));
+        section->setObjectName(QStringLiteral("needsALook"));
+        column->addWidget(section);
+    }
+    if (const QList<AppCaption> free = freeAppItems(m_in.apps); !free.isEmpty()) {
+        QWidget* section = appSection(QStringLiteral("Free apps"),
+                                      QStringLiteral("Nothing on sale in App Store Connect; fine if that's on purpose"),
+                                      appTiles(free, AppTab::lifetime, PaletteColor::inkSecondary, m_open));
+        section->setObjectName(QStringLiteral("freeApps"));
+        column->addWidget(section);
+    }
+    return sections;
 }
 
 BriefCard* OverviewView::makeBrief() const

@@ -16,7 +16,11 @@ class QVBoxLayout;
 namespace qf {
 
 class BriefCard;
+class HeadlineLabel;
 class HoverKey;
+class PeriodPill;
+class PlainLabel;
+class TileGrid;
 class OverviewSeenState;
 class Settings;
 
@@ -57,6 +61,12 @@ public:
     // The column of sections; null while the empty state shows.
     QWidget* page() const { return m_page; }
     BriefCard* brief() const { return m_brief; }
+    PlainLabel* titleRow() const { return m_titleRow; }
+    PeriodPill* pill() const { return m_pill; }
+    HeadlineLabel* headline() const { return m_headline; }
+    // Everything under the header: the tiles and the sections; null while the empty state shows.
+    QWidget* sections() const { return m_sections; }
+    TileGrid* tileGrid() const { return m_tiles; }
 
     Binding<PortfolioOrder>& order() { return m_order; }
     const Open& open() const { return m_open; }
@@ -76,8 +86,12 @@ protected:
 private:
     void rebuild();
     void buildSections(QVBoxLayout* column);
-    // The title row and the brief.
+    // The title row, the brief and the headline.
     QWidget* makeHeader();
+    // The tiles and the sections of the period.
+    QWidget* makeSections();
+    // Shows another period on the page as it stands: the header stays, the rest is new.
+    void switchPeriod();
     BriefCard* makeBrief() const;
     // Tells the brief again after the seen state changed.
     void refreshBrief();
@@ -98,6 +112,11 @@ private:
     QWidget* m_body = nullptr;
     QWidget* m_page = nullptr;
     BriefCard* m_brief = nullptr;
+    PlainLabel* m_titleRow = nullptr;
+    PeriodPill* m_pill = nullptr;
+    HeadlineLabel* m_headline = nullptr;
+    QWidget* m_sections = nullptr;
+    TileGrid* m_tiles = nullptr;
     bool m_restoring = false;
     bool m_visitStarted = false;
     bool m_seenLoaded = false; // the visit's markers are read; changes of the data move them on

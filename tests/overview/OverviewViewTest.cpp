@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "support/TempHome.h"
+#include "ui/widgets/PlainLabel.h"
 
 #include <QFile>
 #include <QLabel>
@@ -121,8 +122,11 @@ TEST_F(OverviewViewTest, AWideWindowKeepsThePageAtTheLeft)
     const QRect page = view->page()->geometry();
     EXPECT_EQ(page.x(), 0);
     EXPECT_EQ(page.width(), 1240);
-    // The padding is inside that width.
-    EXPECT_EQ(view->brief()->mapTo(view->page(), QPoint(0, 0)), QPoint(36, 36));
+    // The padding is inside that width; the title row sits above the brief.
+    EXPECT_EQ(view->titleRow()->mapTo(view->page(), QPoint(0, 0)).x(), 36);
+    EXPECT_EQ(view->page()->findChild<QWidget*>(QStringLiteral("overviewHeader"))->mapTo(view->page(), QPoint(0, 0)),
+              QPoint(36, 36));
+    EXPECT_EQ(view->brief()->mapTo(view->page(), QPoint(0, 0)).x(), 36);
     EXPECT_EQ(view->brief()->width(), 1240 - 2 * 36);
 }
 

@@ -1,0 +1,291 @@
+#include "overview/KpiTiles.h"
+
+#include "insight/Formatters.h"
+#include "overview/OverviewView.h"
+#include "overview/TileGrid.h"
+#include "ui/widgets/ChartColors.h"
+#include "ui/widgets/Donut.h"
+#include "ui/widgets/HoverKey.h"
+#include "ui/widgets/PlainLabel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qf {
+namespace {
+
+constexpr int kDonutSize = 84;
+
+struct Totals
+{
+    double proceeds = 0;
+    qint64 downloads = 0;
+};
+
+Totals totalsOf(const PortfolioOverview& overview)
+{
+    Totals totals;
+    for (const PortfolioOverview::AppRow& row : overview.apps) {
+        totals.proceeds += row.proceeds;
+        totals.downloads += row.downloads;
+    }
+    return totals;
+}
+
+double perDownload(double proceeds, qint64 downloads)
+{
+    return downloads >= 1 ? proceeds / double(downloads) : 0;
+}
+
+QWidget* changeLineWidget(const ChangeLine& line)
+{
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("kpiChange"));
+    auto* row = new QHBoxLayout(block);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    QFont font = Fonts::tabular(FontRole::detail);
+    font.setWeight(QFont::DemiBold);
+    auto* note = new PlainLabel(line.note.text);
+    note->setObjectName(QStringLiteral("kpiChangeNote"));
+    note->setFont(font);
+    note->setColor(line.note.color);
+    row->addWidget(note);
+    auto* versus = new PlainLabel(line.versus);
+    versus->setObjectName(QStringLiteral("kpiChangeVersus"));
+    versus->setFont(font);
+    versus->setColor(PaletteColor::inkSecondary);
+    versus->setMaxLines(1);
+    versus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(versus, 1);
+    return block;
+}
+
+struct TileText
+{
+    QString title;
+    std::optional<QString> explanation;
+    QString figure;
+    std::optional<ChangeLine> change;
+    QString footnote;
+};
+
+QWidget* tile(const TileText& text, ColorRef fill, qreal opacity)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("kpiContent"));
+    content->setFixedHeight(OverviewView::tileHeight);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(tileLabel(text.title, text.explanation));
+    auto* figure = new PlainLabel(text.figure, FontRole::figure);
+    figure->setObjectName(QStringLiteral("kpiFigure"));
+    figure->setMaxLines(1);
+    figure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(figure);
+    if (text.change)
+        column->addWidget(changeLineWidget(*text.change));
+    auto* footnote = new PlainLabel(text.footnote, FontRole::detail);
+    footnote->setObjectName(QStringLiteral("kpiFootnote"));
+    footnote->setColor(PaletteColor::inkSecondary);
+    footnote->setWordWrap(true);
+    footnote->setMaxLines(2);
+    // Two lines stay reserved, so that the tiles line up whatever their notes say.
+    footnote->setFixedHeight(2 * QFontMetrics(Fonts::detail()).lineSpacing());
+    footnote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(footnote);
+    column->addStretch(1);
+    CardFrame* card = cardStyle(content, fill);
+    card->setFill(fill, opacity);
+    card->setObjectName(QStringLiteral("kpiTile"));
+    card->setAccessibleName(text.title);
+    return card;
+}
+
+} // namespace
+
+QString proceedsFootnote(const PortfolioOverview& overview, const QList<Milestone>& next, const icu::Locale& locale)
+{
+    QStringList lines;
+    if (!overview.unconverted.isEmpty())
+        lines.append(QStringLiteral("not converted yet: ") + overview.unconverted.join(QStringLiteral(", ")));
+    if (!next.isEmpty() && next.first().progress) {
+        const Milestone::Progress& progress = *next.first().progress;
+        lines.append(currencyText(overview.base, 0, std::max(0.0, progress.goal - progress.value), locale) +
+                     QStringLiteral(" more to reach ") + next.first().title);
+    }
+    return lines.join(u'\n');
+}
+
+QString subscriberFootnote(const PortfolioOverview::Subscriptions& subscriptions, const icu::Locale& locale)
+{
+    QString text = groupedWholeNumber(subscriptions.paying, locale) + QStringLiteral(" paying");
+    if (subscriptions.new_ + subscriptions.cancelled >= 1)
+        text += QStringLiteral(" · +") + groupedWholeNumber(subscriptions.new_, locale) + QStringLiteral(" new, \u2212") +
+                groupedWholeNumber(subscriptions.cancelled, locale) + QStringLiteral(" cancelled");
+    return text;
+}
+
+QString revenueRange(const PortfolioOverview& overview, const icu::Locale& locale)
+{
+    if (overview.apps.isEmpty())
+        return {};
+    double least = 0;
+    double most = 0;
+    for (qsizetype i = 0; i < overview.apps.size(); ++i) {
+        const double value = overview.apps[i].revenuePerDownload();
+        least = i == 0 ? value : std::min(least, value);
+        most = i == 0 ? value : std::max(most, value);
+    }
+    return QStringLiteral("ranges from ") + currencyText(overview.base, 2, least, locale) + QStringLiteral(" to ") +
+           currencyText(overview.base, 2, most, locale) + QStringLiteral(" by app");
+}
+
+QList<ShareSlice> shareSlices(const PortfolioOverview& overview)
+{
+    QList<PortfolioOverview::AppRow> rows;
+    for (const PortfolioOverview::AppRow& row : overview.apps) {
+        if (row.proceeds > 0)
+            rows.append(row);
+    }
+    PortfolioOverview::sortByProceeds(rows);
+    QList<ShareSlice> slices;
+    const std::vector<ColorRef>& colours = chartPalette();
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, rows.size()); ++i)
+        slices.append({rows[i].id, rows[i].name, rows[i].proceeds, colours[size_t(i)]});
+    if (rows.size() > 3) {
+        double rest = 0;
+        for (qsizetype i = 3; i < rows.size(); ++i)
+            rest += rows[i].proceeds;
+        slices.append({QString(), QStringLiteral("Other %1 apps").arg(rows.size() - 3), rest, otherSliceColor()});
+    }
+    return slices;
+}
+
+QString shareText(double value, double total, const icu::Locale& locale)
+{
+    return donutShareText(total > 0 ? value / total : 0, locale);
+}
+
+QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in)
+{
+    const Totals totals = totalsOf(overview);
+    const QString& base = overview.base;
+    const auto& previous = overview.previous;
+    QList<QWidget*> tiles;
+
+    tiles.append(tile({QStringLiteral("Proceeds"),
+                       QStringLiteral("Proceeds after Apple's cut, converted to ") + base +
+                           QStringLiteral(" at each day's reference rates."),
+                       currencyText(base, 0, totals.proceeds, in.locale),
+                       previous ? std::optional(changeLine(previous->proceeds, totals.proceeds, previous->label, in.locale))
+                                : std::nullopt,
+                       proceedsFootnote(overview, in.next, in.locale)},
+                      PaletteColor::surface, 1.0));
+
+    if (const auto& subs = overview.subscriptions) {
+        tiles.append(tile(
+            {QStringLiteral("MRR"),
+             QStringLiteral("Estimated monthly proceeds from subscriptions on ") + shortDate(subs->day, in.locale) +
+                 QStringLiteral(", after Apple's cut: each paying subscription's proceeds per billing period ÷ months "
+                                "in it. Paying means standard price or a paid offer, not free trials. New and cancelled "
+                                "count the whole period; a cancelled subscriber keeps paying until their period ends."),
+             currencyText(base, 0, subs->monthly, in.locale),
+             subs->previous ? std::optional(changeLine(subs->previous->monthly, subs->monthly,
+                                                       shortDate(subs->previous->day, in.locale), in.locale))
+                            : std::nullopt,
+             subscriberFootnote(*subs, in.locale)},
+            PaletteColor::surface, 1.0));
+    }
+
+    tiles.append(tile({QStringLiteral("First-time downloads"), std::nullopt,
+                       groupedWholeNumber(totals.downloads, in.locale),
+                       previous ? std::optional(changeLine(double(previous->downloads), double(totals.downloads),
+                                                           previous->label, in.locale))
+                                : std::nullopt,
+                       QStringLiteral("across %1 apps").arg(overview.apps.size())},
+                      PaletteColor::surface, 1.0));
+
+    const double revenue = perDownload(totals.proceeds, totals.downloads);
+    tiles.append(tile({QStringLiteral("Revenue per download"), std::nullopt, currencyText(base, 2, revenue, in.locale),
+                       previous ? std::optional(changeLine(perDownload(previous->proceeds, previous->downloads),
+                                                           revenue, previous->label, in.locale))
+                                : std::nullopt,
+                       revenueRange(overview, in.locale)},
+                      PaletteColor::teal, 0.14));
+
+    if (!overview.apps.isEmpty() && totals.proceeds > 0) {
+        CardFrame* card = cardStyle(new ShareTile(overview, in));
+        card->setObjectName(QStringLiteral("shareTileCard"));
+        TileGrid::setSpan(card, 2);
+        tiles.append(card);
+    }
+    return tiles;
+}
+
+ShareTile::ShareTile(const PortfolioOverview& overview, const TileInputs& in, QWidget* parent)
+    : QWidget(parent),
+      m_slices(shareSlices(overview)),
+      m_base(overview.base),
+      m_locale(in.locale),
+      m_hovered(in.hoveredSlice)
+{
+    setObjectName(QStringLiteral("shareTile"));
+    setFixedHeight(OverviewView::tileHeight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_title = new PlainLabel(QString(), FontRole::detail);
+    m_title->setObjectName(QStringLiteral("shareTitle"));
+    m_title->setMaxLines(1);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(m_title);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    std::vector<DonutSlice> donutSlices;
+    double total = 0;
+    for (const ShareSlice& slice : m_slices) {
+        donutSlices.push_back({slice.name, slice.value, slice.color});
+        total += slice.value;
+    }
+    const QList<ShareSlice> slices = m_slices;
+    const OpenDestination open = in.open;
+    m_donut = new Donut(std::move(donutSlices), kDonutSize, m_hovered, std::nullopt, std::nullopt, std::nullopt,
+                        [slices, open](const QString& name) { openSlice(name, slices, open); });
+    row->addWidget(m_donut, 0, Qt::AlignVCenter);
+
+    auto* legend = new QVBoxLayout;
+    legend->setSpacing(4);
+    const icu::Locale locale = in.locale;
+    const auto share = [total, locale](double value) { return shareText(value, total, locale); };
+    for (const ShareSlice& slice : m_slices)
+        legend->addWidget(legendRow(slice, overview, share, in.apps, m_hovered, in.open, in.locale));
+    legend->addStretch(1);
+    row->addLayout(legend, 1);
+    column->addLayout(row);
+    column->addStretch(1);
+
+    if (m_hovered)
+        connect(m_hovered, &HoverKey::keyChanged, this, &ShareTile::hoverChanged);
+    hoverChanged();
+}
+
+void ShareTile::hoverChanged()
+{
+    const std::optional<QString> key = m_hovered ? m_hovered->key() : std::nullopt;
+    for (const ShareSlice& slice : m_slices) {
+        if (key && slice.name == *key) {
+            m_title->setText(slice.name + QStringLiteral(" · ") + currencyText(m_base, 0, slice.value, m_locale));
+            m_title->setColor(PaletteColor::ink);
+            return;
+        }
+    }
+    m_title->setText(QStringLiteral("Share of proceeds"));
+    m_title->setColor(PaletteColor::inkSecondary);
+}
+
+} // namespace qf

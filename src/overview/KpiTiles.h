@@ -1,0 +1,74 @@
+#pragma once
+
+#include "insight/Milestones.h"
+#include "overview/OverviewPieces.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <unicode/locid.h>
+
+// The overview's key figures: Proceeds, MRR, first-time downloads, revenue per download and
+// the share of proceeds.
+
+namespace qf {
+
+class Donut;
+class HoverKey;
+class PlainLabel;
+
+struct TileInputs
+{
+    Rows<TrackedApp> apps; // for the share tile's icons
+    QList<Milestone> next; // the portfolio's goals ahead; the first one's progress is shown
+    HoverKey* hoveredSlice = nullptr;
+    OpenDestination open;
+    icu::Locale locale = userLocale();
+};
+
+// "not converted yet: …" over "<amount> more to reach <goal>", each only when it applies.
+QString proceedsFootnote(const PortfolioOverview& overview, const QList<Milestone>& next,
+                         const icu::Locale& locale = userLocale());
+
+// "12 paying", with " · +3 new, −1 cancelled" once anyone joined or left.
+QString subscriberFootnote(const PortfolioOverview::Subscriptions& subscriptions,
+                           const icu::Locale& locale = userLocale());
+
+// "ranges from <least> to <most> by app" over the apps' revenue per download; empty without apps.
+QString revenueRange(const PortfolioOverview& overview, const icu::Locale& locale = userLocale());
+
+// The apps with proceeds, largest first: three slices of their own, the rest as one.
+QList<ShareSlice> shareSlices(const PortfolioOverview& overview);
+
+// A value's share of the total: "<1%" for a sliver, else the whole percent.
+QString shareText(double value, double total, const icu::Locale& locale = userLocale());
+
+// The tiles in order, each exactly the overview's tile height inside its card. The share tile
+// spans two columns and is left out while nothing sold.
+QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in);
+
+// The donut and legend of who brought the proceeds in. Its title names the hovered slice.
+class ShareTile : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ShareTile(const PortfolioOverview& overview, const TileInputs& in, QWidget* parent = nullptr);
+
+    const QList<ShareSlice>& slices() const { return m_slices; }
+    PlainLabel* title() const { return m_title; }
+    Donut* donut() const { return m_donut; }
+
+private:
+    void hoverChanged();
+
+    QList<ShareSlice> m_slices;
+    QString m_base;
+    icu::Locale m_locale;
+    HoverKey* m_hovered;
+    PlainLabel* m_title;
+    Donut* m_donut;
+};
+
+} // namespace qf

@@ -1,0 +1,272 @@
+#include "OverviewFixtures.h"
+
+#include "overview/KpiTiles.h"
+#include "overview/OverviewView.h"
+#include "overview/TileGrid.h"
+#include "ui/widgets/ChartColors.h"
+#include "ui/widgets/Donut.h"
+#include "ui/widgets/HoverKey.h"
+#include "ui/widgets/PlainLabel.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+struct Sale
+{
+    QString name;
+    double proceeds;
+    qint64 downloads;
+};
+
+PortfolioOverview overviewOf(std::initializer_list<Sale> sales)
+{
+    PortfolioOverview overview;
+    overview.base = QStringLiteral("USD");
+    overview.periodLabel = QStringLiteral("Mar 2 – Mar 31");
+    int id = 1;
+    for (const Sale& sale : sales) {
+        PortfolioOverview::AppRow row;
+        row.id = QString::number(id++);
+        row.name = sale.name;
+        row.proceeds = sale.proceeds;
+        row.downloads = sale.downloads;
+        overview.apps.append(row);
+    }
+    return overview;
+}
+
+QString textOf(QWidget* tile, const char* name)
+{
+    auto* label = tile->findChild<PlainLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+QWidget* tileNamed(const QList<QWidget*>& tiles, const QString& title)
+{
+    for (QWidget* tile : tiles) {
+        if (tile->accessibleName() == title)
+            return tile;
+    }
+    return nullptr;
+}
+
+class KpiTilesTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { qDeleteAll(tiles); }
+
+    QList<QWidget*>& make(const PortfolioOverview& overview, QList<Milestone> next = {})
+    {
+        tiles = kpiTiles(overview, TileInputs{{}, std::move(next), &hovered, {}, test::kUS});
+        return tiles;
+    }
+
+    HoverKey hovered;
+    QList<QWidget*> tiles;
+};
+
+TEST_F(KpiTilesTest, WithoutAPreviousPeriodNoTileHasAChangeLineAndAllKeepTheirHeight)
+{
+    make(overviewOf({{"Habit Garden", 900, 300}, {"Photo Fix", 100, 50}}));
+    ASSERT_EQ(tiles.size(), 4);
+    for (QWidget* tile : tiles) {
+        EXPECT_EQ(tile->findChild<QWidget*>(QStringLiteral("kpiChange")), nullptr) << tile->objectName().toStdString();
+        auto* content = tile->findChild<QWidget*>(QStringLiteral("kpiContent"));
+        if (!content)
+            content = tile->findChild<QWidget*>(QStringLiteral("shareTile"));
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->minimumHeight(), OverviewView::tileHeight);
+        EXPECT_EQ(content->maximumHeight(), OverviewView::tileHeight);
+    }
+    EXPECT_EQ(TileGrid::span(tiles.last()), 2);
+    EXPECT_EQ(textOf(tiles[0], "kpiFigure"), QStringLiteral("$1,000"));
+    EXPECT_EQ(textOf(tiles[1], "kpiFigure"), QStringLiteral("350"));
+    EXPECT_EQ(textOf(tiles[2], "kpiFigure"), QStringLiteral("$2.86"));
+    EXPECT_EQ(textOf(tiles[2], "kpiFootnote"), QStringLiteral("ranges from $2.00 to $3.00 by app"));
+}
+
+TEST_F(KpiTilesTest, ChangeLinesCompareWithThePreviousPeriod)
+{
+    PortfolioOverview overview = overviewOf({{"Habit Garden", 50, 20}});
+    overview.previous = PortfolioOverview::Previous{QStringLiteral("Jan 31 – Mar 1"), 40, 25};
+    make(overview);
+    const QStringList notes = {"+25%", "-20%", "+56%"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(textOf(tiles[i], "kpiChangeNote"), notes[i]) << i;
+        EXPECT_EQ(textOf(tiles[i], "kpiChangeVersus"), QStringLiteral("vs Jan 31 – Mar 1")) << i;
+    }
+    auto* fell = tiles[1]->findChild<PlainLabel*>(QStringLiteral("kpiChangeNote"));
+    EXPECT_EQ(fell->palette().color(QPalette::WindowText), Palette::rust());
+}
+
+TEST_F(KpiTilesTest, FiguresAndFootnotes)
+{
+    struct Case
+    {
+        const char* what;
+        PortfolioOverview overview;
+        QString tile;
+        const char* label;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"free downloads only", overviewOf({{"A", 0, 40}, {"B", 0, 10}}), "Revenue per download", "kpiFigure", "$0.00"},
+        {"free downloads only", overviewOf({{"A", 0, 40}, {"B", 0, 10}}), "Revenue per download", "kpiFootnote",
+         "ranges from $0.00 to $0.00 by app"},
+        {"no downloads", overviewOf({{"A", 30, 0}}), "Revenue per download", "kpiFigure", "$0.00"},
+        {"one app", overviewOf({{"A", 30, 3}}), "First-time downloads", "kpiFootnote", "across 1 apps"},
+        {"many downloads", overviewOf({{"A", 30, 12345}, {"B", 1, 1}}), "First-time downloads", "kpiFigure", "12,346"},
+        {"nothing unconverted", overviewOf({{"A", 30, 3}}), "Proceeds", "kpiFootnote", ""},
+    };
+    for (const Case& c : cases) {
+        make(c.overview);
+        QWidget* tile = tileNamed(tiles, c.tile);
+        ASSERT_NE(tile, nullptr) << c.what;
+        EXPECT_EQ(textOf(tile, c.label), c.expected) << c.what;
+        qDeleteAll(tiles);
+        tiles.clear();
+    }
+    EXPECT_EQ(revenueRange(PortfolioOverview{}, test::kUS), QString());
+}
+
+TEST_F(KpiTilesTest, NothingSoldLeavesTheShareTileOut)
+{
+    make(overviewOf({{"A", 0, 40}}));
+    EXPECT_EQ(tiles.size(), 3);
+    for (QWidget* tile : tiles)
+        EXPECT_EQ(tile->findChild<ShareTile*>(), nullptr);
+}
+
+TEST_F(KpiTilesTest, TheMrrTileShowsPayingSubscribersAndWhoCameAndWent)
+{
+    PortfolioOverview overview = overviewOf({{"A", 30, 3}});
+    overview.subscriptions = PortfolioOverview::Subscriptions{"2026-03-02", 12, 48.6, 0, 0, std::nullopt};
+    make(overview);
+    QWidget* mrr = tileNamed(tiles, QStringLiteral("MRR"));
+    ASSERT_NE(mrr, nullptr);
+    EXPECT_EQ(tiles.indexOf(mrr), 1);
+    EXPECT_EQ(textOf(mrr, "kpiFigure"), QStringLiteral("$49"));
+    EXPECT_EQ(textOf(mrr, "kpiFootnote"), QStringLiteral("12 paying"));
+    EXPECT_EQ(mrr->findChild<QWidget*>(QStringLiteral("kpiChange")), nullptr);
+
+    PortfolioOverview::Subscriptions subs{"2026-03-02", 1200, 48.5, 3, 1, std::nullopt};
+    EXPECT_EQ(subscriberFootnote(subs, test::kUS), QStringLiteral("1,200 paying · +3 new, \u22121 cancelled"));
+    subs = {"2026-03-02", 12, 48.5, 0, 1, std::nullopt};
+    EXPECT_EQ(subscriberFootnote(subs, test::kUS), QStringLiteral("12 paying · +0 new, \u22121 cancelled"));
+}
+
+TEST_F(KpiTilesTest, TheProceedsFootnoteNamesUnconvertedCurrenciesFirstThenTheNextGoal)
+{
+    PortfolioOverview overview = overviewOf({{"A", 750, 3}});
+    overview.unconverted = {QStringLiteral("CHF"), QStringLiteral("TRY")};
+    Milestone goal;
+    goal.title = QStringLiteral("$1,000 in proceeds");
+    goal.progress = Milestone::Progress{750, 1000, {}};
+    Milestone later;
+    later.title = QStringLiteral("4.5 stars");
+    later.progress = Milestone::Progress{4.2, 4.5, {}};
+    EXPECT_EQ(proceedsFootnote(overview, {goal, later}, test::kUS),
+              QStringLiteral("not converted yet: CHF, TRY\n$250 more to reach $1,000 in proceeds"));
+
+    // Past the goal nothing is left to reach; a goal without progress says nothing.
+    goal.progress = Milestone::Progress{1200, 1000, {}};
+    overview.unconverted.clear();
+    EXPECT_EQ(proceedsFootnote(overview, {goal}, test::kUS), QStringLiteral("$0 more to reach $1,000 in proceeds"));
+    goal.progress.reset();
+    EXPECT_EQ(proceedsFootnote(overview, {goal, later}, test::kUS), QString());
+
+    make(overviewOf({{"A", 750, 3}}), {later});
+    EXPECT_EQ(textOf(tiles[0], "kpiFootnote"), QStringLiteral("$0 more to reach 4.5 stars"));
+}
+
+TEST(ShareSlicesTest, TheLargestThreeAppsThenTheRestAsOne)
+{
+    const PortfolioOverview three = overviewOf({{"B", 20, 1}, {"A", 50, 1}, {"Free", 0, 9}, {"C", 20, 1}});
+    const QList<ShareSlice> slices = shareSlices(three);
+    ASSERT_EQ(slices.size(), 3);
+    // Largest first; equal proceeds keep the roll-up's order; no proceeds, no slice.
+    EXPECT_EQ(slices[0].name, QStringLiteral("A"));
+    EXPECT_EQ(slices[1].name, QStringLiteral("B"));
+    EXPECT_EQ(slices[2].name, QStringLiteral("C"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(slices[i].color.resolve(), chartPalette()[size_t(i)].resolve());
+
+    const QList<ShareSlice> four = shareSlices(overviewOf({{"A", 50, 1}, {"B", 30, 1}, {"C", 20, 1}, {"D", 12, 1}}));
+    ASSERT_EQ(four.size(), 4);
+    EXPECT_EQ(four[3].name, QStringLiteral("Other 1 apps"));
+    EXPECT_EQ(four[3].id, QString());
+    EXPECT_EQ(four[3].value, 12);
+    EXPECT_EQ(four[3].color.resolve(), otherSliceColor().resolve());
+
+    const QList<ShareSlice> five =
+        shareSlices(overviewOf({{"A", 50, 1}, {"B", 30, 1}, {"C", 20, 1}, {"D", 12, 1}, {"E", 3, 1}}));
+    EXPECT_EQ(five[3].name, QStringLiteral("Other 2 apps"));
+    EXPECT_EQ(five[3].value, 15);
+
+    EXPECT_EQ(shareText(0.4, 100, test::kUS), QStringLiteral("<1%"));
+    EXPECT_EQ(shareText(0.6, 100, test::kUS), QStringLiteral("1%"));
+    EXPECT_EQ(shareText(25, 100, test::kUS), QStringLiteral("25%"));
+    EXPECT_EQ(shareText(0, 100, test::kUS), QStringLiteral("0%"));
+}
+
+// A point of the donut that selects the slice.
+std::optional<QPoint> pointOf(const Donut& donut, const QString& key)
+{
+    const int size = donut.width();
+    for (int y = 0; y < size; y += 2) {
+        for (int x = 0; x < size; x += 2) {
+            const QPoint point(x, y);
+            const QPointF centre(size / 2.0, size / 2.0);
+            const QPointF offset = QPointF(point) - centre;
+            // Inside the ring, so that a click hits the slice itself.
+            const qreal distance = std::hypot(offset.x(), offset.y());
+            if (distance < size * 0.35 || distance > size * 0.45)
+                continue;
+            if (donutKeyAt(point, size, donut.slices()) == key)
+                return point;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(ShareTileTest, TheTitleNamesTheHoveredSliceAndATapOpensOnlyAnApp)
+{
+    HoverKey hovered;
+    QList<Destination> opened;
+    const PortfolioOverview overview = overviewOf({{"A", 500, 1}, {"B", 300, 1}, {"C", 200, 1}, {"D", 12, 1}});
+    TileInputs in{{test::makeApp(QStringLiteral("1"), QStringLiteral("A"))}, {}, &hovered,
+                  [&](const Destination& d) { opened.append(d); }, test::kUS};
+    ShareTile tile(overview, in);
+    tile.resize(400, OverviewView::tileHeight);
+    tile.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+
+    EXPECT_EQ(tile.title()->text(), QStringLiteral("Share of proceeds"));
+    EXPECT_EQ(tile.title()->palette().color(QPalette::WindowText), Palette::inkSecondary());
+    hovered.setKey(QStringLiteral("Other 1 apps"));
+    EXPECT_EQ(tile.title()->text(), QStringLiteral("Other 1 apps · $12"));
+    EXPECT_EQ(tile.title()->palette().color(QPalette::WindowText), Palette::ink());
+    hovered.clear();
+    EXPECT_EQ(tile.title()->text(), QStringLiteral("Share of proceeds"));
+
+    const std::optional<QPoint> other = pointOf(*tile.donut(), QStringLiteral("Other 1 apps"));
+    const std::optional<QPoint> first = pointOf(*tile.donut(), QStringLiteral("B"));
+    ASSERT_TRUE(other && first);
+    // The donut taps what it shows highlighted, as the pointer over it leaves it.
+    hovered.setKey(QStringLiteral("Other 1 apps"));
+    tile.donut()->repaint();
+    QTest::mouseClick(tile.donut(), Qt::LeftButton, {}, *other);
+    EXPECT_TRUE(opened.isEmpty());
+    hovered.setKey(QStringLiteral("B"));
+    tile.donut()->repaint();
+    QTest::mouseClick(tile.donut(), Qt::LeftButton, {}, *first);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], (Destination{SidebarItem::app(QStringLiteral("2")), AppTab::lifetime}));
+}
+
+} // namespace
+} // namespace qf
