@@ -157,10 +157,20 @@ void AppPage::rebuild()
     m_scroll->setWidget(content);
     m_content = content;
     // The same tab rebuilt for new data keeps its place; another tab starts at the top.
-    if (sameTab)
+    if (sameTab) {
+        layOut();
         m_scroll->verticalScrollBar()->setValue(scrollY);
+    }
     else if (tab == AppTab::suggestions)
         startFlash();
+}
+
+void AppPage::layOut()
+{
+    // A page just built has no geometry yet, so its scroll range would hold no position.
+    m_content->layout()->activate();
+    QEvent layoutRequest(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &layoutRequest);
 }
 
 void AppPage::startFlash()
@@ -169,10 +179,7 @@ void AppPage::startFlash()
     if (!focus || m_flash || m_state.tab() != AppTab::suggestions)
         return;
     if (QWidget* card = cardFor(*focus); card && m_content) {
-        // The page may not be laid out yet when it was just built.
-        m_content->layout()->activate();
-        QEvent layoutRequest(QEvent::LayoutRequest);
-        QCoreApplication::sendEvent(m_scroll, &layoutRequest);
+        layOut();
         m_scroll->verticalScrollBar()->setValue(card->mapTo(m_content, QPoint(0, 0)).y());
     }
     m_flash = Flash{*focus, m_appleID + u'|' + *focus};

@@ -45,6 +45,7 @@ public:
 
 private:
     void rebuild();
+    void layOut();
     void startFlash();
     // Clears what the running flash set, where nothing newer replaced it.
     void endFlash();

@@ -178,6 +178,16 @@ TEST_F(FlashTest, AnUnknownKeyScrollsNowhereButIsStillSetAndCleared)
     EXPECT_FALSE(state().flashCard());
 }
 
+TEST_F(FlashTest, NewDataKeepsThePlaceAndAnotherTabStartsAtTheTop)
+{
+    view->appPage()->scrollArea()->verticalScrollBar()->setValue(500);
+    publish(controller->d());
+    EXPECT_EQ(scrollY(), 500);
+    state().setTab(AppTab::nextVersion);
+    state().setTab(AppTab::suggestions);
+    EXPECT_EQ(scrollY(), 0);
+}
+
 TEST_F(FlashTest, AFocusSetBeforeTheTabFlashesWhenThePageShows)
 {
     state().setTab(AppTab::lifetime);
