@@ -15,14 +15,6 @@ namespace qf {
 
 namespace {
 
-QVBoxLayout* column(QWidget* widget, int spacing)
-{
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 using Step = Credentials::Step;
 
 void showProblem(StartProblem* problem, const std::optional<Credentials::Problem>& current, Step step)
@@ -37,7 +29,7 @@ void showProblem(StartProblem* problem, const std::optional<Credentials::Problem
 ConnectForm::ConnectForm(SetupState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("connectForm"));
-    auto* stack = column(this, 28);
+    auto* stack = columnLayout(this, 28);
     auto* columns = new QHBoxLayout;
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(24);
@@ -45,7 +37,7 @@ ConnectForm::ConnectForm(SetupState& state, QWidget* parent) : QWidget(parent), 
     columns->addWidget(makeFields(), 1, Qt::AlignTop);
     stack->addLayout(columns);
     m_closing = new QWidget(this);
-    column(m_closing, 0);
+    columnLayout(m_closing, 0);
     m_closing->hide();
     stack->addWidget(m_closing);
     connect(&m_state, &SetupState::changed, this, &ConnectForm::refresh);
@@ -63,7 +55,7 @@ QWidget* ConnectForm::makeGuide()
 {
     auto* guide = new QWidget(this);
     guide->setObjectName(QStringLiteral("guide"));
-    auto* stack = column(guide, 10);
+    auto* stack = columnLayout(guide, 10);
     stack->addWidget(new StartLabel(QStringLiteral("In App Store Connect"), QStringLiteral("Account Holder or Admin role"),
                                     guide));
     auto* teamKeys = pageLinkButton(QStringLiteral("Open Team Keys"), teamKeysPage(), guide);
@@ -100,7 +92,7 @@ QWidget* ConnectForm::makeFields()
 {
     auto* fields = new QWidget(this);
     fields->setObjectName(QStringLiteral("fields"));
-    auto* stack = column(fields, 18);
+    auto* stack = columnLayout(fields, 18);
     stack->addWidget(makeKeySection());
 
     m_issuerInput = new StartInput(Symbol::idBadge, QStringLiteral("e.g. 57246542-96fe-1a63-e053-0824d011072a"),
@@ -138,7 +130,7 @@ QWidget* ConnectForm::makeFields()
 QWidget* ConnectForm::makeSection(const QString& title, const QString& hint, StartInput* input, StartProblem* problem)
 {
     auto* section = new QWidget(input->parentWidget());
-    auto* stack = column(section, 10);
+    auto* stack = columnLayout(section, 10);
     stack->addWidget(new StartLabel(title, hint, section));
     input->setParent(section);
     stack->addWidget(input);
@@ -151,7 +143,7 @@ QWidget* ConnectForm::makeKeySection()
 {
     auto* section = new QWidget(this);
     section->setObjectName(QStringLiteral("keySection"));
-    auto* stack = column(section, 10);
+    auto* stack = columnLayout(section, 10);
     stack->addWidget(new StartLabel(QStringLiteral("Key file"), QStringLiteral("AuthKey_….p8, from step 3"), section));
     stack->addWidget(new KeyFileDrop([this](const QString& p8) { m_state.setP8(p8); },
                                      [this](const QString& keyID) { m_state.setKeyID(keyID); },
@@ -181,7 +173,7 @@ QWidget* ConnectForm::makeKeySection()
 
     m_keyIDInputBox = new QWidget(section);
     m_keyIDInputBox->setObjectName(QStringLiteral("keyIDInputBox"));
-    auto* inputStack = column(m_keyIDInputBox, 6);
+    auto* inputStack = columnLayout(m_keyIDInputBox, 6);
     m_keyIDInput = new StartInput(Symbol::key, QStringLiteral("Key ID: 10 letters and digits, e.g. 2X9R4HXF34"),
                                   m_state.keyID(), false,
                                   [this] { m_state.editKeyIDText(m_keyIDInput->text()); }, m_keyIDInputBox);

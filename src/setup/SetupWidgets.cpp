@@ -6,6 +6,7 @@
 #include "ui/widgets/PlainText.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QKeySequence>
 #include <QLabel>
@@ -20,6 +21,22 @@ namespace {
 constexpr int kPrimaryLabelWidth = 120;
 
 } // namespace
+
+QVBoxLayout* columnLayout(QWidget* widget, int spacing)
+{
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout* rowLayout(int spacing)
+{
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
 
 void bindReturn(QAbstractButton* button)
 {

@@ -11,6 +11,8 @@
 #include <optional>
 
 class QAbstractButton;
+class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QTimer;
 
@@ -19,6 +21,10 @@ namespace qf {
 class HoverButton;
 
 // The small widgets the connect flow and the analytics turn-on view share.
+
+// A vertical or horizontal box layout without margins.
+QVBoxLayout* columnLayout(QWidget* widget, int spacing);
+QHBoxLayout* rowLayout(int spacing);
 
 // Return and Enter press the button while its window is active and the button is shown and
 // enabled. Outside a dialog Qt has no default button.

@@ -1,14 +1,13 @@
 #include "setup/StartBlocks.h"
 
 #include "ui/widgets/SymbolIcon.h"
+#include "setup/SetupWidgets.h"
 #include "setup/WrappingLabel.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
-#include "ui/theme/Theme.h"
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
-#include "ui/widgets/PlainText.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -20,24 +19,6 @@
 namespace qf {
 
 namespace {
-
-// A 1-point line across the width offered.
-class Hairline : public QWidget
-{
-public:
-    explicit Hairline(QWidget* parent = nullptr) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Palette::hairline());
-    }
-};
 
 // The step's number, centred in a faint teal circle.
 class NumberBadge : public QWidget
@@ -84,27 +65,6 @@ private:
     int m_number;
 };
 
-// A label of our own constant text whose **…** spans show bold.
-QLabel* boldSpansLabel(const QString& text, FontRole role, std::optional<PaletteColor> color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::RichText);
-    label->setText(boldSpansHtml(text));
-    label->setWordWrap(true);
-    label->setFont(Fonts::font(role));
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    if (color) {
-        const auto apply = [label, role = *color] {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, Palette::color(role));
-            label->setPalette(p);
-        };
-        apply();
-        QObject::connect(&Theme::instance(), &Theme::darkChanged, label, apply);
-    }
-    return label;
-}
-
 } // namespace
 
 StartFooter::StartFooter(const QString& text, QWidget* parent) : QWidget(parent)
@@ -112,7 +72,7 @@ StartFooter::StartFooter(const QString& text, QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(new Hairline(this));
+    column->addWidget(new HairlineRule(this));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
@@ -207,7 +167,7 @@ StartStep::StartStep(int number, const QString& text, const QStringList& how, QW
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, qMax(0, shift), 0, 0);
     column->setSpacing(8);
-    auto* instruction = boldSpansLabel(text, FontRole::text, std::nullopt, content);
+    auto* instruction = boldSpansText(text, FontRole::text, std::nullopt, content);
     instruction->setObjectName(QStringLiteral("stepText"));
     column->addWidget(instruction);
     if (extra)
@@ -221,7 +181,7 @@ StartStep::StartStep(int number, const QString& text, const QStringList& how, QW
         connect(m_reveal, &QAbstractButton::clicked, this, [this] { setOpen(!m_open); });
         column->addWidget(m_reveal, 0, Qt::AlignLeading);
         for (const QString& line : how) {
-            QLabel* label = boldSpansLabel(line, FontRole::detail, PaletteColor::inkSecondary, content);
+            QLabel* label = boldSpansText(line, FontRole::detail, PaletteColor::inkSecondary, content);
             label->setObjectName(QStringLiteral("howLine"));
             label->setVisible(false);
             column->addWidget(label);

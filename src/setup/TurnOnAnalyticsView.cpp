@@ -15,26 +15,6 @@
 
 namespace qf {
 
-namespace {
-
-QVBoxLayout* column(QWidget* widget, int spacing)
-{
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QHBoxLayout* row(int spacing)
-{
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-} // namespace
-
 TurnOnAnalyticsView::TurnOnAnalyticsView(std::optional<ASCClient> api, QList<OffApp> demoOff, QString issuerID,
                                          QString skipLabel, bool finishIfNone, TurnOnState::TurnedOn onTurnedOn,
                                          std::function<void()> onFinish, QWidget* parent)
@@ -43,7 +23,7 @@ TurnOnAnalyticsView::TurnOnAnalyticsView(std::optional<ASCClient> api, QList<Off
                               finishIfNone, std::move(onTurnedOn), std::move(onFinish), this))
 {
     setObjectName(QStringLiteral("turnOnAnalyticsView"));
-    auto* stack = column(this, 16);
+    auto* stack = columnLayout(this, 16);
     stack->addWidget(m_finished = makeFinished());
     stack->addWidget(m_offLayout = makeOff());
     stack->addWidget(m_checking = makeChecking());
@@ -70,12 +50,12 @@ QWidget* TurnOnAnalyticsView::makeFinished()
 {
     auto* finished = new QWidget(this);
     finished->setObjectName(QStringLiteral("finishedLayout"));
-    auto* stack = column(finished, 20);
+    auto* stack = columnLayout(finished, 20);
 
     auto* card = new Card(12, finished);
     card->setPadding(20);
     auto* content = new QWidget(card);
-    auto* lines = column(content, 10);
+    auto* lines = columnLayout(content, 10);
     lines->addWidget(new SymbolIcon(Symbol::checkCircle, 24, PaletteColor::teal, content), 0, Qt::AlignHCenter);
     m_finishedTitle = new WrappingLabel(QString(), FontRole::text, content);
     m_finishedTitle->setObjectName(QStringLiteral("finishedTitle"));
@@ -102,13 +82,13 @@ QWidget* TurnOnAnalyticsView::makeOff()
 {
     auto* off = new QWidget(this);
     off->setObjectName(QStringLiteral("offLayout"));
-    auto* stack = column(off, 16);
+    auto* stack = columnLayout(off, 16);
     stack->addWidget(ruleBlock(off));
     stack->addWidget(exampleBlock(off, &m_offHint));
 
     m_startRow = new QWidget(off);
     m_startRow->setObjectName(QStringLiteral("startRow"));
-    auto* start = row(12);
+    auto* start = rowLayout(12);
     m_startRow->setLayout(start);
     auto* setUp = primaryButton(QStringLiteral("Set it up"), m_startRow);
     setUp->setObjectName(QStringLiteral("setUpButton"));
@@ -132,10 +112,10 @@ QWidget* TurnOnAnalyticsView::makeSettingUp()
 {
     auto* settingUp = new QWidget(this);
     settingUp->setObjectName(QStringLiteral("settingUpLayout"));
-    auto* stack = column(settingUp, 16);
+    auto* stack = columnLayout(settingUp, 16);
 
     auto* steps = new QWidget(settingUp);
-    auto* stepList = column(steps, 10);
+    auto* stepList = columnLayout(steps, 10);
     stepList->addWidget(
         new StartLabel(QStringLiteral("Set it up"), QStringLiteral("Only an Admin key can switch them on"), steps));
     auto* teamKeys = pageLinkButton(QStringLiteral("Open Team Keys"), teamKeysPage(), steps);
@@ -146,7 +126,7 @@ QWidget* TurnOnAnalyticsView::makeSettingUp()
                                       teamKeys, steps));
 
     auto* commandButtons = new QWidget(steps);
-    auto* commandRow = row(8);
+    auto* commandRow = rowLayout(8);
     commandButtons->setLayout(commandRow);
     m_copyButton = new HoverButton(Symbol::twoSheets, QStringLiteral("Copy command"), commandButtons);
     m_copyButton->setObjectName(QStringLiteral("copyCommandButton"));
@@ -179,7 +159,7 @@ QWidget* TurnOnAnalyticsView::makeSettingUp()
     m_recheckProblem->setObjectName(QStringLiteral("recheckProblem"));
     stack->addWidget(m_recheckProblem);
 
-    auto* checkRow = row(12);
+    auto* checkRow = rowLayout(12);
     m_checkButton = primaryButton(QStringLiteral("Check"), settingUp);
     m_checkButton->setObjectName(QStringLiteral("checkButton"));
     connect(m_checkButton, &QAbstractButton::clicked, m_state, [this] { QCoro::Task<> task = m_state->recheck(); });
@@ -199,7 +179,7 @@ QWidget* TurnOnAnalyticsView::makeChecking()
 {
     auto* checking = new QWidget(this);
     checking->setObjectName(QStringLiteral("checkingLayout"));
-    auto* line = row(8);
+    auto* line = rowLayout(8);
     checking->setLayout(line);
     line->addStretch(1);
     line->addWidget(new BusyIndicator(checking), 0, Qt::AlignVCenter);
@@ -214,11 +194,11 @@ QWidget* TurnOnAnalyticsView::makeError()
 {
     auto* error = new QWidget(this);
     error->setObjectName(QStringLiteral("errorLayout"));
-    auto* stack = column(error, 16);
+    auto* stack = columnLayout(error, 16);
     m_errorProblem = new StartProblem(QString(), error);
     m_errorProblem->setObjectName(QStringLiteral("checkProblem"));
     stack->addWidget(m_errorProblem);
-    auto* buttons = row(12);
+    auto* buttons = rowLayout(12);
     auto* tryAgain = primaryButton(QStringLiteral("Try again"), error);
     tryAgain->setObjectName(QStringLiteral("tryAgainButton"));
     connect(tryAgain, &QAbstractButton::clicked, m_state, &TurnOnState::tryAgain);
