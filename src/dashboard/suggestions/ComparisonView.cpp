@@ -32,12 +32,17 @@ double comparisonScale(const Brain::Comparison::Metric& metric)
     return scale;
 }
 
-qreal comparisonBarWidth(qreal area, double value, double scale)
+qreal leadingBarWidth(qreal area, double value, double scale, qreal minimum)
 {
     double width = area * value / scale;
     if (!std::isfinite(width))
         width = 0;
-    return std::max(2.0, width);
+    return std::max(minimum, width);
+}
+
+qreal comparisonBarWidth(qreal area, double value, double scale)
+{
+    return leadingBarWidth(area, value, scale, 2);
 }
 
 bool movedTheGoodWay(const Brain::Comparison::Metric& metric)
@@ -57,8 +62,8 @@ QString comparisonAccessibleName(const Brain::Comparison& comparison, const Brai
         .join(QStringLiteral(", "));
 }
 
-ValueBar::ValueBar(double value, double scale, ColorRef color, QWidget* parent)
-    : QWidget(parent), m_value(value), m_scale(scale), m_color(color)
+ValueBar::ValueBar(double value, double scale, ColorRef color, QWidget* parent, qreal minimum)
+    : QWidget(parent), m_value(value), m_scale(scale), m_color(color), m_minimum(minimum)
 {
     setFixedHeight(12);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -66,7 +71,7 @@ ValueBar::ValueBar(double value, double scale, ColorRef color, QWidget* parent)
 
 qreal ValueBar::barWidth() const
 {
-    return comparisonBarWidth(width(), m_value, m_scale);
+    return leadingBarWidth(width(), m_value, m_scale, m_minimum);
 }
 
 QSize ValueBar::sizeHint() const
@@ -108,8 +113,7 @@ QWidget* ComparisonView::metricBlock(const Brain::Comparison::Metric& metric, in
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
-    QFont semibold = Fonts::text();
-    semibold.setWeight(QFont::DemiBold);
+    const QFont semibold = weightedFont(FontRole::text, QFont::DemiBold);
     auto* label = new PlainLabel(metric.label, block);
     label->setFont(semibold);
     column->addWidget(label);

@@ -131,6 +131,36 @@ QSize FramedColumn::sizeHint() const
     return {maximumWidth(), QWidget::sizeHint().height()};
 }
 
+QFont weightedFont(FontRole role, QFont::Weight weight)
+{
+    QFont font = Fonts::font(role);
+    font.setWeight(weight);
+    return font;
+}
+
+FramedColumn* nameColumn(const QString& name, const QString& detail, const QString& detailName, int spacing,
+                         QWidget* parent)
+{
+    auto* column = new FramedColumn(110, 190, parent);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(spacing);
+    auto* top = new WrappingLabel(name, FontRole::text, column);
+    top->setObjectName(QStringLiteral("name"));
+    auto* below = new WrappingLabel(detail, FontRole::detail, column);
+    below->setObjectName(detailName);
+    below->setColor(PaletteColor::inkSecondary);
+    stack->addWidget(top);
+    stack->addWidget(below);
+    return column;
+}
+
+void alignFirstBaselines(QWidget* a, QWidget* b)
+{
+    const int shift = QFontMetrics(a->font()).ascent() - QFontMetrics(b->font()).ascent();
+    (shift > 0 ? b : a)->setContentsMargins(0, qAbs(shift), 0, 0);
+}
+
 QWidget* legendItem(BarFill fill, bool outlined, const QString& label, QWidget* parent)
 {
     auto* item = new QWidget(parent);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 
 #include <QList>
@@ -84,6 +85,18 @@ public:
     FramedColumn(int minimum, int maximum, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 };
+
+// The role's font at another weight.
+QFont weightedFont(FontRole role, QFont::Weight weight);
+
+// A store or language name over a grey detail line, in a column 110 to 190 wide; the labels are
+// named "name" and detailName.
+FramedColumn* nameColumn(const QString& name, const QString& detail, const QString& detailName, int spacing,
+                         QWidget* parent);
+
+// Moves the one of two top-aligned labels whose font rises less down, so that their first lines
+// share a baseline.
+void alignFirstBaselines(QWidget* a, QWidget* b);
 
 // A legend item: a swatch and its label, 4 apart.
 QWidget* legendItem(BarFill fill, bool outlined, const QString& label, QWidget* parent);

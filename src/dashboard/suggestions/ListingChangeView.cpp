@@ -1,6 +1,7 @@
 #include "dashboard/suggestions/ListingChangeView.h"
 
 #include "dashboard/suggestions/ComparisonView.h"
+#include "dashboard/suggestions/EvidenceBars.h"
 #include "dashboard/suggestions/EvidenceBlock.h"
 #include "dashboard/suggestions/EvidenceTexts.h"
 #include "dashboard/suggestions/FlowLayout.h"
@@ -40,8 +41,7 @@ QWidget* ListingChangeView::languageBlock(const Brain::ListingChange::Language& 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
-    QFont semibold = Fonts::text();
-    semibold.setWeight(QFont::DemiBold);
+    const QFont semibold = weightedFont(FontRole::text, QFont::DemiBold);
     auto* title = new PlainLabel(language.title, block);
     title->setObjectName(QStringLiteral("title"));
     title->setFont(semibold);

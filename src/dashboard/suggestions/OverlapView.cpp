@@ -43,8 +43,7 @@ OverlapView::OverlapView(QList<Brain::KeywordOverlap> overlaps, const icu::Local
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
-    QFont semibold = Fonts::text();
-    semibold.setWeight(QFont::DemiBold);
+    const QFont semibold = weightedFont(FontRole::text, QFont::DemiBold);
     for (int g = 0; g < m_overlaps.size(); ++g) {
         const Brain::KeywordOverlap& overlap = m_overlaps[g];
         auto* group = new QWidget(this);
@@ -82,17 +81,8 @@ QWidget* OverlapView::storeRow(const Brain::KeywordOverlap::Store& store, const 
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
 
-    auto* names = new FramedColumn(110, 190, row);
-    auto* nameColumn = new QVBoxLayout(names);
-    nameColumn->setContentsMargins(0, 0, 0, 0);
-    nameColumn->setSpacing(1);
-    auto* name = new WrappingLabel(store.name, FontRole::text, names);
-    name->setObjectName(QStringLiteral("name"));
-    auto* downloads = new WrappingLabel(recentDownloadsText(store.downloads, locale), FontRole::detail, names);
-    downloads->setObjectName(QStringLiteral("downloads"));
-    downloads->setColor(PaletteColor::inkSecondary);
-    nameColumn->addWidget(name);
-    nameColumn->addWidget(downloads);
+    const QString downloads = recentDownloadsText(store.downloads, locale);
+    FramedColumn* names = nameColumn(store.name, downloads, QStringLiteral("downloads"), 1, row);
 
     auto* bar = new BarRun({{overlapShare(store), {PaletteColor::coral}}}, {neutralBarColor()}, false, row);
     bar->setObjectName(QStringLiteral("bar"));
@@ -110,7 +100,7 @@ QWidget* OverlapView::storeRow(const Brain::KeywordOverlap::Store& store, const 
     line->addStretch(1);
 
     row->setAccessibleName(
-        QStringList{store.name, downloads->text(), share->text()}.join(QStringLiteral(", ")));
+        QStringList{store.name, downloads, share->text()}.join(QStringLiteral(", ")));
     return row;
 }
 

@@ -17,13 +17,6 @@ namespace {
 constexpr int kCaptionWidth = 90;
 constexpr int kBarsWidth = 420;
 
-QFont semiboldText()
-{
-    QFont font = Fonts::text();
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 qreal fraction(qint64 part, int limit)
 {
     return limit > 0 ? qreal(part) / qreal(limit) : 0.0;
@@ -111,7 +104,7 @@ void SearchWordsView::showRows()
         if (rows[i].headingAbove) {
             auto* heading = new PlainLabel(SearchWordsModel::headingText(), m_rows);
             heading->setObjectName(QStringLiteral("heading"));
-            heading->setFont(semiboldText());
+            heading->setFont(weightedFont(FontRole::text, QFont::DemiBold));
             heading->setContentsMargins(0, rows[i].spaceAboveHeading ? 6 : 0, 0, 0);
             m_rowColumn->addWidget(heading);
         }
@@ -131,20 +124,8 @@ QWidget* SearchWordsView::languageRow(const SearchWordsRow& row, QWidget* parent
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(14);
 
-    auto* names = new FramedColumn(110, 190, block);
-    auto* nameColumn = new QVBoxLayout(names);
-    nameColumn->setContentsMargins(0, 0, 0, 0);
-    nameColumn->setSpacing(2);
-    auto* name = new WrappingLabel(row.name, FontRole::text, names);
-    name->setObjectName(QStringLiteral("name"));
-    QFont medium = Fonts::text();
-    medium.setWeight(QFont::Medium);
-    name->setFont(medium);
-    auto* place = new WrappingLabel(row.placeText, FontRole::detail, names);
-    place->setObjectName(QStringLiteral("place"));
-    place->setColor(PaletteColor::inkSecondary);
-    nameColumn->addWidget(name);
-    nameColumn->addWidget(place);
+    FramedColumn* names = nameColumn(row.name, row.placeText, QStringLiteral("place"), 2, block);
+    names->findChild<QLabel*>(QStringLiteral("name"))->setFont(weightedFont(FontRole::text, QFont::Medium));
     line->addWidget(names, 0, Qt::AlignVCenter);
 
     // As wide as allowed while there is room, so that the bars of all rows line up.

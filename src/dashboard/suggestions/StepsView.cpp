@@ -1,5 +1,6 @@
 #include "dashboard/suggestions/StepsView.h"
 
+#include "dashboard/suggestions/EvidenceBars.h"
 #include "insight/Formatters.h"
 #include "setup/WrappingLabel.h"
 #include "ui/theme/Fonts.h"
@@ -23,8 +24,7 @@ StepsView::StepsView(QStringList steps, std::optional<QString> alternative, cons
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    QFont semibold = Fonts::text();
-    semibold.setWeight(QFont::DemiBold);
+    const QFont semibold = weightedFont(FontRole::text, QFont::DemiBold);
     auto* heading = new PlainLabel(QStringLiteral("What to do"), this);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setFont(semibold);
@@ -59,10 +59,7 @@ QWidget* StepsView::stepRow(int index, const icu::Locale& locale)
     auto* text = new WrappingLabel(m_steps[index], FontRole::text, row);
     text->setObjectName(QStringLiteral("text"));
 
-    // Both start at the top; the one whose font rises less moves down so the first lines share
-    // a baseline.
-    const int shift = QFontMetrics(numberFont).ascent() - QFontMetrics(text->font()).ascent();
-    (shift > 0 ? static_cast<QWidget*>(text) : number)->setContentsMargins(0, qAbs(shift), 0, 0);
+    alignFirstBaselines(number, text);
 
     line->addWidget(number, 0, Qt::AlignTop);
     line->addWidget(text, 1, Qt::AlignTop);
