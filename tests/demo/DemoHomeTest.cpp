@@ -1,6 +1,7 @@
 #include "demo/DemoHome.h"
 
 #include "platform/Settings.h"
+#include "support/ChildReaper.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,6 @@ QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A process id that no process has: a child that already ended and was reaped.
-pid_t deadPid()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
 }
 
 class DemoHomeTest : public ::testing::Test
@@ -94,7 +85,7 @@ TEST_F(DemoHomeTest, NoUserSettingsGivesAnEmptyCopy)
 TEST_F(DemoHomeTest, StaleFoldersOfEndedProcessesGo)
 {
     const QString parent = runtime.path();
-    const QString stale = parent + QStringLiteral("/quillfen-demo-%1-abc123").arg(deadPid());
+    const QString stale = parent + QStringLiteral("/quillfen-demo-%1-abc123").arg(test::ChildReaper::deadPid());
     const QString live = parent + QStringLiteral("/quillfen-demo-%1-abc123").arg(::getppid());
     const QString other = parent + QStringLiteral("/quillfen-demo-notapid-abc123");
     for (const QString& path : {stale, live, other})
@@ -102,7 +93,7 @@ TEST_F(DemoHomeTest, StaleFoldersOfEndedProcessesGo)
     // A link named like a stale folder is not followed, and its target stays.
     QTemporaryDir target;
     ASSERT_TRUE(QDir().mkpath(target.path() + QStringLiteral("/keep")));
-    const QString link = parent + QStringLiteral("/quillfen-demo-%1-link00").arg(deadPid());
+    const QString link = parent + QStringLiteral("/quillfen-demo-%1-link00").arg(test::ChildReaper::deadPid());
     ASSERT_TRUE(QFile::link(target.path(), link));
 
     const QString made = makeDemoHome(home.file(QStringLiteral("settings.json")), parent);

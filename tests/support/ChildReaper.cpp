@@ -8,6 +8,7 @@
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace qf::test {
 
@@ -23,6 +24,15 @@ ChildReaper::~ChildReaper()
         ::waitpid(child, nullptr, 0);
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+pid_t ChildReaper::deadPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 QList<pid_t> ChildReaper::children()

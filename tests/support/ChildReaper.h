@@ -19,6 +19,8 @@ public:
 
     // The pids of this process's children now, of every thread.
     static QList<pid_t> children();
+    // A process id that no process has now: a child that already ended and was reaped.
+    static pid_t deadPid();
 };
 
 } // namespace qf::test
