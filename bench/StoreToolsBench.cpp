@@ -24,8 +24,10 @@
 #include <vector>
 
 // The assistant's store tools over a large account: 50 apps × 1,095 days with 20 sales rows, a
-// rating snapshot with 30 countries of ratings, 10 subscription-day and 5 subscription-event rows
-// per app-day, and 200 reviews per app. Each tool is timed for one app and for all apps, beside
+// rating snapshot with 30 countries of ratings, 10 subscription-day and 5 subscription-event rows,
+// one engagement row and 30 keys of each analytics metric the funnel and usage tools read (the
+// four downloads metrics, impressions by source, page views by territory, five per version) per
+// app-day, and 200 reviews per app. Each tool is timed for one app and for all apps, beside
 // a bare prepared-statement scan of the rows that call needs. The store is written once, with
 // plain SQLite inserts, outside any timing.
 
@@ -141,6 +143,8 @@ void fillStore(const QString& path)
     Statement review(db, "INSERT INTO CustomerReview (reviewID, appleID, day, rating, territory, title, body, answered, "
                          "replyPending) VALUES (?,?,?,?,?,?,?,?,0)");
     Statement rate(db, "INSERT INTO FXRate (base, quote, day, rate) VALUES (?,?,?,?)");
+    Statement engagement(db, "INSERT INTO DailyEngagement (appleID, day, impressions, searchImpressions, pageViews) "
+                             "VALUES (?,?,?,?,?)");
 
     const QStringList countries{"US", "DE", "GB", "JP", "CA", "AU", "CH", "SE", "NO", "DK"};
     const QStringList currencies{"USD", "EUR", "GBP", "JPY", "CAD", "AUD", "CHF", "SEK", "NOK", "DKK"};
@@ -150,6 +154,13 @@ void fillStore(const QString& path)
     const QStringList events{"Subscribe", "Renew", "Cancel", "Canceled Trial", "Reactivate"};
     const QString ratingsMetric = QStringLiteral("ratings.territory");
     const QString starsMetric = QStringLiteral("ratingStars.territory");
+    const QStringList analyticsMetrics{"downloads.source", "downloads.productPage", "downloads.territory",
+                                       "downloads.device", "impressions.source", "pageViews.territory",
+                                       "sessions.version", "sessionSeconds.version", "installs.version",
+                                       "deletions.version", "crashes.version"};
+    QStringList analyticsKeys;
+    for (int k = 0; k < 30; ++k)
+        analyticsKeys << QStringLiteral("1.%1").arg(k);
 
     for (int d = 0; d < kDays; ++d) {
         const QString day = dayKey(d);
@@ -170,6 +181,11 @@ void fillStore(const QString& path)
             for (int c = 0; c < ratingCountries.size(); ++c) {
                 breakdown.text(app).text(day).text(ratingsMetric).text(ratingCountries[c]).integer(100 + c + d).run();
                 breakdown.text(app).text(day).text(starsMetric).text(ratingCountries[c]).integer(450 + c + d).run();
+            }
+            engagement.text(app).text(day).integer(5000 + d).integer(2000).integer(800).run();
+            for (const QString& metric : analyticsMetrics) {
+                for (int k = 0; k < analyticsKeys.size(); ++k)
+                    breakdown.text(app).text(day).text(metric).text(analyticsKeys[k]).integer(10 + k).run();
             }
             for (int c = 0; c < 10; ++c) {
                 subscriptionDay.text(app).text(day).text("pro.monthly").text("Pro Monthly").text(countries[c])
@@ -241,6 +257,8 @@ void runTool(benchmark::State& state, qf::MCP::StoreTool tool, const QJsonObject
 {
     Account& a = account();
     const std::optional<QString> app = appOf(state);
+    // Untimed: the first call after the fill reads pages that the fill left out of the cache.
+    benchmark::DoNotOptimize(tool(app, arguments, *a.controller));
     for (auto _ : state)
         benchmark::DoNotOptimize(tool(app, arguments, *a.controller));
 }
@@ -260,6 +278,18 @@ void BM_SalesSummary(benchmark::State& state)
 void BM_Subscriptions(benchmark::State& state)
 {
     runTool(state, qf::MCP::subscriptionsTool);
+}
+void BM_ConversionFunnel(benchmark::State& state)
+{
+    runTool(state, qf::MCP::conversionFunnelTool);
+}
+void BM_ConversionFunnelByTerritory(benchmark::State& state)
+{
+    runTool(state, qf::MCP::conversionFunnelTool, {{"group_by", "territory"}});
+}
+void BM_AppUsage(benchmark::State& state)
+{
+    runTool(state, qf::MCP::appUsageTool);
 }
 
 // The bare scans: the main rows of each call, with the app's filter when there is one.
@@ -300,6 +330,26 @@ void BM_ScanSubscriptions(benchmark::State& state)
             "SELECT * FROM SubscriptionEvent WHERE day >= ? AND day <= ?", {qf::shiftDay(lastDay(), -29), lastDay()});
 }
 
+void BM_ScanFunnel(benchmark::State& state)
+{
+    // The 30-day window's breakdown rows of the three metrics by source.
+    runScan(state,
+            "SELECT * FROM DailyBreakdown WHERE appleID = ? AND day >= ? AND day <= ? AND metric IN "
+            "('downloads.source', 'impressions.source', 'downloads.productPage')",
+            "SELECT * FROM DailyBreakdown WHERE day >= ? AND day <= ? AND metric IN "
+            "('downloads.source', 'impressions.source', 'downloads.productPage')",
+            {qf::shiftDay(lastDay(), -29), lastDay()});
+}
+void BM_ScanUsage(benchmark::State& state)
+{
+    runScan(state,
+            "SELECT * FROM DailyBreakdown WHERE appleID = ? AND day >= ? AND day <= ? AND (metric LIKE '%.version' "
+            "OR metric = 'downloads.device')",
+            "SELECT * FROM DailyBreakdown WHERE day >= ? AND day <= ? AND (metric LIKE '%.version' "
+            "OR metric = 'downloads.device')",
+            {qf::shiftDay(lastDay(), -29), lastDay()});
+}
+
 #define QF_BOTH(name) BENCHMARK(name)->ArgName("one_app")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)
 
 QF_BOTH(BM_Reviews);
@@ -310,6 +360,11 @@ QF_BOTH(BM_SalesSummary);
 QF_BOTH(BM_ScanSales);
 QF_BOTH(BM_Subscriptions);
 QF_BOTH(BM_ScanSubscriptions);
+QF_BOTH(BM_ConversionFunnel);
+QF_BOTH(BM_ConversionFunnelByTerritory);
+QF_BOTH(BM_ScanFunnel);
+QF_BOTH(BM_AppUsage);
+QF_BOTH(BM_ScanUsage);
 
 } // namespace
 
