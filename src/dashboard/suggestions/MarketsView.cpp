@@ -7,6 +7,7 @@
 #include "ui/widgets/PlainLabel.h"
 
 #include <QBoxLayout>
+#include <QGridLayout>
 
 #include <algorithm>
 
@@ -42,50 +43,52 @@ MarketsView::MarketsView(QList<Brain::Market> markets, const icu::Locale& locale
     heading->setFont(weightedFont(FontRole::text, QFont::DemiBold));
     column->addWidget(heading);
 
+    // One grid for all rows, so that the bars start together and share one width.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
     const double scale = marketScale(markets);
     for (int i = 0; i < markets.size(); ++i) {
         const Brain::Market& market = markets[i];
+        // The grid owns the cells, so the row's reading for assistive tools is an element of its
+        // own, spanning the row behind them.
         auto* row = new EvidenceBlock(this);
         row->setObjectName(QStringLiteral("market%1").arg(i));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
 
-        // The country column takes its widest allowed width when there is room, so the bars of
-        // all rows start together.
-        auto* countryColumn = new FramedColumn(90, 150, row);
-        auto* countryBox = new QHBoxLayout(countryColumn);
-        countryBox->setContentsMargins(0, 0, 0, 0);
-        auto* country = new PlainLabel(market.country, FontRole::text, countryColumn);
-        country->setObjectName(QStringLiteral("country"));
-        countryBox->addWidget(country);
+        auto* country = new PlainLabel(market.country, FontRole::text, this);
+        country->setObjectName(QStringLiteral("country%1").arg(i));
+        country->setMinimumWidth(90);
+        country->setMaximumWidth(150);
         auto* bar = new ValueBar(double(market.downloads), scale,
-                                 market.covered ? neutralBarColor() : ColorRef(PaletteColor::coral), row);
-        bar->setObjectName(QStringLiteral("bar"));
+                                 market.covered ? neutralBarColor() : ColorRef(PaletteColor::coral), this);
+        bar->setObjectName(QStringLiteral("bar%1").arg(i));
         bar->setMinimumWidth(80);
         bar->setMaximumWidth(240);
-        auto* figures = new PlainLabel(marketFigures(market, locale), row);
-        figures->setObjectName(QStringLiteral("figures"));
+        auto* figures = new PlainLabel(marketFigures(market, locale), this);
+        figures->setObjectName(QStringLiteral("figures%1").arg(i));
         figures->setFont(Fonts::tabular(FontRole::detail));
         figures->setColor(PaletteColor::inkSecondary);
-        figures->setFixedWidth(std::max(90, figures->sizeHint().width()));
-        auto* page = new PlainLabel(marketPageText(market), FontRole::detail, row);
-        page->setObjectName(QStringLiteral("page"));
+        figures->setMinimumWidth(90);
+        auto* page = new PlainLabel(marketPageText(market), FontRole::detail, this);
+        page->setObjectName(QStringLiteral("page%1").arg(i));
         if (market.covered) {
             page->setColor(PaletteColor::inkSecondary);
         } else {
             page->setFont(weightedFont(FontRole::detail, QFont::DemiBold));
             page->setColor(PaletteColor::rust);
         }
-        line->addWidget(countryColumn, 0, Qt::AlignVCenter);
-        line->addWidget(bar, 1, Qt::AlignVCenter);
-        line->addWidget(figures, 0, Qt::AlignVCenter);
-        line->addWidget(page, 0, Qt::AlignVCenter);
-        line->addStretch(1);
+        grid->addWidget(row, i, 0, 1, 4);
+        row->lower();
+        grid->addWidget(country, i, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(bar, i, 1, Qt::AlignVCenter);
+        grid->addWidget(figures, i, 2, Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(page, i, 3, Qt::AlignLeft | Qt::AlignVCenter);
         row->setAccessibleName(
             QStringList{market.country, figures->text(), page->text()}.join(QStringLiteral(", ")));
-        column->addWidget(row);
     }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+    column->addLayout(grid);
 }
 
 } // namespace qf

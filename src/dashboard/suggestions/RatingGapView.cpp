@@ -4,9 +4,10 @@
 #include "dashboard/suggestions/EvidenceBars.h"
 #include "dashboard/suggestions/EvidenceTexts.h"
 #include "insight/Formatters.h"
-#include "ui/widgets/PlainLabel.h"
+#include "setup/WrappingLabel.h"
 
 #include <QBoxLayout>
+#include <QGridLayout>
 
 #include <algorithm>
 
@@ -55,9 +56,12 @@ RatingGapView::RatingGapView(Brain::RatingGap gap, const icu::Locale& locale, QW
         {"downloads", 1.0, neutralBarColor(), texts.downloads},
         {"ratings", texts.ratio, PaletteColor::teal, texts.ratings},
     };
-    for (const auto& r : rows) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(10);
+    // One grid for both rows, so that the two bars share one width and compare.
+    auto* bars = new QGridLayout;
+    bars->setHorizontalSpacing(10);
+    bars->setVerticalSpacing(6);
+    for (int i = 0; i < 2; ++i) {
+        const auto& r = rows[i];
         auto* bar = new ValueBar(r.fraction, 1.0, r.color, this, 3);
         bar->setObjectName(QString::fromLatin1(r.name) + QStringLiteral("Bar"));
         bar->setMinimumWidth(100);
@@ -66,11 +70,12 @@ RatingGapView::RatingGapView(Brain::RatingGap gap, const icu::Locale& locale, QW
         text->setObjectName(QString::fromLatin1(r.name));
         text->setFont(Fonts::tabular(FontRole::detail));
         text->setColor(PaletteColor::inkSecondary);
-        line->addWidget(bar, 1, Qt::AlignVCenter);
-        line->addWidget(text, 0, Qt::AlignVCenter);
-        line->addStretch(1);
-        column->addLayout(line);
+        bars->addWidget(bar, i, 0, Qt::AlignVCenter);
+        bars->addWidget(text, i, 1, Qt::AlignLeft | Qt::AlignVCenter);
     }
+    bars->setColumnStretch(0, 1);
+    bars->setColumnStretch(2, 1);
+    column->addLayout(bars);
     QStringList spoken{texts.downloads, texts.ratings};
 
     if (texts.stars) {
@@ -82,13 +87,12 @@ RatingGapView::RatingGapView(Brain::RatingGap gap, const icu::Locale& locale, QW
         auto* average = new PlainLabel(texts.stars->average, this);
         average->setObjectName(QStringLiteral("average"));
         average->setFont(weightedFont(FontRole::text, QFont::DemiBold));
-        auto* sentence = new PlainLabel(texts.stars->sentence, FontRole::text, this);
+        auto* sentence = new WrappingLabel(texts.stars->sentence, FontRole::text, this);
         sentence->setObjectName(QStringLiteral("sentence"));
         sentence->setColor(PaletteColor::inkSecondary);
         line->addWidget(stars, 0, Qt::AlignVCenter);
         line->addWidget(average, 0, Qt::AlignVCenter);
-        line->addWidget(sentence, 0, Qt::AlignVCenter);
-        line->addStretch(1);
+        line->addWidget(sentence, 1, Qt::AlignVCenter);
         column->addLayout(line);
         spoken << texts.stars->average << texts.stars->sentence;
     }

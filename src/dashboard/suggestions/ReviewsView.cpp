@@ -4,7 +4,7 @@
 #include "dashboard/suggestions/EvidenceBlock.h"
 #include "dashboard/suggestions/EvidenceTexts.h"
 #include "insight/Formatters.h"
-#include "ui/widgets/PlainLabel.h"
+#include "setup/WrappingLabel.h"
 
 #include <QBoxLayout>
 
@@ -34,16 +34,15 @@ ReviewsView::ReviewsView(QList<Brain::ReviewLine> reviews, const icu::Locale& lo
         auto* stars = new PlainLabel(starsText(review.stars), FontRole::text, block);
         stars->setObjectName(QStringLiteral("stars"));
         stars->setColor(PaletteColor::coral);
-        auto* title = new PlainLabel(review.title, block);
+        auto* title = new WrappingLabel(review.title, FontRole::text, block);
         title->setObjectName(QStringLiteral("title"));
         title->setFont(weightedFont(FontRole::text, QFont::DemiBold));
         auto* place = new PlainLabel(reviewPlaceText(review, locale), FontRole::text, block);
         place->setObjectName(QStringLiteral("place"));
         place->setColor(PaletteColor::inkSecondary);
         head->addWidget(stars, 0, Qt::AlignVCenter);
-        head->addWidget(title, 0, Qt::AlignVCenter);
+        head->addWidget(title, 1, Qt::AlignVCenter);
         head->addWidget(place, 0, Qt::AlignVCenter);
-        head->addStretch(1);
         stack->addLayout(head);
         QStringList spoken{stars->text(), review.title, place->text()};
 

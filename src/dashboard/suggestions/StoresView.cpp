@@ -3,7 +3,7 @@
 #include "dashboard/suggestions/EvidenceBars.h"
 #include "dashboard/suggestions/EvidenceBlock.h"
 #include "insight/Formatters.h"
-#include "ui/widgets/PlainLabel.h"
+#include "setup/WrappingLabel.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -63,8 +63,8 @@ StoresView::StoresView(QList<Brain::StoreAssets> stores, const icu::Locale& loca
         auto* stack = new QVBoxLayout(name);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(1);
-        stack->addWidget(new PlainLabel(store.name, FontRole::text, name));
-        auto* downloads = new PlainLabel(spoken.last(), FontRole::detail, name);
+        stack->addWidget(new WrappingLabel(store.name, FontRole::text, name));
+        auto* downloads = new WrappingLabel(spoken.last(), FontRole::detail, name);
         downloads->setObjectName(QStringLiteral("downloads"));
         downloads->setColor(PaletteColor::inkSecondary);
         stack->addWidget(downloads);
@@ -82,11 +82,12 @@ StoresView::StoresView(QList<Brain::StoreAssets> stores, const icu::Locale& loca
             auto* line = new QHBoxLayout(cell);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(4);
-            line->addWidget(new EvidenceIconView(look.icon, 14, look.color, cell), 0, Qt::AlignVCenter);
-            auto* text = new PlainLabel(look.text, FontRole::detail, cell);
+            line->addWidget(new EvidenceIconView(look.icon, 14, look.color, cell), 0, Qt::AlignTop);
+            // A long store name wraps rather than widening the table past its card.
+            auto* text = new WrappingLabel(look.text, FontRole::detail, cell);
             text->setObjectName(QStringLiteral("text"));
             text->setColor(look.color);
-            line->addWidget(text, 0, Qt::AlignVCenter);
+            line->addWidget(text, 1, Qt::AlignTop);
             grid->addWidget(cell, r + 1, c + 1, Qt::AlignLeft | Qt::AlignVCenter);
             spoken.append(QStringLiteral("%1 %2").arg(heads[c + 1], look.text));
         }

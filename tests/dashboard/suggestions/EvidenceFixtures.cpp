@@ -1,8 +1,17 @@
 #include "EvidenceFixtures.h"
 
+#include "support/Screenshot.h"
+
 #include <QAccessible>
+#include <QBoxLayout>
+#include <QFile>
+#include <QTest>
 #include <QTextDocument>
 #include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace qf::test {
 
@@ -147,6 +156,32 @@ int accessibleChildCount(QWidget* widget)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     return face ? face->childCount() : -1;
+}
+
+void shootEvidence(const QString& name, const std::function<QWidget*(QWidget*)>& make,
+                   const std::function<void(QWidget*)>& prepare)
+{
+    inLightAndDark([&](const QString& appearance) {
+        for (const int width : {460, 1000}) {
+            auto page = std::make_unique<QWidget>();
+            auto* column = new QVBoxLayout(page.get());
+            column->setContentsMargins(16, 16, 16, 16);
+            QWidget* view = make(page.get());
+            column->addWidget(view);
+            column->addStretch(1);
+            fitToWidth(*page, width);
+            page->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+            if (prepare)
+                prepare(view);
+            fitToWidth(*page, width);
+            QTest::qWait(10);
+            // A view that cannot shrink to the width would widen the page.
+            EXPECT_EQ(page->width(), width) << name.toStdString();
+            const QString path = saveScreenshot(*page, QStringLiteral("%1-%2-%3").arg(name, appearance).arg(width));
+            EXPECT_TRUE(QFile::exists(path));
+        }
+    });
 }
 
 QString shownToolTip(const QString& toolTip)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -36,6 +37,11 @@ Brain::ListingChange wrappingChange();
 // The accessible name of a widget as assistive tools read it, and how many children they see.
 QString accessibleName(QWidget* widget);
 int accessibleChildCount(QWidget* widget);
+
+// Screenshots the view that make builds on a padded page, light and dark, at the narrowest card
+// width and a wide window's; prepare may act on the shown view first.
+void shootEvidence(const QString& name, const std::function<QWidget*(QWidget*)>& make,
+                   const std::function<void(QWidget*)>& prepare = {});
 
 // What a tooltip shows once Qt has read it.
 QString shownToolTip(const QString& toolTip);

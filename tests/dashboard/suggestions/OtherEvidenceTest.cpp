@@ -234,18 +234,21 @@ TEST(MarketsViewTest, BarsTextsAndColours)
     view.resize(700, 200);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    auto* germany = view.findChild<QWidget*>(QStringLiteral("market0"));
-    auto* japan = view.findChild<QWidget*>(QStringLiteral("market1"));
-    auto* germanBar = germany->findChild<ValueBar*>(QStringLiteral("bar"));
-    EXPECT_DOUBLE_EQ(germanBar->barWidth(), germanBar->width());
-    EXPECT_EQ(germanBar->color().resolve(), ColorRef(PaletteColor::inkSecondary, 0.55).resolve());
-    EXPECT_EQ(japan->findChild<ValueBar*>(QStringLiteral("bar"))->color().resolve(), Palette::coral());
-    EXPECT_DOUBLE_EQ(view.findChild<QWidget*>(QStringLiteral("market2"))->findChild<ValueBar*>(QStringLiteral("bar"))->barWidth(), 2);
-    auto* page = japan->findChild<PlainLabel*>(QStringLiteral("page"));
+    auto bar = [&](int i) { return view.findChild<ValueBar*>(QStringLiteral("bar%1").arg(i)); };
+    EXPECT_DOUBLE_EQ(bar(0)->barWidth(), bar(0)->width());
+    EXPECT_EQ(bar(0)->color().resolve(), ColorRef(PaletteColor::inkSecondary, 0.55).resolve());
+    EXPECT_EQ(bar(1)->color().resolve(), Palette::coral());
+    EXPECT_DOUBLE_EQ(bar(2)->barWidth(), 2);
+    // The bars of all rows start together and share one width.
+    EXPECT_EQ(bar(1)->geometry().left(), bar(0)->geometry().left());
+    EXPECT_EQ(bar(2)->width(), bar(0)->width());
+    auto* page = view.findChild<PlainLabel*>(QStringLiteral("page1"));
     EXPECT_EQ(page->palette().color(QPalette::WindowText), Palette::rust());
     EXPECT_EQ(page->font().weight(), QFont::DemiBold);
-    EXPECT_EQ(germany->findChild<PlainLabel*>(QStringLiteral("page"))->palette().color(QPalette::WindowText),
+    EXPECT_EQ(view.findChild<PlainLabel*>(QStringLiteral("page0"))->palette().color(QPalette::WindowText),
               Palette::inkSecondary());
+    EXPECT_EQ(test::accessibleName(view.findChild<QWidget*>(QStringLiteral("market1"))),
+              QStringLiteral("Japan, 90 \u00B7 ") + wholePercent(0.09, kUS) + QStringLiteral(", No Japanese page"));
 }
 
 } // namespace
