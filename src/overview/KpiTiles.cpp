@@ -6,6 +6,7 @@
 #include "ui/widgets/ChartColors.h"
 #include "ui/widgets/Donut.h"
 #include "ui/widgets/HoverKey.h"
+#include "ui/widgets/InfoButton.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -63,6 +64,40 @@ QWidget* changeLineWidget(const ChangeLine& line)
     return block;
 }
 
+// Up to two lines in grey, both always reserved. Lines of their own are cut to one line each;
+// a single text wraps onto the second.
+QWidget* footnoteWidget(const QString& text)
+{
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("kpiFootnote"));
+    block->setAccessibleName(text);
+    block->setFixedHeight(2 * QFontMetrics(Fonts::detail()).lineSpacing());
+    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QStringList lines = text.split(u'\n');
+    for (const QString& line : lines.mid(0, 2)) {
+        auto* label = new PlainLabel(line, FontRole::detail);
+        label->setObjectName(QStringLiteral("kpiFootnoteLine"));
+        label->setColor(PaletteColor::inkSecondary);
+        label->setWordWrap(true);
+        label->setMaxLines(lines.size() == 1 ? 2 : 1);
+        // One text takes the whole block, so that it can wrap onto the second line.
+        label->setSizePolicy(QSizePolicy::Ignored, lines.size() == 1 ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+        column->addWidget(label, lines.size() == 1 ? 1 : 0);
+    }
+    if (lines.size() > 1)
+        column->addStretch(1);
+    return block;
+}
+
+int labelRowHeight()
+{
+    static const int height = InfoButton(QStringLiteral(" ")).sizeHint().height();
+    return height;
+}
+
 struct TileText
 {
     QString title;
@@ -80,7 +115,10 @@ QWidget* tile(const TileText& text, ColorRef fill, qreal opacity)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(tileLabel(text.title, text.explanation));
+    QWidget* label = tileLabel(text.title, text.explanation);
+    // Tiles without an information button keep their figure on the same line as those with one.
+    label->setFixedHeight(std::max(label->sizeHint().height(), labelRowHeight()));
+    column->addWidget(label);
     auto* figure = new PlainLabel(text.figure, FontRole::figure);
     figure->setObjectName(QStringLiteral("kpiFigure"));
     figure->setMaxLines(1);
@@ -88,15 +126,7 @@ QWidget* tile(const TileText& text, ColorRef fill, qreal opacity)
     column->addWidget(figure);
     if (text.change)
         column->addWidget(changeLineWidget(*text.change));
-    auto* footnote = new PlainLabel(text.footnote, FontRole::detail);
-    footnote->setObjectName(QStringLiteral("kpiFootnote"));
-    footnote->setColor(PaletteColor::inkSecondary);
-    footnote->setWordWrap(true);
-    footnote->setMaxLines(2);
-    // Two lines stay reserved, so that the tiles line up whatever their notes say.
-    footnote->setFixedHeight(2 * QFontMetrics(Fonts::detail()).lineSpacing());
-    footnote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    column->addWidget(footnote);
+    column->addWidget(footnoteWidget(text.footnote));
     column->addStretch(1);
     CardFrame* card = cardStyle(content, fill);
     card->setFill(fill, opacity);

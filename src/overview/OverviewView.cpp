@@ -234,8 +234,8 @@ QWidget* OverviewView::makeHeader()
     m_titleRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleLine->addWidget(m_titleRow, 1, Qt::AlignVCenter);
     // The pill shows the stored choice as it is: one it does not offer selects nothing.
-    m_pill = new PeriodPill(periodChoices(),
-                            periodFromRawValue(m_settings->string(kPeriodKey).value_or(QString())));
+    const std::optional<QString> stored = m_settings->string(kPeriodKey);
+    m_pill = new PeriodPill(periodChoices(), stored ? periodFromRawValue(*stored) : Period::months);
     connect(m_pill, &PeriodPill::picked, this, &OverviewView::setPeriod);
     titleLine->addWidget(m_pill, 0, Qt::AlignVCenter);
     rows->addLayout(titleLine);

@@ -5,6 +5,7 @@
 #include "ui/theme/Motion.h"
 #include "ui/theme/Palette.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,6 +86,18 @@ bool PeriodSegment::event(QEvent* event)
     return QAbstractButton::event(event);
 }
 
+void PeriodSegment::focusInEvent(QFocusEvent* event)
+{
+    m_focusRing = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void PeriodSegment::focusOutEvent(QFocusEvent* event)
+{
+    m_focusRing = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
 void PeriodSegment::refresh(int durationMs)
 {
     const qreal target = hoverLook(m_hovered, isDown(), isEnabled(), Motion::reduced()).scale;
@@ -113,7 +126,7 @@ void PeriodSegment::paintEvent(QPaintEvent*)
     p.setFont(segmentFont());
     p.setPen(isChecked() ? Palette::onInk() : Palette::inkSecondary());
     p.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
+    if (m_focusRing && hasFocus()) {
         p.setPen(QPen(Palette::accent(), 2));
         p.setBrush(Qt::NoBrush);
         const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);

@@ -45,12 +45,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void refresh(int durationMs);
 
     Period m_period;
     bool m_hovered = false;
+    bool m_focusRing = false; // focus that came from the keyboard
     qreal m_scale = 1.0;
     QVariantAnimation* m_animation;
 };

@@ -41,6 +41,10 @@ PortfolioOverview overviewOf(std::initializer_list<Sale> sales)
 
 QString textOf(QWidget* tile, const char* name)
 {
+    if (QString::fromLatin1(name) == QStringLiteral("kpiFootnote")) {
+        auto* footnote = tile->findChild<QWidget*>(QStringLiteral("kpiFootnote"));
+        return footnote ? footnote->accessibleName() : QStringLiteral("<none>");
+    }
     auto* label = tile->findChild<PlainLabel*>(QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("<none>");
 }
@@ -61,6 +65,7 @@ protected:
 
     QList<QWidget*>& make(const PortfolioOverview& overview, QList<Milestone> next = {})
     {
+        qDeleteAll(tiles);
         tiles = kpiTiles(overview, TileInputs{{}, std::move(next), &hovered, {}, test::kUS});
         return tiles;
     }
@@ -181,6 +186,14 @@ TEST_F(KpiTilesTest, TheProceedsFootnoteNamesUnconvertedCurrenciesFirstThenTheNe
 
     make(overviewOf({{"A", 750, 3}}), {later});
     EXPECT_EQ(textOf(tiles[0], "kpiFootnote"), QStringLiteral("$0 more to reach 4.5 stars"));
+
+    // Each line of the footnote is a line of its own on the tile.
+    overview.unconverted = {QStringLiteral("CHF"), QStringLiteral("TRY")};
+    make(overview, {later});
+    QStringList shown;
+    for (const PlainLabel* line : tiles[0]->findChildren<PlainLabel*>(QStringLiteral("kpiFootnoteLine")))
+        shown.append(line->text());
+    EXPECT_EQ(shown, (QStringList{"not converted yet: CHF, TRY", "$0 more to reach 4.5 stars"}));
 }
 
 TEST(ShareSlicesTest, TheLargestThreeAppsThenTheRestAsOne)

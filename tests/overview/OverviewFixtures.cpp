@@ -1,6 +1,14 @@
 #include "OverviewFixtures.h"
 
+#include "demo/DemoData.h"
+#include "demo/DemoTables.h"
+#include "derived/ComputeDerived.h"
+#include "platform/Settings.h"
 #include "store/DayKey.h"
+#include "store/ModelContainer.h"
+#include "store/ModelContext.h"
+
+#include <algorithm>
 
 namespace qf::test {
 
@@ -61,6 +69,32 @@ Brain::FixResult fixResult(const QString& title, const QString& day, std::option
     result.version = std::move(version);
     result.line = std::move(line);
     return result;
+}
+
+OverviewInputs generatedDemoInputs()
+{
+    const std::shared_ptr<ModelContainer> container = ModelContainer::inMemory();
+    const std::unique_ptr<ModelContext> context = container->makeContext();
+    generateDemoData(*context);
+    Settings settings;
+    Derived d;
+    d.demo = true;
+    computeDerived(d, *context, settings, DerivedRunOptions{demoListingCaches, {}});
+
+    OverviewInputs in;
+    in.demo = true;
+    in.overviews = d.overviews;
+    in.apps = context->fetch<TrackedApp>();
+    in.findings = d.findings;
+    in.lifetime = d.lifetime;
+    in.milestones = d.milestones;
+    in.results = d.results;
+    in.reviews = context->fetch<CustomerReview>();
+    std::stable_sort(in.reviews.begin(), in.reviews.end(), [](const auto& a, const auto& b) { return a->day > b->day; });
+    in.progress = d.progress;
+    in.dayWhy = d.dayWhy;
+    in.moments = d.versionMoments;
+    return in;
 }
 
 QDateTime noonOn(const QString& day)

@@ -43,3 +43,10 @@ Brain::FixResult fixResult(const QString& title, const QString& day, std::option
 QDateTime noonOn(const QString& day);
 
 } // namespace qf::test
+
+namespace qf::test {
+
+// The generated demo account through the real derived computation, as the dashboard hands it over.
+OverviewInputs generatedDemoInputs();
+
+} // namespace qf::test

@@ -1,12 +1,5 @@
 #include "OverviewFixtures.h"
 
-#include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "derived/ComputeDerived.h"
-#include "platform/Settings.h"
-#include "store/ModelContainer.h"
-#include "store/ModelContext.h"
-
 #include "overview/BriefCard.h"
 #include "overview/OverviewPieces.h"
 #include "overview/OverviewView.h"
@@ -97,27 +90,7 @@ TEST_F(OverviewScreenshotTest, BriefOfTheDemoAccount)
 // The generated demo account, through the real derived computation.
 TEST_F(OverviewScreenshotTest, BriefOnTheGeneratedDemoAccount)
 {
-    const std::shared_ptr<ModelContainer> container = ModelContainer::inMemory();
-    const std::unique_ptr<ModelContext> context = container->makeContext();
-    generateDemoData(*context);
-    Settings settings;
-    Derived d;
-    d.demo = true;
-    computeDerived(d, *context, settings, DerivedRunOptions{demoListingCaches, {}});
-
-    OverviewInputs in;
-    in.demo = true;
-    in.overviews = d.overviews;
-    in.apps = context->fetch<TrackedApp>();
-    in.findings = d.findings;
-    in.lifetime = d.lifetime;
-    in.milestones = d.milestones;
-    in.results = d.results;
-    in.reviews = context->fetch<CustomerReview>();
-    std::stable_sort(in.reviews.begin(), in.reviews.end(), [](const auto& a, const auto& b) { return a->day > b->day; });
-    in.progress = d.progress;
-    in.dayWhy = d.dayWhy;
-    in.moments = d.versionMoments;
+    const OverviewInputs in = test::generatedDemoInputs();
     ASSERT_FALSE(in.overviews.value(Period::months).apps.isEmpty());
     shoot(in, QStringLiteral("demo"));
 }
