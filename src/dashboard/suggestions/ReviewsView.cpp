@@ -1,5 +1,6 @@
 #include "dashboard/suggestions/ReviewsView.h"
 
+#include "dashboard/suggestions/ClampedText.h"
 #include "dashboard/suggestions/EvidenceBars.h"
 #include "dashboard/suggestions/EvidenceBlock.h"
 #include "dashboard/suggestions/EvidenceTexts.h"
@@ -41,16 +42,17 @@ ReviewsView::ReviewsView(QList<Brain::ReviewLine> reviews, const icu::Locale& lo
         place->setObjectName(QStringLiteral("place"));
         place->setColor(PaletteColor::inkSecondary);
         head->addWidget(stars, 0, Qt::AlignVCenter);
-        head->addWidget(title, 1, Qt::AlignVCenter);
+        head->addWidget(title, 0, Qt::AlignVCenter);
         head->addWidget(place, 0, Qt::AlignVCenter);
+        head->addStretch(1);
         stack->addLayout(head);
         QStringList spoken{stars->text(), review.title, place->text()};
 
         if (!review.body.isEmpty()) {
-            auto* body = new PlainLabel(review.body, FontRole::text, block);
+            // Reviews keep the writer's line breaks; the clamp counts them as lines.
+            auto* body = new ClampedText(review.body, FontRole::text, 2, block);
             body->setObjectName(QStringLiteral("body"));
             body->setColor(PaletteColor::inkSecondary);
-            body->setMaxLines(2);
             stack->addWidget(body);
             spoken.append(review.body);
         }

@@ -1,5 +1,6 @@
 #include "EvidenceFixtures.h"
 
+#include "dashboard/suggestions/ClampedText.h"
 #include "dashboard/suggestions/ComparisonView.h"
 #include "dashboard/suggestions/EvidenceIcons.h"
 #include "dashboard/suggestions/EvidenceTexts.h"
@@ -200,13 +201,19 @@ TEST(ReviewsViewTest, StarsPlaceAndBody)
     auto* title = first->findChild<PlainLabel*>(QStringLiteral("title"));
     EXPECT_EQ(title->text(), QStringLiteral("<i>x</i>"));
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
-    EXPECT_EQ(first->findChild<PlainLabel*>(QStringLiteral("body")), nullptr);
+    EXPECT_EQ(first->findChild<QWidget*>(QStringLiteral("body")), nullptr);
     EXPECT_EQ(test::accessibleChildCount(first), 0);
 
-    auto* body = view.findChild<QWidget*>(QStringLiteral("review1"))->findChild<PlainLabel*>(QStringLiteral("body"));
-    const QStringList lines = body->visibleLines(body->contentsRect().width());
+    auto* body = view.findChild<QWidget*>(QStringLiteral("review1"))->findChild<ClampedText*>(QStringLiteral("body"));
+    ASSERT_NE(body, nullptr);
+    const QStringList lines = body->visibleLines(body->width());
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("…")));
+    EXPECT_GE(body->height(), body->heightForWidth(body->width()));
+
+    // A line break the writer typed starts a line.
+    ClampedText typed(QStringLiteral("First.\nSecond."), FontRole::text, 2);
+    EXPECT_EQ(typed.visibleLines(300), (QStringList{QStringLiteral("First."), QStringLiteral("Second.")}));
 }
 
 TEST(MarketsViewTest, BarsTextsAndColours)
