@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/AppCommands.h"
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/RootView.h"
@@ -7,6 +8,7 @@
 #include "app/SingleInstance.h"
 #include "app/StandInPage.h"
 #include "app/StoreErrorView.h"
+#include "app/TrayItem.h"
 #include "assistant/Server.h"
 #include "dashboard/DashboardState.h"
 #include "dashboard/DashboardView.h"
@@ -30,6 +32,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QSocketNotifier>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include <csignal>
@@ -150,6 +153,10 @@ Application::Application(const QStringList& arguments, StartUpHooks hooks, QObje
     if (!m_storeFailed) {
         QCoro::Task<> task = startUpTask(m_controller.get(), m_demo);
     }
+
+    // 9. The tray item; some desktops have none, and the application works without it.
+    if (!m_storeFailed && QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray = new TrayItem(*m_controller, [this] { showMainWindow(); }, [] { QCoreApplication::quit(); }, this);
 }
 
 void Application::enterDemoHome()
@@ -216,6 +223,7 @@ MainWindow* Application::showMainWindow()
         auto* root = new RootView(*m_controller, m_storeFailed, m_firstRun,
                                   [this](RootPage page, QWidget* parent) { return makePage(page, parent); });
         m_mainWindow = new MainWindow(root);
+        addAppCommands(*m_mainWindow, m_demo);
         if (auto* dashboard = qobject_cast<DashboardView*>(root->pageWidget()))
             m_mainWindow->setNavigation(&dashboard->state());
         connect(m_mainWindow, &MainWindow::settingsRequested, this, &Application::showSettings);

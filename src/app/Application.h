@@ -18,6 +18,7 @@ class AppDelegate;
 class ModelContainer;
 class ModelContext;
 class SyncController;
+class TrayItem;
 
 // What the start-up asks of the world; tests swap in their own.
 struct StartUpHooks
@@ -54,6 +55,8 @@ public:
     // Opens the Settings window, made afresh when it was closed.
     SettingsWindow* showSettings();
     SettingsWindow* settingsWindow() const { return m_settings; }
+    // The tray item, or null without a tray or with a failed store.
+    TrayItem* tray() const { return m_tray; }
 
 private:
     QWidget* makePage(RootPage page, QWidget* parent);
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<SyncController> m_controller;
     QPointer<MainWindow> m_mainWindow;
     QPointer<SettingsWindow> m_settings;
+    TrayItem* m_tray = nullptr;
 };
 
 // The windowed application: sets up Qt, starts up, runs until quit, and ends the process.
