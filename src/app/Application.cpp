@@ -238,7 +238,7 @@ MainWindow* Application::showMainWindow()
 SettingsWindow* Application::showSettings()
 {
     if (!m_settings)
-        m_settings = new SettingsWindow;
+        m_settings = new SettingsWindow(*m_controller);
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

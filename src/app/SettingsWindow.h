@@ -4,7 +4,11 @@
 
 namespace qf {
 
-// The Settings window's frame: 740 × 520 on the window background. Closing it destroys it.
+class SettingsView;
+class SyncController;
+
+// The Settings window: a fixed 740 × 520 content titled after the chosen pane. Closing it
+// destroys it.
 class SettingsWindow : public QWidget
 {
     Q_OBJECT
@@ -13,7 +17,12 @@ public:
     static constexpr int kWidth = 740;
     static constexpr int kHeight = 520;
 
-    explicit SettingsWindow(QWidget* parent = nullptr);
+    explicit SettingsWindow(SyncController& sync, QWidget* parent = nullptr);
+
+    SettingsView* view() const { return m_view; }
+
+private:
+    SettingsView* m_view;
 };
 
 } // namespace qf

@@ -1,0 +1,172 @@
+#include "app/settings/SettingsView.h"
+
+#include "app/settings/GeneralSettings.h"
+#include "app/settings/MailApplication.h"
+#include "app/settings/NotificationSettings.h"
+#include "app/settings/SettingsForm.h"
+#include "app/settings/SettingsNotifier.h"
+#include "dashboard/SidebarRow.h"
+#include "ui/theme/Palette.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/SymbolIcon.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace qf {
+
+namespace {
+
+constexpr int kIconSize = 16;
+constexpr int kListWidth = 220;
+
+class PaneList : public QWidget
+{
+public:
+    explicit PaneList(QWidget* parent) : QWidget(parent)
+    {
+        connect(&Theme::instance(), &Theme::darkChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::sidebar()); }
+};
+
+class Detail : public QWidget
+{
+public:
+    explicit Detail(QWidget* parent) : QWidget(parent)
+    {
+        connect(&Theme::instance(), &Theme::darkChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::background()); }
+};
+
+Symbol paneSymbol(Pane pane, bool notify)
+{
+    switch (pane) {
+    case Pane::general:
+        return Symbol::gear;
+    case Pane::connect:
+        return Symbol::appStore;
+    case Pane::notifications:
+        return notify ? Symbol::bell : Symbol::bellSlash;
+    case Pane::assistants:
+        return Symbol::robot;
+    case Pane::support:
+        return Symbol::lifebuoy;
+    case Pane::about:
+        break;
+    }
+    return Symbol::info;
+}
+
+bool notifyOn()
+{
+    return storedSwitch(QStringLiteral("notify"), false);
+}
+
+// A pane that only names itself, for the panes still to come.
+QWidget* titledPane(Pane pane)
+{
+    auto* form = new SettingsForm;
+    auto* title = new PlainLabel(rawValue(pane), FontRole::sectionTitle);
+    title->setColor(PaletteColor::ink);
+    form->addSection()->addRow(title);
+    return form;
+}
+
+} // namespace
+
+SettingsView::SettingsView(SyncController& sync, QWidget* parent) : QWidget(parent), m_sync(sync)
+{
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+
+    auto* list = new PaneList(this);
+    list->setObjectName(QStringLiteral("paneList"));
+    list->setMinimumWidth(kListWidth);
+    list->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    auto* rows = new QVBoxLayout(list);
+    // Each row's highlight reaches 6 beyond its content; rows sit 3 apart above and below.
+    rows->setContentsMargins(10, 12, 10, 12);
+    rows->setSpacing(6);
+    const bool notify = notifyOn();
+    for (const Pane pane : allPanes) {
+        auto* icon = new SymbolIcon(paneSymbol(pane, notify), kIconSize, PaletteColor::ink);
+        if (pane == Pane::notifications)
+            m_bell = icon;
+        auto* row = new SidebarRow(rawValue(pane), pane == m_pane, icon, list);
+        row->setObjectName(QStringLiteral("pane:") + rawValue(pane));
+        connect(row, &QAbstractButton::clicked, this, [this, pane] { choose(pane); });
+        m_rows.insert(pane, row);
+        rows->addWidget(row);
+    }
+    rows->addStretch(1);
+    list->setFixedWidth(kListWidth);
+    columns->addWidget(list);
+
+    auto* detail = new Detail(this);
+    detail->setObjectName(QStringLiteral("paneDetail"));
+    m_detail = new QVBoxLayout(detail);
+    m_detail->setContentsMargins(0, 0, 0, 0);
+    columns->addWidget(detail, 1);
+
+    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("notify"))
+            showBell();
+    });
+    m_paneWidget = makePane(m_pane);
+    m_detail->addWidget(m_paneWidget);
+}
+
+QWidget* SettingsView::makePane(Pane pane)
+{
+    QWidget* made = nullptr;
+    switch (pane) {
+    case Pane::general:
+        made = new GeneralSettings(m_sync, QCoreApplication::applicationFilePath());
+        break;
+    case Pane::notifications:
+        made = new NotificationSettings;
+        break;
+    case Pane::support:
+        made = titledPane(pane);
+        // Looked up whenever the pane is made: the user may have chosen another mail program.
+        if (const std::optional<QString> mail = mailApplicationName())
+            made->setProperty("mailApplication", *mail);
+        break;
+    case Pane::connect:
+    case Pane::assistants:
+    case Pane::about:
+        made = titledPane(pane);
+        break;
+    }
+    made->setObjectName(QStringLiteral("pane"));
+    return made;
+}
+
+void SettingsView::choose(Pane pane)
+{
+    m_rows.value(m_pane)->setSelected(false);
+    m_pane = pane;
+    m_rows.value(m_pane)->setSelected(true);
+    QWidget* made = makePane(pane);
+    delete m_detail->replaceWidget(m_paneWidget, made);
+    delete m_paneWidget;
+    m_paneWidget = made;
+    emit titleChanged(rawValue(pane));
+}
+
+void SettingsView::showBell()
+{
+    m_bell->setSymbol(paneSymbol(Pane::notifications, notifyOn()));
+}
+
+} // namespace qf
