@@ -2,6 +2,7 @@
 // file and autostart folder in temporary homes.
 
 #include "XdgFolders.h"
+#include "app/DesktopSettings.h"
 #include "app/SettingsWindow.h"
 #include "app/settings/GeneralSettings.h"
 #include "app/settings/LoginItem.h"
@@ -14,11 +15,13 @@
 #include "fx/BaseCurrency.h"
 #include "support/ControllerHarness.h"
 #include "support/Screenshot.h"
+#include "ui/theme/Theme.h"
 #include "ui/widgets/SymbolIcon.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QFile>
 #include <QTest>
 
@@ -201,6 +204,34 @@ TEST_F(SettingsWindowTest, TheCurrencyPickerShowsWithoutWritingAndRefreshesOnceP
     GeneralSettings again(*controller, QStringLiteral("/opt/q/quillfen"));
     EXPECT_EQ(again.currency()->count(), 158);
     EXPECT_EQ(again.currency()->currentText(), QStringLiteral("XAU"));
+}
+
+TEST_F(SettingsWindowTest, AnAppearanceAppliesToEveryWindowAtOnce)
+{
+    // A desktop without a settings portal, which asks for light.
+    DesktopSettings desktop(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                          QStringLiteral("qf-no-portal")));
+    GeneralSettings pane(startController(), QStringLiteral("/opt/q/quillfen"), &desktop);
+    pane.show();
+    QWidget other;
+    other.show();
+    EXPECT_EQ(pane.appearance()->current(), QStringLiteral("System"));
+
+    click(pane.appearance()->button(QStringLiteral("Dark")));
+    EXPECT_EQ(stored(QStringLiteral("appearance")), QVariant(QStringLiteral("Dark")));
+    EXPECT_TRUE(Theme::instance().dark());
+    EXPECT_FALSE(desktop.following());
+    const QColor darkWindow = Theme::makePalette(true).color(QPalette::Window);
+    EXPECT_EQ(other.palette().color(QPalette::Window), darkWindow);
+    EXPECT_EQ(pane.palette().color(QPalette::Window), darkWindow);
+
+    click(pane.appearance()->button(QStringLiteral("System")));
+    EXPECT_EQ(stored(QStringLiteral("appearance")), QVariant(QStringLiteral("System")));
+    EXPECT_TRUE(desktop.following());
+    EXPECT_FALSE(Theme::instance().dark()) << "the desktop's light again";
+    EXPECT_EQ(other.palette().color(QPalette::Window), Theme::makePalette(false).color(QPalette::Window));
+    desktop.setFollowing(false);
+    QDBusConnection::disconnectFromBus(QStringLiteral("qf-no-portal"));
 }
 
 TEST_F(SettingsWindowTest, NotificationSwitchesStartFreshAndWriteAtOnce)
