@@ -1,5 +1,6 @@
 #include "dashboard/TabPages.h"
 
+#include "dashboard/nextversion/NextVersionTab.h"
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/PlainLabel.h"
@@ -45,6 +46,8 @@ void addSuggestionCards(QWidget* page, const TabPageInputs& inputs)
 
 QWidget* tabPage(AppTab tab, const TabPageInputs& inputs, QWidget* parent)
 {
+    if (tab == AppTab::nextVersion)
+        return nextVersionTab(inputs.state, inputs.appleID, parent);
     QWidget* page = titledPage(rawValue(tab), parent);
     if (tab == AppTab::suggestions)
         addSuggestionCards(page, inputs);

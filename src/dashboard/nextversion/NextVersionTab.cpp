@@ -125,7 +125,7 @@ QWidget* releaseNoteSection(DashboardState& state, const QString& version, const
 QWidget* nextVersionTab(DashboardState& state, const QString& appleID, QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("nextVersionTab"));
+    page->setObjectName(QStringLiteral("tabPage"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
