@@ -5,6 +5,8 @@
 #include "platform/Settings.h"
 #include "sync/SyncController.h"
 
+#include <QTimer>
+
 namespace qf {
 
 QString DashboardState::itemTitle(const SidebarItem& item) const
@@ -122,14 +124,40 @@ void DashboardState::markSelectedAppSeen()
 {
     if (!m_selection || m_selection->isOverview())
         return;
-    News::AppSeen seen = m_appSeen;
-    seen.markSeen(m_selection->appleID(), currentTime(), m_reviews);
-    setAppSeen(seen);
+    // In place: the seen reviews of a large account are too many to copy on every click.
+    const QString& appleID = m_selection->appleID();
+    const QDateTime now = currentTime();
+    const bool moved = m_appSeen.at.value(appleID) != now;
+    const qsizetype seenBefore = m_appSeen.reviews.size();
+    m_appSeen.markSeen(appleID, now, m_reviews);
+    if (moved || m_appSeen.reviews.size() != seenBefore)
+        emit appSeenChanged();
     if (!m_sync.demo())
         saveSeen();
 }
 
 void DashboardState::saveSeen()
+{
+    // Writing the markers rewrites the whole settings file, which holds every review id seen:
+    // a tenth of a second on a large account. Clicking through apps writes once, when it pauses.
+    if (!m_seenSave) {
+        m_seenSave = new QTimer(this);
+        m_seenSave->setSingleShot(true);
+        m_seenSave->setInterval(seenSaveDelayMs);
+        connect(m_seenSave, &QTimer::timeout, this, &DashboardState::writeSeen);
+    }
+    m_seenSave->start();
+}
+
+void DashboardState::flushSeen()
+{
+    if (!m_seenSave || !m_seenSave->isActive())
+        return;
+    m_seenSave->stop();
+    writeSeen();
+}
+
+void DashboardState::writeSeen()
 {
     m_appSeen.save(*m_settings);
     m_settings->sync();

@@ -4,6 +4,8 @@
 #include "sync/SyncController.h"
 #include "ui/theme/Motion.h"
 
+#include <QTimer>
+
 namespace qf {
 
 DashboardState::DashboardState(SyncController& sync, QObject* parent)
@@ -13,6 +15,7 @@ DashboardState::DashboardState(SyncController& sync, QObject* parent)
 
 DashboardState::~DashboardState()
 {
+    flushSeen();
     removeBackMonitor();
 }
 

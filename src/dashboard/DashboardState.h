@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
+
 namespace qf {
 
 class ModelContext;
@@ -45,6 +47,7 @@ class DashboardState : public QObject
 
 public:
     static constexpr int historyLimit = 50;
+    static constexpr int seenSaveDelayMs = 300;
 
     DashboardState(SyncController& sync, QObject* parent = nullptr);
     ~DashboardState() override;
@@ -143,6 +146,8 @@ public:
     // The seen markers: the stored ones once, then a first look for every app without one.
     void seedSeenMarkers();
     void markSelectedAppSeen();
+    // Writes changed markers now instead of after the short pause they wait for.
+    void flushSeen();
 
     // A view saved through the main context (a release note, say): the store rows are read again.
     void contextSaved() { emit savedThroughContext(); }
@@ -198,6 +203,7 @@ private:
     }
     void setNavigating(bool navigating);
     void saveSeen();
+    void writeSeen();
 
     SyncController& m_sync;
     std::unique_ptr<Settings> m_settings;
@@ -229,6 +235,7 @@ private:
     History m_history;
     bool m_navigating = false;
     QPointer<QObject> m_backMonitor;
+    QTimer* m_seenSave = nullptr;
     PortfolioOrder m_portfolioOrder = defaultPortfolioOrder();
     double m_portfolioScroll = 0;
 };

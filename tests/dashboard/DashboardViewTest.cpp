@@ -108,6 +108,9 @@ TEST_F(DashboardViewTest, FirstShowMarksEveryAppSeenAndSaves)
     storeReview(QStringLiteral("r2"), QStringLiteral("2"), QStringLiteral("2025-03-02"));
     showDashboard();
 
+    // Written after a short pause, so that clicking through apps writes once.
+    EXPECT_FALSE(Settings().contains(QStringLiteral("appSeenAt")));
+    ASSERT_TRUE(test::spinUntil([] { return Settings().contains(QStringLiteral("appSeenAt")); }));
     const News::AppSeen stored = News::AppSeen::load(Settings());
     EXPECT_EQ(stored.at.value(QStringLiteral("1")), clock.now());
     EXPECT_EQ(stored.at.value(QStringLiteral("2")), clock.now());
@@ -136,6 +139,7 @@ TEST_F(DashboardViewTest, ADemoSeesEveryAppADayAgoAndWritesNothing)
 
     state().setSelection(app("1"));
     EXPECT_EQ(state().appSeen().at.value(QStringLiteral("1")), clock.now());
+    test::spinFor(DashboardState::seenSaveDelayMs + 200);
     Settings settings;
     EXPECT_FALSE(settings.contains(QStringLiteral("appSeenAt")));
     EXPECT_FALSE(settings.contains(QStringLiteral("appSeenReviews")));
@@ -150,6 +154,7 @@ TEST_F(DashboardViewTest, SelectingAnAppMarksItSeenAndThePortfolioMarksNothing)
     state().contextSaved();
 
     state().setSelection(app("1"));
+    state().flushSeen();
     const News::AppSeen stored = News::AppSeen::load(Settings());
     EXPECT_EQ(stored.at.value(QStringLiteral("1")), clock.now());
     EXPECT_TRUE(stored.reviews.contains(QStringLiteral("r9")));
