@@ -23,28 +23,20 @@ namespace {
 constexpr int kIconSize = 16;
 constexpr int kListWidth = 220;
 
-class PaneList : public QWidget
+// A column painted in one palette colour, following the appearance.
+class Backdrop : public QWidget
 {
 public:
-    explicit PaneList(QWidget* parent) : QWidget(parent)
+    Backdrop(PaletteColor color, QWidget* parent) : QWidget(parent), m_color(color)
     {
         connect(&Theme::instance(), &Theme::darkChanged, this, qOverload<>(&QWidget::update));
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::sidebar()); }
-};
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::color(m_color)); }
 
-class Detail : public QWidget
-{
-public:
-    explicit Detail(QWidget* parent) : QWidget(parent)
-    {
-        connect(&Theme::instance(), &Theme::darkChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::background()); }
+private:
+    PaletteColor m_color;
 };
 
 Symbol paneSymbol(Pane pane, bool notify)
@@ -89,7 +81,7 @@ SettingsView::SettingsView(SyncController& sync, QWidget* parent) : QWidget(pare
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
-    auto* list = new PaneList(this);
+    auto* list = new Backdrop(PaletteColor::sidebar, this);
     list->setObjectName(QStringLiteral("paneList"));
     list->setMinimumWidth(kListWidth);
     list->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -112,7 +104,7 @@ SettingsView::SettingsView(SyncController& sync, QWidget* parent) : QWidget(pare
     list->setFixedWidth(kListWidth);
     columns->addWidget(list);
 
-    auto* detail = new Detail(this);
+    auto* detail = new Backdrop(PaletteColor::background, this);
     detail->setObjectName(QStringLiteral("paneDetail"));
     m_detail = new QVBoxLayout(detail);
     m_detail->setContentsMargins(0, 0, 0, 0);
