@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QScrollBar>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtDebug>
 #include <exception>
@@ -148,15 +148,25 @@ void ReleaseNoteEdit::resizeEvent(QResizeEvent* event)
 
 int ReleaseNoteEdit::shownLines() const
 {
-    const QFontMetrics metrics(font());
-    const int width = std::max(1, viewport()->width() - 2);
-    QString text = toPlainText();
-    // A trailing line break starts a line of its own.
-    if (text.endsWith(u'\n'))
-        text += u' ';
-    const QRect bounds =
-        metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap | Qt::TextWrapAnywhere, text.isEmpty() ? QStringLiteral(" ") : text);
-    const int lines = (bounds.height() + metrics.lineSpacing() - 1) / metrics.lineSpacing();
+    const qreal width = std::max(1, viewport()->width() - 2);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    int lines = 0;
+    // Each paragraph takes at least its own line, an empty last one included.
+    for (const QString& paragraph : toPlainText().split(u'\n')) {
+        QTextLayout layout(paragraph, font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int count = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++count;
+        }
+        layout.endLayout();
+        lines += std::max(1, count);
+        if (lines >= maxLines)
+            break;
+    }
     return std::clamp(lines, minLines, maxLines);
 }
 
