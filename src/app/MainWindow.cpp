@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "dashboard/DashboardState.h"
+#include "dashboard/DashboardToolbar.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -56,9 +57,14 @@ void MainWindow::setNavigation(DashboardState* dashboard)
     if (m_navigation)
         disconnect(m_navigation, nullptr, this, nullptr);
     m_navigation = dashboard;
+    delete m_toolbar.data();
     if (dashboard) {
         connect(dashboard, &DashboardState::historyChanged, this, &MainWindow::updateGoMenu);
         connect(dashboard, &QObject::destroyed, this, &MainWindow::updateGoMenu, Qt::QueuedConnection);
+        // The toolbar reads the dashboard's state, so it goes with it.
+        m_toolbar = new DashboardToolbar(*dashboard, this);
+        addToolBar(Qt::TopToolBarArea, m_toolbar);
+        connect(dashboard, &QObject::destroyed, m_toolbar, [toolbar = m_toolbar] { delete toolbar; });
     }
     updateGoMenu();
 }

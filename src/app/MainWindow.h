@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dashboard/DashboardToolbar.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -18,10 +20,13 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget* content, QWidget* parent = nullptr);
 
-    // The dashboard whose history the "Go" menu steps through; none disables both steps.
+    // The dashboard whose history the "Go" menu and the toolbar step through; none disables both
+    // steps and takes the toolbar away.
     void setNavigation(DashboardState* dashboard);
     QAction* backAction() const { return m_back; }
     QAction* forwardAction() const { return m_forward; }
+    // The toolbar over the dashboard, or null without one.
+    DashboardToolbar* toolbar() const { return m_toolbar; }
 
 signals:
     void settingsRequested();
@@ -38,6 +43,7 @@ private:
     QAction* m_back;
     QAction* m_forward;
     QPointer<DashboardState> m_navigation;
+    QPointer<DashboardToolbar> m_toolbar;
 };
 
 } // namespace qf
