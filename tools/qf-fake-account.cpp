@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -64,7 +65,18 @@ int main(int argc, char** argv)
 
     int received = 0;
     sigwait(&stopSignals, &received);
-    out << "Stopped; served " << server.requests().size() << " App Store Connect and " << lookup.requests().size()
-        << " lookup requests." << Qt::endl;
+    // Both should stay 0: every App Store Connect request signed by the account's key, and no API
+    // token sent to the lookup service or the segment files it serves.
+    const QList<qf::test::RecordedRequest> ascRequests = server.requests();
+    const QList<qf::test::RecordedRequest> lookupRequests = lookup.requests();
+    const auto refused = std::count_if(ascRequests.cbegin(), ascRequests.cend(),
+                                       [](const qf::test::RecordedRequest& request) { return !request.tokenAccepted; });
+    const auto authorized = std::count_if(lookupRequests.cbegin(), lookupRequests.cend(), [](const qf::test::RecordedRequest& request) {
+        return !request.header("Authorization").isEmpty();
+    });
+    out << "Stopped; served " << ascRequests.size() << " App Store Connect and " << lookupRequests.size()
+        << " lookup requests.\n"
+        << "Refused for a bad token: " << refused << "\n"
+        << "Lookup requests with Authorization: " << authorized << Qt::endl;
     return 0;
 }

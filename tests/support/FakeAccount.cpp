@@ -4,6 +4,7 @@
 #include "support/Gzip.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <QUrl>
@@ -85,6 +86,7 @@ FakeAccount::FakeAccount(FakeAppStoreConnect& server, FakeLookupService& lookup,
     serveTrail();
     serveSketch();
     serveReports();
+    serveLedgerLive(now);
 }
 
 QString FakeAccount::versionsPath(const QString& appleID)
@@ -302,6 +304,111 @@ void FakeAccount::serveReports()
             {{ledgerID, "Plus Monthly", plusMonthlyID, "1 Month", "2.99", "2.09", "USD", "US", "5"}});
     m_server.on(subscriptionReportPath("SUBSCRIPTION", vendor, m_reportDay))
         .reply(Reply::gzip(gzip(subscribers.toUtf8())));
+}
+
+void FakeAccount::serveLedgerLive(const QDateTime& now)
+{
+    const QString app = "/v1/apps/" + ledgerID;
+    const QJsonArray none;
+
+    QJsonObject phased = resource("appStoreVersionPhasedReleases", "ledger-v10-phased",
+                                  QJsonObject{{"phasedReleaseState", "ACTIVE"},
+                                              {"startDate", "2024-01-12T00:00:00Z"},
+                                              {"totalPauseDuration", 0},
+                                              {"currentDayNumber", 3}});
+    m_server.on("/v1/appStoreVersions/ledger-v10/appStoreVersionPhasedRelease")
+        .reply(200, QJsonDocument(QJsonObject{{"data", phased}}).toJson(QJsonDocument::Compact));
+    m_server.on("/v1/appStoreVersions/ledger-v11/appStoreVersionPhasedRelease")
+        .reply(200, QByteArray(R"({"data":null})"));
+    m_server.on("/v1/reviewSubmissions?filter%5Bapp%5D=" + ledgerID + "&limit=10")
+        .reply(200, m_server.document({resource("reviewSubmissions", "ledger-submission-2",
+                                                QJsonObject{{"platform", "IOS"}, {"state", "READY_FOR_REVIEW"},
+                                                            {"submittedDate", QJsonValue()}}),
+                                       resource("reviewSubmissions", "ledger-submission-1",
+                                                QJsonObject{{"platform", "IOS"}, {"state", "COMPLETE"},
+                                                            {"submittedDate", "2024-01-11T09:00:00Z"}})}));
+
+    m_server.on(app + "/appCustomProductPages?limit=50")
+        .reply(200, m_server.document({resource("appCustomProductPages", "ledger-page-1",
+                                                QJsonObject{{"name", "Budgeting"}, {"visible", true}})}));
+    m_server.on(app + "/appStoreVersionExperimentsV2?limit=50").reply(200, m_server.document(none));
+    m_server.on(app + "/appEvents?limit=50").reply(200, m_server.document(none));
+
+    // Products as the assistant lists them: every state, prices of one territory.
+    m_server.on(app + "/inAppPurchasesV2?limit=200")
+        .reply(200, m_server.document({resource("inAppPurchases", proUpgradeID,
+                                                QJsonObject{{"name", "Pro Upgrade"}, {"productId", "pro"},
+                                                            {"inAppPurchaseType", "NON_CONSUMABLE"}, {"state", "APPROVED"}}),
+                                       resource("inAppPurchases", tipJarID,
+                                                QJsonObject{{"name", "Tip Jar"}, {"productId", "tip"},
+                                                            {"inAppPurchaseType", "CONSUMABLE"}, {"state", "APPROVED"}})}));
+    const QJsonObject usa = resource("territories", "USA", QJsonObject{{"currency", "USD"}});
+    const auto usaPrice = [&](const QString& type, const QString& pointType, const QString& relationship,
+                              const QString& owner, const QString& price, const QString& proceeds) {
+        const QString pointID = owner + "-USA-live";
+        QJsonObject entry = resource(type, pointID + "-price", QJsonObject{{"startDate", QJsonValue()}, {"endDate", QJsonValue()}});
+        entry.insert("relationships", QJsonObject{{relationship, link(pointType, pointID)}, {"territory", link("territories", "USA")}});
+        return m_server.document({entry}, {usa, resource(pointType, pointID,
+                                                         QJsonObject{{"customerPrice", price}, {"proceeds", proceeds}})});
+    };
+    const QString iapQuery = "?include=inAppPurchasePricePoint,territory&limit=200&filter%5Bterritory%5D=USA";
+    const struct
+    {
+        QString productID;
+        QString price;
+        QString proceeds;
+    } purchases[] = {{proUpgradeID, "4.99", "3.49"}, {tipJarID, "0.99", "0.69"}};
+    for (const auto& purchase : purchases) {
+        const QString schedule = "/v1/inAppPurchasePriceSchedules/" + purchase.productID;
+        m_server.on(schedule + "/manualPrices" + iapQuery)
+            .reply(200, usaPrice("inAppPurchasePrices", "inAppPurchasePricePoints", "inAppPurchasePricePoint",
+                                 purchase.productID, purchase.price, purchase.proceeds));
+        m_server.on(schedule + "/automaticPrices" + iapQuery).reply(200, m_server.document(none));
+    }
+    m_server.on("/v1/subscriptionGroups/" + subscriptionGroupID + "/subscriptions?limit=200")
+        .reply(200, m_server.document({resource("subscriptions", plusMonthlyID,
+                                                QJsonObject{{"name", "Plus Monthly"}, {"productId", "plus.monthly"},
+                                                            {"subscriptionPeriod", "ONE_MONTH"}, {"state", "APPROVED"}})}));
+    const QString subscription = "/v1/subscriptions/" + plusMonthlyID;
+    for (const char* offers : {"/introductoryOffers?limit=200", "/promotionalOffers?limit=200", "/winBackOffers?limit=200"})
+        m_server.on(subscription + offers).reply(200, m_server.document(none));
+    m_server.on(subscription + "/prices?include=subscriptionPricePoint,territory&limit=200&filter%5Bterritory%5D=USA")
+        .reply(200, usaPrice("subscriptionPrices", "subscriptionPricePoints", "subscriptionPricePoint", plusMonthlyID,
+                             "2.99", "2.09"));
+
+    m_server.on(app + "/appPriceSchedule")
+        .reply(403, FakeAppStoreConnect::errorDocument(403, "FORBIDDEN_ERROR",
+                                                       "The API key in use does not allow this request"));
+    m_server.on(app + "/appAvailabilityV2")
+        .reply(200, QJsonDocument(QJsonObject{{"data", resource("appAvailabilities", "ledger-availability",
+                                                                QJsonObject{{"availableInNewTerritories", true}})}})
+                        .toJson(QJsonDocument::Compact));
+    QJsonArray territories;
+    for (const auto& [code, available] : {std::pair{"USA", true}, std::pair{"DEU", false}}) {
+        QJsonObject entry = resource("territoryAvailabilities", QString("ledger-") + code, QJsonObject{{"available", available}});
+        entry.insert("relationships", QJsonObject{{"territory", link("territories", code)}});
+        territories.append(entry);
+    }
+    m_server.on("/v2/appAvailabilities/ledger-availability/territoryAvailabilities?include=territory&limit=200")
+        .reply(200, m_server.document(territories));
+
+    // Last month's finance report, as a key with the Sales role is answered.
+    const QString lastMonth = shiftDay(QString(todayKey(now).left(7) + "-01"), -1).left(7);
+    m_server.on("/v1/financeReports?filter%5BreportType%5D=FINANCIAL&filter%5BregionCode%5D=ZZ&filter%5BvendorNumber%5D="
+                + m_server.credentials().vendorNumber + "&filter%5BreportDate%5D=" + lastMonth)
+        .reply(403, FakeAppStoreConnect::errorDocument(403, "FORBIDDEN_ERROR",
+                                                       "The API key in use does not allow this request"));
+
+    const QJsonObject dataset{{"filterCriteria", QJsonObject{{"device", "all_iphones"}, {"percentile", "p50"}}},
+                              {"points", QJsonArray{QJsonObject{{"version", "1.0"}, {"value", 420}, {"goal", "good"}}}}};
+    const QJsonObject metric{{"identifier", "launchTime"}, {"unit", QJsonObject{{"identifier", "ms"}}},
+                             {"datasets", QJsonArray{dataset}}};
+    const QJsonObject metrics{
+        {"productData", QJsonArray{QJsonObject{{"platform", "IOS"},
+                                               {"metricCategories", QJsonArray{QJsonObject{{"identifier", "LAUNCH"},
+                                                                                           {"metrics", QJsonArray{metric}}}}}}}},
+        {"insights", QJsonObject{{"regressions", QJsonArray()}}}};
+    m_server.on(app + "/perfPowerMetrics").reply(200, QJsonDocument(metrics).toJson(QJsonDocument::Compact));
 }
 
 } // namespace qf::test

@@ -19,6 +19,12 @@ namespace qf::test {
 // Sales and subscription reports exist for one day, the day before `now` (Pacific day keys);
 // every other report day answers 404 as Apple does for a day without sales. Segment files are
 // served by the lookup fake, since pre-signed download addresses carry no API token.
+//
+// Pocket Ledger also answers what the assistant's live tools read on their own paths: a phased
+// release for 1.0 and none for 1.1, two review submissions, one custom product page, unfiltered
+// product lists with USA prices, a 403 on its price schedule (as for the usual key), two
+// territories of which one is available, a 403 on last month's finance report and one metrics
+// data set.
 class FakeAccount
 {
 public:
@@ -55,6 +61,7 @@ private:
     void serveSketch();
     void serveListing(const QString& appleID, const QJsonArray& versions);
     void serveReports();
+    void serveLedgerLive(const QDateTime& now);
 
     FakeAppStoreConnect& m_server;
     FakeLookupService& m_lookup;
