@@ -190,8 +190,10 @@ TEST_F(TrayTest, Screenshots)
         QWidget icons;
         auto* layout = new QHBoxLayout(&icons);
         for (const bool dot : {false, true}) {
+            // At four times the tray's size, so that the dot and the tile's edge can be judged.
             auto* label = new QLabel;
-            label->setPixmap(QPixmap::fromImage(menuBarImage(dot)));
+            label->setPixmap(QPixmap::fromImage(menuBarImage(dot).scaled(QSize(72, 64) * 2, Qt::KeepAspectRatio,
+                                                                         Qt::SmoothTransformation)));
             layout->addWidget(label);
         }
         icons.adjustSize();

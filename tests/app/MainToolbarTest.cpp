@@ -1,0 +1,43 @@
+#include "app/MainWindow.h"
+#include "dashboard/DashboardState.h"
+#include "dashboard/DashboardToolbar.h"
+#include "dashboard/DashboardView.h"
+#include "support/TempHome.h"
+#include "sync/SyncController.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+TEST(MainToolbarTest, TheToolbarComesAndGoesWithTheDashboard)
+{
+    test::TempHome home;
+    SyncController sync;
+    auto* first = new DashboardView(sync);
+    MainWindow window(first);
+    EXPECT_EQ(window.toolbar(), nullptr);
+
+    window.setNavigation(&first->state());
+    QPointer<DashboardToolbar> toolbar = window.toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_FALSE(toolbar->isMovable());
+    EXPECT_FALSE(toolbar->toggleViewAction()->isVisible());
+
+    // A new dashboard takes over with a toolbar of its own.
+    auto* second = new DashboardView(sync, &window);
+    window.setNavigation(&second->state());
+    EXPECT_TRUE(toolbar.isNull());
+    toolbar = window.toolbar();
+    ASSERT_NE(toolbar, nullptr);
+
+    // The page going away takes its toolbar along, before it could read a state that is gone.
+    delete second;
+    EXPECT_TRUE(toolbar.isNull());
+    window.setNavigation(nullptr);
+    EXPECT_EQ(window.toolbar(), nullptr);
+}
+
+} // namespace
+} // namespace qf
