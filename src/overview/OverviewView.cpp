@@ -1,5 +1,7 @@
 #include "overview/OverviewView.h"
 
+#include "overview/AppsOrder.h"
+#include "overview/AppsTable.h"
 #include "overview/BriefCard.h"
 #include "overview/KpiTiles.h"
 #include "overview/OverviewSeenState.h"
@@ -71,7 +73,9 @@ OverviewView::OverviewView(Binding<PortfolioOrder> order, Binding<double> scroll
       m_open(std::move(open)),
       m_settings(std::make_unique<Settings>()),
       m_seen(std::make_unique<OverviewSeenState>(*m_settings, demo)),
-      m_hoveredSlice(new HoverKey(this))
+      m_hoveredSlice(new HoverKey(this)),
+      m_hoveredRow(new HoverKey(this)),
+      m_hoveredFlag(new HoverKey(this))
 {
     setObjectName(QStringLiteral("overview"));
     setFrameShape(QFrame::NoFrame);
@@ -145,6 +149,11 @@ void OverviewView::switchPeriod()
     m_titleRow->setText(titleRowText(overview));
     m_headline->setText(PortfolioOverview::headline(overview.apps));
     refreshBrief();
+    replaceSections();
+}
+
+void OverviewView::replaceSections()
+{
     QWidget* sections = makeSections();
     delete m_page->layout()->replaceWidget(m_sections, sections);
     m_sections->deleteLater();
@@ -263,6 +272,19 @@ QWidget* OverviewView::makeSections()
     for (QWidget* tile : kpiTiles(overview, TileInputs{m_in.apps, next, m_hoveredSlice, m_open}))
         m_tiles->addWidget(tile);
     column->addWidget(tiles);
+
+    QList<PortfolioOverview::AppRow> rows = overview.apps;
+    const PortfolioOrder order = m_order.get ? m_order.get() : defaultPortfolioOrder();
+    sortRows(rows, order);
+    const auto setOrder = [this](const PortfolioOrder& next) {
+        if (m_order.set)
+            m_order.set(next);
+        m_hoveredRow->clear();
+        m_hoveredFlag->clear();
+        replaceSections();
+    };
+    column->addWidget(appsTable(overview, rows, AppsTableInputs{m_in.apps, order, setOrder, m_hoveredRow,
+                                                                m_hoveredFlag, m_open}));
 
     if (!m_in.findings.isEmpty()) {
         QWidget* section = appSection(

@@ -71,6 +71,8 @@ public:
     Binding<PortfolioOrder>& order() { return m_order; }
     const Open& open() const { return m_open; }
     HoverKey* hoveredSlice() const { return m_hoveredSlice; }
+    HoverKey* hoveredRow() const { return m_hoveredRow; }
+    HoverKey* hoveredFlag() const { return m_hoveredFlag; }
 
     // Every KPI tile is this high.
     static constexpr int tileHeight = 116;
@@ -92,6 +94,8 @@ private:
     QWidget* makeSections();
     // Shows another period on the page as it stands: the header stays, the rest is new.
     void switchPeriod();
+    // Builds the tiles and sections again, as after a new ranking.
+    void replaceSections();
     BriefCard* makeBrief() const;
     // Tells the brief again after the seen state changed.
     void refreshBrief();
@@ -109,6 +113,8 @@ private:
     PortfolioDaily m_daily;
     std::optional<QString> m_latest;
     HoverKey* m_hoveredSlice;
+    HoverKey* m_hoveredRow;
+    HoverKey* m_hoveredFlag;
     QWidget* m_body = nullptr;
     QWidget* m_page = nullptr;
     BriefCard* m_brief = nullptr;
