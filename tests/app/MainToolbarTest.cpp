@@ -2,6 +2,7 @@
 #include "dashboard/DashboardState.h"
 #include "dashboard/DashboardToolbar.h"
 #include "dashboard/DashboardView.h"
+#include "support/Screenshot.h"
 #include "support/TempHome.h"
 #include "sync/SyncController.h"
 
@@ -37,6 +38,24 @@ TEST(MainToolbarTest, TheToolbarComesAndGoesWithTheDashboard)
     EXPECT_TRUE(toolbar.isNull());
     window.setNavigation(nullptr);
     EXPECT_EQ(window.toolbar(), nullptr);
+}
+
+TEST(MainToolbarTest, Screenshots)
+{
+    test::TempHome home;
+    SyncController sync;
+    sync.setLoaded(true);
+    auto* dashboard = new DashboardView(sync);
+    MainWindow window(dashboard);
+    window.setNavigation(&dashboard->state());
+    window.show();
+    test::inLightAndDark([&](const QString& look) {
+        for (const QSize size : {QSize(1000, 600), QSize(1600, 900)}) {
+            window.resize(size);
+            QCoreApplication::processEvents();
+            test::saveScreenshot(window, QStringLiteral("window-%1-%2").arg(size.width()).arg(look));
+        }
+    });
 }
 
 } // namespace
