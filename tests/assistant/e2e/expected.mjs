@@ -1,0 +1,65 @@
+// The account of tests/support/FakeAccount.cpp as an assistant should see it after one sync,
+// written from that definition, never from the program's answers.
+export const ledger = { id: '1000000001', name: 'Pocket Ledger', bundleId: 'com.example.pocketledger' };
+export const trail = { id: '1000000002', name: 'Trail Notes' };
+
+export const toolNames = [
+  'status', 'apps', 'portfolio', 'suggestions', 'releases', 'asc_get', 'sales_report', 'store_listing',
+  'reviews', 'ratings', 'sales_summary', 'subscriptions', 'conversion_funnel', 'app_usage', 'products',
+  'pricing', 'release_status', 'performance', 'marketing_surfaces', 'finance_report', 'analytics_report',
+  'app_lookup',
+];
+
+// Pocket Ledger's reviews: 5 (US) and 4 (DE), neither answered.
+export const ledgerReviews = { total: 2, average: 4.5, unanswered: 2, unansweredLow: 0 };
+export const ledgerRatings = [
+  { average: 4.5, count: 10, country: 'US' },
+  { average: 4, count: 2, country: 'DE' },
+];
+
+// One day's sales: 14 + 2 first downloads, 3 Pro Upgrades at 3.49 USD, Trail Notes' 0.69 in EUR.
+export const sales = { firstDownloads: 16, otherUnits: 3, proceeds: 10.47, unconverted: ['EUR'] };
+export const subscriptions = { active: 5, events: { Subscribe: 2 } };
+
+// The engagement report's one instance: 120 search and 30 browse impressions, 25 page views.
+export const funnel = { impressions: 150, searchImpressions: 120, pageViews: 25 };
+export const engagementReport = { name: 'App Store Discovery and Engagement Standard', category: 'APP_STORE_ENGAGEMENT' };
+export const bySourceType = { 'App Store search': 145, 'App Store browse': 30 };
+
+export const listing = {
+  name: 'Quill',
+  live: '1.0',
+  prepared: '1.1',
+  description: 'Everything in one place.',
+  keywords: 'notes,ledger',
+  assets: { version: '1.0', by_language: { 'en-US': { 'screenshots APP_IPHONE_67': 2 } } },
+};
+
+export const phasedRelease = {
+  phasedReleaseState: 'ACTIVE', startDate: '2024-01-12T00:00:00Z', totalPauseDuration: 0, currentDayNumber: 3,
+};
+export const submissionIDs = ['ledger-submission-2', 'ledger-submission-1'];
+export const customPage = 'ledger-page-1';
+
+export const iapPrices = { '6000000001': '4.99', '6000000002': '0.99' };
+export const subscription = { group: '21000001', id: '6000000101', price: '2.99' };
+
+export const appsDocument = {
+  data: [
+    { attributes: { bundleId: 'com.example.pocketledger', name: 'Pocket Ledger', sku: 'POCKETLEDGER' }, id: '1000000001', type: 'apps' },
+    { attributes: { bundleId: 'com.example.trailnotes', name: 'Trail Notes', sku: 'TRAILNOTES' }, id: '1000000002', type: 'apps' },
+    { attributes: { bundleId: 'com.example.sketchpad', name: 'Sketch Pad', sku: 'SKETCHPAD' }, id: '1000000003', type: 'apps' },
+  ],
+};
+
+export const texts = {
+  membersWithheld: "Quillfen doesn't share the team's members or invitations (names, emails, roles) with assistants.",
+  passApp: 'Pass app: products is about one app. Apps: Pocket Ledger, Trail Notes.',
+  unknownTool: 'Unknown tool: nope',
+  financeRole: "This key's role can't read finance reports: Apple gives them only to keys with the Finance or Admin "
+    + "role, and Quillfen's key usually has Sales and Reports + Developer. For proceeds, use sales_summary or sales_report.",
+  priceForbidden: "This key's role can't read that. Quillfen's key usually has Sales and Reports + Developer access. "
+    + 'Apple says: The API key in use does not allow this request',
+  accessTurnedOff: 'AI assistant access was turned off in Quillfen › Settings › AI Assistants.',
+  accessOff: 'AI assistant access is off. Turn it on in Quillfen › Settings › AI Assistants.',
+};
