@@ -11,6 +11,8 @@
 #include "ui/widgets/SymbolIcon.h"
 
 #include <QHBoxLayout>
+#include <QMap>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <memory>
 #include <unicode/datefmt.h>
@@ -76,6 +78,39 @@ QWidget* strayCheck(const QList<Brain::Stray>& strays, const QString& version)
                                       "strayAdvice"));
     return block;
 }
+
+// The diff card of each app while it lives, so that a page rebuilt for new data keeps what the
+// user folded and unfolded.
+class DiffViews : public QObject
+{
+public:
+    explicit DiffViews(QObject* parent) : QObject(parent) {}
+
+    static VersionDiffView* take(DashboardState& state, const QString& appleID, const Brain::VersionDiff& diff,
+                                 const QString& version)
+    {
+        DiffViews* views = nullptr;
+        for (QObject* child : state.children()) {
+            if ((views = dynamic_cast<DiffViews*>(child)))
+                break;
+        }
+        if (!views)
+            views = new DiffViews(&state);
+        const Key key{appleID, version};
+        if (VersionDiffView* living = views->m_views.value(key)) {
+            living->setParent(nullptr);
+            living->setDiff(diff);
+            return living;
+        }
+        auto* view = new VersionDiffView(diff, version, QStringLiteral("Live"), true);
+        views->m_views.insert(key, view);
+        return view;
+    }
+
+private:
+    using Key = std::pair<QString, QString>;
+    QMap<Key, QPointer<VersionDiffView>> m_views;
+};
 
 QWidget* noVersionEmptyState()
 {
@@ -155,7 +190,7 @@ QWidget* nextVersionTab(DashboardState& state, const QString& appleID, QWidget* 
     column->addWidget(atMostNarrowWidth(releaseNoteSection(state, next->version, next->id)));
     const auto diff = d.versionDiffs.constFind(appleID);
     if (diff != d.versionDiffs.cend() && diff->changeCount() > 0) {
-        column->addWidget(new VersionDiffView(*diff, next->version, QStringLiteral("Live"), true));
+        column->addWidget(DiffViews::take(state, appleID, *diff, next->version));
     } else {
         auto* none = new PlainLabel(QStringLiteral("No change on the store page yet, against the live version."),
                                     FontRole::text);

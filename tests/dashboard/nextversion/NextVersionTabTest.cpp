@@ -224,6 +224,27 @@ TEST_F(NextVersionTabTest, NewDataWhileTypingKeepsTheEditor)
     EXPECT_TRUE(edit->document()->isUndoAvailable());
 }
 
+TEST_F(NextVersionTabTest, NewDataKeepsWhatTheDiffCardHasOpen)
+{
+    storeApp(appID, QStringLiteral("Photo Fix"));
+    showDashboard();
+    publish(withVersion(QStringLiteral("2.4"), QStringLiteral("v24")));
+    state().setPlace(SidebarItem::app(appID), AppTab::nextVersion);
+    QCoreApplication::processEvents();
+    auto* diff = view->findChild<VersionDiffView*>();
+    ASSERT_NE(diff, nullptr);
+    diff->toggleRow(3);
+    Brain::VersionDiff changed = test::sampleDiff();
+    changed.unchanged.clear();
+    publish(withVersion(QStringLiteral("2.4"), QStringLiteral("v24"), changed));
+    ASSERT_EQ(view->findChild<VersionDiffView*>(), diff);
+    EXPECT_EQ(diff->openRows(), QSet<int>{3});
+    EXPECT_TRUE(diff->rows().unchangedText().isEmpty());
+    // Another version is another card.
+    publish(withVersion(QStringLiteral("2.5"), QStringLiteral("v25")));
+    EXPECT_TRUE(view->findChild<VersionDiffView*>()->openRows().isEmpty());
+}
+
 TEST_F(NextVersionTabTest, TheEditorGrowsWithItsLinesUpToTwelve)
 {
     makeDashboard();
