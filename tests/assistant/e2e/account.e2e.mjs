@@ -3,7 +3,7 @@
 // environment and checks afterwards that exactly one application was started.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, renameSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
@@ -78,9 +78,26 @@ async function bareExchange(messages) {
   return replies;
 }
 
+// Processes of the built program other than relays.
+function applications() {
+  let count = 0;
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let argv;
+    try {
+      argv = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
+    } catch {
+      continue; // ended meanwhile
+    }
+    if (argv[0] === env.QUILLFEN_BINARY && !argv.includes('--mcp')) count += 1;
+  }
+  return count;
+}
+
 let first;
 
 test('the first client starts the application and reads the synced account', async (t) => {
+  assert.equal(applications(), 0, 'the application runs before any client');
   first = await connect('e2e-first');
 
   await t.test('server and tools', async () => {
@@ -91,6 +108,7 @@ test('the first client starts the application and reads the synced account', asy
 
   await t.test('status', async () => {
     const status = await call(first, 'status');
+    assert.equal(applications(), 1, 'the first forwarded request started the application');
     assert.equal(status.connected, true, show(status));
     assert.equal(status.demo, false);
     assert.equal(status.apps, 2);
@@ -138,15 +156,11 @@ test('the first client starts the application and reads the synced account', asy
     await call(first, 'app_usage');
 
     const reports = await call(first, 'analytics_report', { app: 'Pocket Ledger' });
-    assert.ok(show(reports).includes(expected.engagementReport.name), show(reports));
-    assert.ok(show(reports).includes(expected.engagementReport.category));
+    assert.deepEqual(reports.reports, { [expected.engagementReport.category]: [expected.engagementReport.name] }, show(reports));
     const grouped = await call(first, 'analytics_report',
       { app: 'Pocket Ledger', report: expected.engagementReport.name, group_by: ['Source Type'] });
     assert.equal(grouped.instances_read, 1, show(grouped));
-    for (const [source, counts] of Object.entries(expected.bySourceType)) {
-      const group = grouped.groups.find((row) => row['Source Type'] === source);
-      assert.equal(group?.Counts, counts, `${source} in ${show(grouped)}`);
-    }
+    assert.deepEqual(grouped.groups, expected.bySourceType);
   });
 
   await t.test('derived tools', async () => {
@@ -158,18 +172,14 @@ test('the first client starts the application and reads the synced account', asy
 
   await t.test('store listing', async () => {
     const listing = await call(first, 'store_listing', { app: 'Pocket Ledger', assets: true });
-    const text = show(listing);
-    for (const part of [expected.listing.live, expected.listing.prepared, expected.listing.description,
-      expected.listing.keywords, `"${expected.listing.name}"`]) {
-      assert.ok(text.includes(part), `${part} in ${text}`);
-    }
+    assert.deepEqual(listing.live, expected.listing.live, show(listing));
+    assert.deepEqual(listing.prepared, expected.listing.prepared);
     assert.deepEqual(listing.assets, expected.listing.assets);
   });
 
   await t.test('release status and marketing surfaces', async () => {
     const status = await call(first, 'release_status', { app: 'Pocket Ledger' });
-    assert.deepEqual(status.versions.map((version) => version.versionString),
-      [expected.listing.prepared, expected.listing.live], show(status));
+    assert.deepEqual(status.versions.map((version) => version.versionString), ['1.1', '1.0'], show(status));
     assert.equal(status.versions[0].phased_release, null);
     assert.deepEqual(status.versions[1].phased_release, expected.phasedRelease);
     assert.deepEqual(status.review_submissions.map((row) => row.id), expected.submissionIDs);
@@ -183,15 +193,9 @@ test('the first client starts the application and reads the synced account', asy
   await t.test('products and pricing', async () => {
     const products = await call(first, 'products', { app: 'Pocket Ledger', prices: true });
     const text = show(products);
-    assert.deepEqual(products.in_app_purchases.map((row) => row.id), Object.keys(expected.iapPrices), text);
-    for (const purchase of products.in_app_purchases) {
-      assert.equal(purchase.prices.length, 1, text);
-      assert.ok(show(purchase.prices[0]).includes(expected.iapPrices[purchase.id]), text);
-    }
-    const [group] = products.subscription_groups;
-    assert.equal(group.id, expected.subscription.group, text);
-    assert.deepEqual(group.subscriptions.map((row) => row.id), [expected.subscription.id]);
-    assert.ok(show(group.subscriptions[0].prices).includes(expected.subscription.price), text);
+    assert.deepEqual(products.in_app_purchases.map((row) => [row.id, row.prices]), expected.iapPrices, text);
+    assert.deepEqual(products.subscription_groups.map((group) => [group.id, group.subscriptions.map((row) => [row.id, row.prices])]),
+      [[expected.subscription.group, [[expected.subscription.id, expected.subscription.prices]]]], text);
 
     const pricing = await call(first, 'pricing', { app: 'Pocket Ledger' });
     assert.deepEqual(pricing.price, { error: expected.texts.priceForbidden }, show(pricing));
@@ -206,7 +210,7 @@ test('the first client starts the application and reads the synced account', asy
 
     const sales = await first.callTool({ name: 'sales_report', arguments: {} });
     assert.notEqual(sales.isError, true, show(sales));
-    assert.ok(sales.content[0].text.includes('Pro Upgrade'), show(sales));
+    assert.equal(sales.content[0].text, expected.salesReport);
     assert.equal(await errorText(first, 'finance_report'), expected.texts.financeRole);
   });
 
@@ -218,9 +222,8 @@ test('the first client starts the application and reads the synced account', asy
     assert.equal(await errorText(first, 'asc_get', { path: '/v1/users' }), expected.texts.membersWithheld);
 
     const lookup = await call(first, 'app_lookup', { app_ids: expected.ledger.id });
-    const rows = lookup.results ?? lookup.apps ?? lookup;
-    assert.equal(rows.length, 1, show(lookup));
-    assert.ok(show(rows[0]).includes(expected.ledger.bundleId));
+    assert.deepEqual(lookup.apps.map((row) => [String(row.app_id), row.bundle_id]),
+      [[expected.ledger.id, expected.ledger.bundleId]], show(lookup));
   });
 
   await t.test('refusals', async () => {

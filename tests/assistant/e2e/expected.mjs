@@ -24,14 +24,24 @@ export const subscriptions = { active: 5, events: { Subscribe: 2 } };
 // The engagement report's one instance: 120 search and 30 browse impressions, 25 page views.
 export const funnel = { impressions: 150, searchImpressions: 120, pageViews: 25 };
 export const engagementReport = { name: 'App Store Discovery and Engagement Standard', category: 'APP_STORE_ENGAGEMENT' };
-export const bySourceType = { 'App Store search': 145, 'App Store browse': 30 };
+export const bySourceType = [
+  { Counts: 145, 'Source Type': 'App Store search' },
+  { Counts: 30, 'Source Type': 'App Store browse' },
+];
 
+// Both versions have the same en-US texts; the name and subtitle come from the app's info.
+const englishTexts = {
+  locale: 'en-US',
+  name: { text: 'Quill', length: 5, limit: 30 },
+  subtitle: { text: 'Notes', length: 5, limit: 30 },
+  description: { text: 'Everything in one place.', length: 24, limit: 4000 },
+  keywords: { text: 'notes,ledger', length: 12, limit: 100 },
+  promotional_text: { text: '', length: 0, limit: 170 },
+  whats_new: { text: 'Fixes.', length: 6, limit: 4000 },
+};
 export const listing = {
-  name: 'Quill',
-  live: '1.0',
-  prepared: '1.1',
-  description: 'Everything in one place.',
-  keywords: 'notes,ledger',
+  live: { version: '1.0', state: 'READY_FOR_SALE', languages: [englishTexts] },
+  prepared: { version: '1.1', state: 'PREPARE_FOR_SUBMISSION', languages: [englishTexts] },
   assets: { version: '1.0', by_language: { 'en-US': { 'screenshots APP_IPHONE_67': 2 } } },
 };
 
@@ -41,8 +51,24 @@ export const phasedRelease = {
 export const submissionIDs = ['ledger-submission-2', 'ledger-submission-1'];
 export const customPage = 'ledger-page-1';
 
-export const iapPrices = { '6000000001': '4.99', '6000000002': '0.99' };
-export const subscription = { group: '21000001', id: '6000000101', price: '2.99' };
+function usaPrice(price, proceeds) {
+  return { territory: 'USA', currency: 'USD', price, proceeds, start_date: null, end_date: null };
+}
+export const iapPrices = [
+  ['6000000001', [usaPrice('4.99', '3.49')]],
+  ['6000000002', [usaPrice('0.99', '0.69')]],
+];
+export const subscription = { group: '21000001', id: '6000000101', prices: [usaPrice('2.99', '2.09')] };
+
+// The day's sales report as the fake serves it.
+export const salesReport = [
+  'Provider\tSKU\tTitle\tVersion\tProduct Type Identifier\tUnits\tDeveloper Proceeds\tCountry Code\t'
+    + 'Currency of Proceeds\tApple Identifier\tCustomer Price\tParent Identifier',
+  'APPLE\tPOCKETLEDGER\tPocket Ledger\t1.0\t1F\t14\t0\tUS\tUSD\t1000000001\t0\t',
+  'APPLE\tPRO\tPro Upgrade\t\tIA1\t3\t3.49\tUS\tUSD\t6000000001\t4.99\tPOCKETLEDGER',
+  'APPLE\tTRAILNOTES\tTrail Notes\t2.0\t1F\t2\t0.69\tDE\tEUR\t1000000002\t0.99\t',
+  '',
+].join('\n');
 
 export const appsDocument = {
   data: [
