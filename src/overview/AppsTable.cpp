@@ -402,6 +402,7 @@ QWidget* appsTable(const PortfolioOverview& overview, const QList<PortfolioOverv
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setMinimumWidth(120);
         appLine->addWidget(name, 1, Qt::AlignVCenter);
+        app->setMinimumHeight(kIconSize + 4 + 12); // rows without an icon keep the height of those with one
         app->setToolTip(plainToolTip(QStringLiteral("Open ") + row.name));
         cells.append(app);
 
