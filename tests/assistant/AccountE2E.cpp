@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -247,7 +249,17 @@ int main(int argc, char** argv)
 
     for (const pid_t application : applications) {
         ::kill(application, SIGTERM);
-        ::waitpid(application, nullptr, 0);
+        // A program that doesn't end on its own within the time is killed, so the run still ends.
+        const QDeadlineTimer deadline(15'000);
+        while (::waitpid(application, nullptr, WNOHANG) == 0) {
+            if (deadline.hasExpired()) {
+                status = fail("the application did not end on SIGTERM");
+                ::kill(application, SIGKILL);
+                ::waitpid(application, nullptr, 0);
+                break;
+            }
+            QThread::msleep(20);
+        }
     }
     return status;
 }
