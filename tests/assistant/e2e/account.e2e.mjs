@@ -111,7 +111,7 @@ test('the first client starts the application and reads the synced account', asy
     assert.equal(applications(), 1, 'the first forwarded request started the application');
     assert.equal(status.connected, true, show(status));
     assert.equal(status.demo, false);
-    assert.equal(status.apps, 2);
+    assert.equal(status.apps, expected.publishedApps);
     assert.match(status.last_synced, /Z$/);
     const synced = Date.parse(status.last_synced);
     assert.ok(synced >= Date.parse(env.QF_SYNC_START) - 1000 && synced <= Date.parse(env.QF_SYNC_END),
@@ -159,7 +159,7 @@ test('the first client starts the application and reads the synced account', asy
     assert.deepEqual(reports.reports, { [expected.engagementReport.category]: [expected.engagementReport.name] }, show(reports));
     const grouped = await call(first, 'analytics_report',
       { app: 'Pocket Ledger', report: expected.engagementReport.name, group_by: ['Source Type'] });
-    assert.equal(grouped.instances_read, 1, show(grouped));
+    assert.equal(grouped.instances_read, expected.engagementInstances, show(grouped));
     assert.deepEqual(grouped.groups, expected.bySourceType);
   });
 
@@ -179,7 +179,7 @@ test('the first client starts the application and reads the synced account', asy
 
   await t.test('release status and marketing surfaces', async () => {
     const status = await call(first, 'release_status', { app: 'Pocket Ledger' });
-    assert.deepEqual(status.versions.map((version) => version.versionString), ['1.1', '1.0'], show(status));
+    assert.deepEqual(status.versions.map((version) => version.versionString), expected.ledgerVersions, show(status));
     assert.equal(status.versions[0].phased_release, null);
     assert.deepEqual(status.versions[1].phased_release, expected.phasedRelease);
     assert.deepEqual(status.review_submissions.map((row) => row.id), expected.submissionIDs);
@@ -199,13 +199,13 @@ test('the first client starts the application and reads the synced account', asy
 
     const pricing = await call(first, 'pricing', { app: 'Pocket Ledger' });
     assert.deepEqual(pricing.price, { error: expected.texts.priceForbidden }, show(pricing));
-    assert.equal(pricing.availability.available_count, 1);
-    assert.equal(pricing.availability.unavailable_count, 1);
+    assert.equal(pricing.availability.available_count, expected.territories.available);
+    assert.equal(pricing.availability.unavailable_count, expected.territories.unavailable);
   });
 
   await t.test('performance and reports', async () => {
     const performance = await call(first, 'performance', { app: 'Pocket Ledger' });
-    assert.equal(performance.metrics.series.length, 1, show(performance));
+    assert.equal(performance.metrics.series.length, expected.metricSeries, show(performance));
     assert.equal('diagnostics' in performance, false);
 
     const sales = await first.callTool({ name: 'sales_report', arguments: {} });
@@ -239,7 +239,7 @@ test('the first client starts the application and reads the synced account', asy
       call(first, 'subscriptions', { app: 'Pocket Ledger' }),
       errorText(first, 'nope'),
     ]);
-    assert.equal(status.apps, 2);
+    assert.equal(status.apps, expected.publishedApps);
     assert.equal(reviews.counts.reviews, expected.ledgerReviews.total);
     assert.deepEqual(ratings.apps[0].by_country, expected.ledgerRatings);
     assert.equal(subscriptions.total.active, expected.subscriptions.active);

@@ -3,6 +3,10 @@
 export const ledger = { id: '1000000001', name: 'Pocket Ledger', bundleId: 'com.example.pocketledger' };
 export const trail = { id: '1000000002', name: 'Trail Notes' };
 
+// Sketch Pad has only a version in preparation, so it isn't published.
+export const publishedApps = 2;
+export const ledgerVersions = ['1.1', '1.0']; // newest first
+
 export const toolNames = [
   'status', 'apps', 'portfolio', 'suggestions', 'releases', 'asc_get', 'sales_report', 'store_listing',
   'reviews', 'ratings', 'sales_summary', 'subscriptions', 'conversion_funnel', 'app_usage', 'products',
@@ -24,6 +28,7 @@ export const subscriptions = { active: 5, events: { Subscribe: 2 } };
 // The engagement report's one instance: 120 search and 30 browse impressions, 25 page views.
 export const funnel = { impressions: 150, searchImpressions: 120, pageViews: 25 };
 export const engagementReport = { name: 'App Store Discovery and Engagement Standard', category: 'APP_STORE_ENGAGEMENT' };
+export const engagementInstances = 1;
 export const bySourceType = [
   { Counts: 145, 'Source Type': 'App Store search' },
   { Counts: 30, 'Source Type': 'App Store browse' },
@@ -54,6 +59,9 @@ export const customPage = 'ledger-page-1';
 function usaPrice(price, proceeds) {
   return { territory: 'USA', currency: 'USD', price, proceeds, start_date: null, end_date: null };
 }
+export const territories = { available: 1, unavailable: 1 };
+export const metricSeries = 1;
+
 export const iapPrices = [
   ['6000000001', [usaPrice('4.99', '3.49')]],
   ['6000000002', [usaPrice('0.99', '0.69')]],
