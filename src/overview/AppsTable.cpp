@@ -12,6 +12,7 @@
 #include "ui/widgets/PlainText.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -148,6 +149,7 @@ public:
     }
 
     void setCellTexts(const QStringList& texts) { setAccessibleName(texts.join(QStringLiteral(", "))); }
+    void activate() { openRow(m_row, m_open); }
 
 protected:
     void enterEvent(QEnterEvent* event) override
@@ -181,6 +183,27 @@ private:
     QPointer<HoverKey> m_hovered;
     OpenDestination m_open;
 };
+
+// A row is one button for assistive technology: its name is the cells' texts, pressing opens it.
+class RowAccessible : public QAccessibleWidget
+{
+public:
+    explicit RowAccessible(RowArea* row) : QAccessibleWidget(row, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            static_cast<RowArea*>(widget())->activate();
+    }
+};
+
+QAccessibleInterface* rowAccessible(const QString&, QObject* object)
+{
+    if (auto* row = dynamic_cast<RowArea*>(object))
+        return new RowAccessible(row);
+    return nullptr;
+}
 
 // The icon that grows a little while its row is hovered.
 class RowIcon : public QWidget
@@ -382,6 +405,11 @@ QWidget* appsTable(const PortfolioOverview& overview, const QList<PortfolioOverv
         divider->setPalette(palette);
         grid->addWidget(divider, r++, 0, 1, kColumns);
 
+        static const bool factory = [] {
+            QAccessible::installFactory(rowAccessible);
+            return true;
+        }();
+        Q_UNUSED(factory);
         auto* area = new RowArea(row, in);
         grid->addWidget(area, r, 0, 1, kColumns);
 

@@ -10,6 +10,7 @@
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QFrame>
 #include <QSignalSpy>
@@ -118,6 +119,15 @@ TEST_F(AppsTableTest, ARowWithoutAStoredAppShowsItsNameLiterallyAndStillOpens)
 
     QTest::mouseClick(all[1], Qt::LeftButton, {}, QPoint(5, all[1]->height() / 2));
     EXPECT_EQ(opened, (QList<Destination>{{SidebarItem::app("gone"), AppTab::lifetime}}));
+
+    // For assistive technology the row is one button named by its cells, whose press opens it.
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(all[1]);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::Button);
+    EXPECT_TRUE(row->text(QAccessible::Name).startsWith(QStringLiteral("Tips & Tricks <b>, $40")));
+    ASSERT_NE(row->actionInterface(), nullptr);
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opened.size(), 2);
 }
 
 TEST_F(AppsTableTest, HoveringARowTurnsItsNameTealUntilItLeaves)
