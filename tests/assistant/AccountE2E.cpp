@@ -220,7 +220,7 @@ int main(int argc, char** argv)
     int status = node.exitStatus() == QProcess::NormalExit ? node.exitCode() : 1;
 
     if (keep) {
-        out() << "Kept: QUILLFEN_HOME=" << home.path() << " QUILLFEN_ASC_URL=" << ascUrl << " QUILLFEN_LOOKUP_URL=" << lookupUrl
+        out() << "Kept: " << QF_QUILLFEN << " --mcp with QUILLFEN_HOME=" << home.path() << " QUILLFEN_ASC_URL=" << ascUrl << " QUILLFEN_LOOKUP_URL=" << lookupUrl
               << " DBUS_SESSION_BUS_ADDRESS=" << qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS")
               << "\nWaiting until interrupted (Ctrl-C)." << Qt::endl;
         sigset_t stopSignals;
