@@ -227,7 +227,7 @@ MainWindow* Application::showMainWindow()
         if (auto* dashboard = qobject_cast<DashboardView*>(root->pageWidget()))
             m_mainWindow->setNavigation(&dashboard->state());
         connect(m_mainWindow, &MainWindow::settingsRequested, this, &Application::showSettings);
-        connect(m_mainWindow, &MainWindow::firstShown, this, [] { InstanceSignals::sendReady(); });
+        connect(m_mainWindow, &MainWindow::shown, this, [] { InstanceSignals::sendReady(); });
     }
     m_mainWindow->show();
     m_mainWindow->raise();

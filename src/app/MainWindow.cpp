@@ -78,10 +78,7 @@ void MainWindow::updateGoMenu()
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        emit firstShown();
-    }
+    emit shown();
 }
 
 } // namespace qf

@@ -30,8 +30,8 @@ public:
 
 signals:
     void settingsRequested();
-    // The first time the window shows.
-    void firstShown();
+    // Each time the window is shown: a copy that hands over to this one waits for it.
+    void shown();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,7 +39,6 @@ protected:
 private:
     void updateGoMenu();
 
-    bool m_shown = false;
     QAction* m_back;
     QAction* m_forward;
     QPointer<DashboardState> m_navigation;
