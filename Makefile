@@ -15,10 +15,9 @@ FUZZ_JOBS ?= 3
 deps:
 	scripts/install-deps
 
-# Line tables are enough for the sanitizers' reports and build much faster than full debug info.
 # The fuzz targets replay their seeds here; fuzzing itself needs the clang tree of make fuzz.
 test: deps
-	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUILLFEN_SANITIZE=ON
+	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLFEN_SANITIZE=ON
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)
 
