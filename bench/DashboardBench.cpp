@@ -7,6 +7,8 @@
 #include "store/ModelContainer.h"
 #include "sync/SyncController.h"
 
+#include "BenchStatement.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -40,59 +42,9 @@ QString appID(int app)
     return QString::number(1'500'000'000 + app);
 }
 
-[[noreturn]] void fail(sqlite3* db, const char* what)
-{
-    std::fprintf(stderr, "DashboardBench: %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-}
-
-class Insert
-{
-public:
-    Insert(sqlite3* db, const char* sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-            fail(db, sql);
-    }
-    ~Insert() { sqlite3_finalize(m_statement); }
-    Insert(const Insert&) = delete;
-    Insert& operator=(const Insert&) = delete;
-
-    Insert& text(const QString& value)
-    {
-        const QByteArray utf8 = value.toUtf8();
-        sqlite3_bind_text(m_statement, ++m_index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Insert& integer(qint64 value)
-    {
-        sqlite3_bind_int64(m_statement, ++m_index, value);
-        return *this;
-    }
-    Insert& real(double value)
-    {
-        sqlite3_bind_double(m_statement, ++m_index, value);
-        return *this;
-    }
-    void run()
-    {
-        if (sqlite3_step(m_statement) != SQLITE_DONE)
-            fail(m_db, "insert");
-        sqlite3_reset(m_statement);
-        m_index = 0;
-    }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_statement = nullptr;
-    int m_index = 0;
-};
-
-void exec(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(db, sql);
-}
+using qf::bench::Statement;
+using qf::bench::exec;
+using qf::bench::fail;
 
 void fillStore(const QString& path)
 {
@@ -100,10 +52,10 @@ void fillStore(const QString& path)
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
         fail(db, "open");
     exec(db, "BEGIN");
-    Insert app(db, "INSERT INTO TrackedApp (appleID, bundleID, name, catalog) VALUES (?,?,?,'[]')");
-    Insert snapshot(db, "INSERT INTO RatingSnapshot (appleID, day, average, count) VALUES (?,?,?,?)");
-    Insert breakdown(db, "INSERT INTO DailyBreakdown (appleID, day, metric, key, count) VALUES (?,?,?,?,?)");
-    Insert review(db, "INSERT INTO CustomerReview (reviewID, appleID, day, rating, territory, title, body, answered, "
+    Statement app(db, "INSERT INTO TrackedApp (appleID, bundleID, name, catalog) VALUES (?,?,?,'[]')");
+    Statement snapshot(db, "INSERT INTO RatingSnapshot (appleID, day, average, count) VALUES (?,?,?,?)");
+    Statement breakdown(db, "INSERT INTO DailyBreakdown (appleID, day, metric, key, count) VALUES (?,?,?,?,?)");
+    Statement review(db, "INSERT INTO CustomerReview (reviewID, appleID, day, rating, territory, title, body, answered, "
                       "replyPending) VALUES (?,?,?,?,?,?,?,?,0)");
     QStringList countries;
     for (int c = 0; c < kCountries; ++c)
