@@ -16,12 +16,11 @@ deps:
 	scripts/install-deps
 
 # The fuzz targets replay their seeds here; fuzzing itself needs the clang tree of make fuzz.
-# Line tables are all the sanitizers' reports need, and build faster than full debug info. Many
-# tests wait on child programs, sockets and timers, so twice as many run as there are cores.
+# Line tables are all the sanitizers' reports need, and build faster than full debug info.
 test: deps
 	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUILLFEN_SANITIZE=ON
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
-	cd $(DEBUG_DIR) && ctest --output-on-failure -j $$(( $(JOBS) * 2 ))
+	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
