@@ -1,9 +1,8 @@
 #include "dashboard/suggestions/EvidenceIcons.h"
+#include "ui/icons/Symbol.h"
 
 #include <QIcon>
-#include <QImage>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace qf {
@@ -67,22 +66,8 @@ QString evidenceIconName(EvidenceIcon icon)
 
 QPixmap evidenceIconPixmap(EvidenceIcon icon, int size, const QColor& color, qreal devicePixelRatio)
 {
-    const QString key = QStringLiteral("qf-evidence-icon-%1-%2-%3-%4")
-                            .arg(int(icon))
-                            .arg(size)
-                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
-                            .arg(devicePixelRatio);
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached))
-        return cached;
-
-    const int pixels = qMax(1, qRound(size * devicePixelRatio));
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QString name = QStringLiteral("qf-evidence-icon-%1").arg(int(icon));
+    return tintedPixmap(name, size, color, devicePixelRatio, [icon](QPainter& p, int pixels) {
         const IconSource& from = source(icon);
         if (from.svg) {
             QSvgRenderer svg(QByteArray(from.svg));
@@ -90,13 +75,7 @@ QPixmap evidenceIconPixmap(EvidenceIcon icon, int size, const QColor& color, qre
         } else {
             QIcon::fromTheme(QLatin1String(from.themeName)).paint(&p, QRect(0, 0, pixels, pixels));
         }
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(image.rect(), color);
-    }
-    QPixmap pixmap = QPixmap::fromImage(std::move(image));
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    QPixmapCache::insert(key, pixmap);
-    return pixmap;
+    });
 }
 
 EvidenceIconView::EvidenceIconView(EvidenceIcon icon, int size, ColorRef color, QWidget* parent)

@@ -103,10 +103,11 @@ QIcon symbolIcon(Symbol symbol)
     return QIcon::fromTheme(QLatin1String(info.themeName));
 }
 
-QPixmap symbolPixmap(Symbol symbol, int size, const QColor& color, qreal devicePixelRatio)
+QPixmap tintedPixmap(const QString& cacheName, int size, const QColor& color, qreal devicePixelRatio,
+                     const std::function<void(QPainter&, int pixels)>& paint)
 {
-    const QString key = QStringLiteral("qf-symbol-%1-%2-%3-%4")
-                            .arg(int(symbol))
+    const QString key = QStringLiteral("%1-%2-%3-%4")
+                            .arg(cacheName)
                             .arg(size)
                             .arg(color.rgba(), 8, 16, QLatin1Char('0'))
                             .arg(devicePixelRatio);
@@ -121,14 +122,7 @@ QPixmap symbolPixmap(Symbol symbol, int size, const QColor& color, qreal deviceP
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const SymbolInfo& info = symbolInfo(symbol);
-        if (info.resource) {
-            QSvgRenderer svg(resourcePath(info.resource));
-            svg.render(&p, QRectF(0, 0, pixels, pixels));
-        } else {
-            const QIcon icon = QIcon::fromTheme(QLatin1String(info.themeName));
-            icon.paint(&p, QRect(0, 0, pixels, pixels));
-        }
+        paint(p, pixels);
         // Keep only the coverage, in the wanted colour.
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(image.rect(), color);
@@ -137,6 +131,20 @@ QPixmap symbolPixmap(Symbol symbol, int size, const QColor& color, qreal deviceP
     pixmap.setDevicePixelRatio(devicePixelRatio);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
+}
+
+QPixmap symbolPixmap(Symbol symbol, int size, const QColor& color, qreal devicePixelRatio)
+{
+    const QString name = QStringLiteral("qf-symbol-%1").arg(int(symbol));
+    return tintedPixmap(name, size, color, devicePixelRatio, [symbol](QPainter& p, int pixels) {
+        const SymbolInfo& info = symbolInfo(symbol);
+        if (info.resource) {
+            QSvgRenderer svg(resourcePath(info.resource));
+            svg.render(&p, QRectF(0, 0, pixels, pixels));
+        } else {
+            QIcon::fromTheme(QLatin1String(info.themeName)).paint(&p, QRect(0, 0, pixels, pixels));
+        }
+    });
 }
 
 QIcon appIcon()

@@ -4,7 +4,11 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <functional>
+
 #include <span>
+
+class QPainter;
 
 namespace qf {
 
@@ -82,6 +86,11 @@ QIcon symbolIcon(Symbol symbol);
 // The symbol's coverage painted in one colour, the way template images are tinted: theme
 // icons keep their own colours otherwise. size is in logical pixels.
 QPixmap symbolPixmap(Symbol symbol, int size, const QColor& color, qreal devicePixelRatio);
+
+// The same tint over any drawing: paint draws into a square of the given device pixels, and the
+// result is cached under cacheName with the size, colour and ratio.
+QPixmap tintedPixmap(const QString& cacheName, int size, const QColor& color, qreal devicePixelRatio,
+                     const std::function<void(QPainter&, int pixels)>& paint);
 
 // The application's own icon.
 QIcon appIcon();
