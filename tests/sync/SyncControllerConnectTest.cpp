@@ -34,6 +34,14 @@ protected:
         });
     }
 
+    void TearDown() override
+    {
+        // A failed check must not leave the sync thread waiting for ever.
+        if (gate)
+            gate->open();
+        ControllerFixture::TearDown();
+    }
+
     void storeTeamData(const QString& issuerID)
     {
         settings->setValue("dataIssuerID", issuerID);
@@ -69,14 +77,13 @@ protected:
         return ids;
     }
 
-    QStringList settingsKeys() const
+    QJsonObject settingsFile() const
     {
         QFile file(settings->filePath());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QStringList keys = QJsonDocument::fromJson(file.readAll()).object().keys();
-        std::sort(keys.begin(), keys.end());
-        return keys;
+        return QJsonDocument::fromJson(file.readAll()).object();
     }
+
 
     // Every setting the wipe must carry over, some the other team's data leaves behind, and
     // the dismissals and subjects that the controller also holds in memory.
@@ -180,6 +187,8 @@ TEST_F(SyncControllerConnectTest, AnotherTeamWithReplacingErasesTheDataAndKeepsT
     storeTeamData("team-A");
     storeSettings();
     key("team-A").save();
+    // The new team's first sync waits, so what it writes can't be mistaken for what the wipe kept.
+    gate = std::make_unique<test::Gate>();
     SyncController& c = startController();
     countRates(c);
     c.setSteps({{"Sales", "Through Mar 4", true}});
@@ -188,7 +197,14 @@ TEST_F(SyncControllerConnectTest, AnotherTeamWithReplacingErasesTheDataAndKeepsT
     c.connect(key("team-B"), true);
 
     EXPECT_EQ(storedRows(), 0);
-    EXPECT_EQ(settingsKeys(), (QStringList{"appearance", "baseCurrency", "dataIssuerID", "lastRunVersion",
+    // The wipe recomputes from the empty store, which may already have written what it found:
+    // nothing.
+    QJsonObject written = settingsFile();
+    for (const char* recomputed : {"suggestionSubjects", "versionLiveSeen", "versionsKnown"}) {
+        const QVariant value = written.take(QLatin1String(recomputed)).toVariant();
+        EXPECT_TRUE(!value.isValid() || (value.toList().isEmpty() && value.toMap().isEmpty())) << recomputed;
+    }
+    EXPECT_EQ(written.keys(), (QStringList{"appearance", "baseCurrency", "dataIssuerID", "lastRunVersion",
                                            "notify", "notify.crash", "notify.review", "sidebarOrder"}));
     Settings reread;
     EXPECT_EQ(reread.string("dataIssuerID"), "team-B");
@@ -201,6 +217,7 @@ TEST_F(SyncControllerConnectTest, AnotherTeamWithReplacingErasesTheDataAndKeepsT
     EXPECT_TRUE(c.steps().isEmpty());
     EXPECT_EQ(c.status(), "Not synced yet");
 
+    gate->open();
     ASSERT_TRUE(test::spinUntil([&] { return connectionDone(c, 2); }));
     EXPECT_EQ(appIDs(), QStringList{"run1"});
 }
