@@ -20,56 +20,6 @@ constexpr std::array<std::pair<Period, QStringView>, 4> kPeriods{{
     {Period::years, u"Years"},
 }};
 
-// The start of the calendar interval of the period that contains the instant, in milliseconds.
-class IntervalStart
-{
-public:
-    explicit IntervalStart(const icu::Calendar& calendar) : m_calendar(calendar.clone())
-    {
-        m_calendar->setLenient(true);
-    }
-
-    std::optional<qint64> of(const QDateTime& instant, Period period)
-    {
-        if (!instant.isValid())
-            return std::nullopt;
-        UErrorCode status = U_ZERO_ERROR;
-        m_calendar->setTime(static_cast<UDate>(instant.toMSecsSinceEpoch()), status);
-        const int32_t year = m_calendar->get(UCAL_EXTENDED_YEAR, status);
-        int32_t month = m_calendar->get(UCAL_MONTH, status);
-        int32_t day = m_calendar->get(UCAL_DAY_OF_MONTH, status);
-        const int32_t weekday = m_calendar->get(UCAL_DAY_OF_WEEK, status);
-        if (U_FAILURE(status))
-            return std::nullopt;
-        switch (period) {
-        case Period::days:
-            break;
-        case Period::weeks:
-            // The lenient calendar carries a day before the 1st back into the previous month.
-            day -= (weekday - m_calendar->getFirstDayOfWeek(status) + 7) % 7;
-            break;
-        case Period::months:
-            day = 1;
-            break;
-        case Period::years:
-            month = UCAL_JANUARY;
-            day = 1;
-            break;
-        }
-        m_calendar->clear();
-        m_calendar->set(UCAL_EXTENDED_YEAR, year);
-        m_calendar->set(UCAL_MONTH, month);
-        m_calendar->set(UCAL_DAY_OF_MONTH, day);
-        const UDate start = m_calendar->getTime(status);
-        if (U_FAILURE(status))
-            return std::nullopt;
-        return static_cast<qint64>(start);
-    }
-
-private:
-    std::unique_ptr<icu::Calendar> m_calendar;
-};
-
 QString formatInPacific(const QDateTime& instant, const icu::UnicodeString& skeleton,
                         const icu::Locale& locale)
 {
@@ -90,6 +40,97 @@ QString formatInPacific(const QDateTime& instant, const icu::UnicodeString& skel
 }
 
 } // namespace
+
+PeriodCalendar::PeriodCalendar(const icu::Calendar& calendar) : m_calendar(calendar.clone())
+{
+    // Lenient, so that a day before the 1st or past the month's end carries into the next field.
+    m_calendar->setLenient(true);
+}
+
+PeriodCalendar::~PeriodCalendar() = default;
+PeriodCalendar::PeriodCalendar(PeriodCalendar&&) noexcept = default;
+PeriodCalendar& PeriodCalendar::operator=(PeriodCalendar&&) noexcept = default;
+
+std::optional<std::pair<qint64, qint64>> PeriodCalendar::bounds(const QDateTime& instant, Period period, bool withEnd)
+{
+    if (!instant.isValid())
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    m_calendar->setTime(static_cast<UDate>(instant.toMSecsSinceEpoch()), status);
+    const int32_t year = m_calendar->get(UCAL_EXTENDED_YEAR, status);
+    int32_t month = m_calendar->get(UCAL_MONTH, status);
+    int32_t day = m_calendar->get(UCAL_DAY_OF_MONTH, status);
+    const int32_t weekday = m_calendar->get(UCAL_DAY_OF_WEEK, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    // The next interval's start, as a step in one field from this one's.
+    int32_t nextYear = year;
+    int32_t nextMonth = month;
+    int32_t nextDay = day;
+    switch (period) {
+    case Period::days:
+        nextDay = day + 1;
+        break;
+    case Period::weeks:
+        day -= (weekday - m_calendar->getFirstDayOfWeek(status) + 7) % 7;
+        nextDay = day + 7;
+        break;
+    case Period::months:
+        day = 1;
+        nextDay = 1;
+        nextMonth = month + 1;
+        break;
+    case Period::years:
+        month = UCAL_JANUARY;
+        day = 1;
+        nextYear = year + 1;
+        nextMonth = UCAL_JANUARY;
+        nextDay = 1;
+        break;
+    }
+    const auto at = [&](int32_t y, int32_t m, int32_t d) {
+        m_calendar->clear();
+        m_calendar->set(UCAL_EXTENDED_YEAR, y);
+        m_calendar->set(UCAL_MONTH, m);
+        m_calendar->set(UCAL_DAY_OF_MONTH, d);
+        return m_calendar->getTime(status);
+    };
+    const UDate start = at(year, month, day);
+    const UDate end = withEnd ? at(nextYear, nextMonth, nextDay) : start;
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return std::pair{static_cast<qint64>(start), static_cast<qint64>(end)};
+}
+
+std::optional<qint64> PeriodCalendar::startMs(const QDateTime& instant, Period period)
+{
+    if (const auto b = bounds(instant, period, false))
+        return b->first;
+    return std::nullopt;
+}
+
+std::optional<PeriodInterval> PeriodCalendar::interval(const QDateTime& instant, Period period)
+{
+    const auto b = bounds(instant, period, true);
+    if (!b)
+        return std::nullopt;
+    return PeriodInterval{QDateTime::fromMSecsSinceEpoch(b->first, Qt::UTC),
+                          QDateTime::fromMSecsSinceEpoch(b->second, Qt::UTC)};
+}
+
+std::optional<QDateTime> periodStart(const QDateTime& date, Period period, const icu::Calendar& calendar)
+{
+    if (const std::optional<PeriodInterval> i = PeriodCalendar(calendar).interval(date, period))
+        return i->start;
+    return std::nullopt;
+}
+
+std::optional<QDateTime> periodEnd(const QDateTime& date, Period period, const icu::Calendar& calendar)
+{
+    if (const std::optional<PeriodInterval> i = PeriodCalendar(calendar).interval(date, period))
+        return i->end;
+    return std::nullopt;
+}
 
 QString rawValue(Period period)
 {
@@ -119,7 +160,7 @@ size_t qHash(Period period, size_t seed) noexcept
 QList<Bucket> buildBuckets(const DailySeries& daily, Period period, const QDateTime& now,
                            const SubscriptionSeries& subscriptions, const icu::Calendar& calendar)
 {
-    IntervalStart startOf(calendar);
+    PeriodCalendar startOf(calendar);
     std::map<qint64, Bucket> buckets;
     const auto bucketAt = [&](qint64 start) -> Bucket& {
         auto [it, inserted] = buckets.try_emplace(start);
@@ -129,7 +170,7 @@ QList<Bucket> buildBuckets(const DailySeries& daily, Period period, const QDateT
     };
 
     for (auto it = daily.cbegin(); it != daily.cend(); ++it) {
-        if (const std::optional<qint64> start = startOf.of(it.key(), period)) {
+        if (const std::optional<qint64> start = startOf.startMs(it.key(), period)) {
             Bucket& bucket = bucketAt(*start);
             bucket.downloads += it->downloads;
             bucket.proceeds += it->proceeds;
@@ -139,7 +180,7 @@ QList<Bucket> buildBuckets(const DailySeries& daily, Period period, const QDateT
     // The paying count of a bucket is that of its latest day with subscription data.
     std::map<qint64, QDateTime> latestDay;
     for (auto it = subscriptions.cbegin(); it != subscriptions.cend(); ++it) {
-        const std::optional<qint64> start = startOf.of(it.key(), period);
+        const std::optional<qint64> start = startOf.startMs(it.key(), period);
         if (!start)
             continue;
         Bucket& bucket = bucketAt(*start);
@@ -151,7 +192,7 @@ QList<Bucket> buildBuckets(const DailySeries& daily, Period period, const QDateT
         }
     }
 
-    const std::optional<qint64> current = startOf.of(now, period);
+    const std::optional<qint64> current = startOf.startMs(now, period);
     QList<Bucket> result;
     result.reserve(static_cast<qsizetype>(buckets.size()));
     for (auto& [start, bucket] : buckets) {

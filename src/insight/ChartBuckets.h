@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
 
@@ -61,6 +63,41 @@ struct ChartLabel
     double centre = 0;
     double width = 0;
 };
+
+// A period's calendar interval: from its first instant up to the first instant of the next one,
+// so a Pacific day of a clock change lasts 23 or 25 hours and a month 28 to 31 days.
+struct PeriodInterval
+{
+    QDateTime start;
+    QDateTime end;
+
+    qint64 durationMs() const { return start.msecsTo(end); }
+};
+
+// The intervals of the periods in one calendar, which decides the zone and where weeks start.
+// It works on its own copy of the calendar, so one instance serves many dates without cloning
+// again; an instance is not for several threads at once.
+class PeriodCalendar
+{
+public:
+    explicit PeriodCalendar(const icu::Calendar& calendar = weekCalendar());
+    ~PeriodCalendar();
+    PeriodCalendar(PeriodCalendar&&) noexcept;
+    PeriodCalendar& operator=(PeriodCalendar&&) noexcept;
+
+    // None when the calendar cannot place the instant.
+    std::optional<qint64> startMs(const QDateTime& instant, Period period);
+    std::optional<PeriodInterval> interval(const QDateTime& instant, Period period);
+
+private:
+    std::optional<std::pair<qint64, qint64>> bounds(const QDateTime& instant, Period period, bool withEnd);
+
+    std::unique_ptr<icu::Calendar> m_calendar;
+};
+
+// The start and the end of the period's interval that contains the date.
+std::optional<QDateTime> periodStart(const QDateTime& date, Period period, const icu::Calendar& calendar = weekCalendar());
+std::optional<QDateTime> periodEnd(const QDateTime& date, Period period, const icu::Calendar& calendar = weekCalendar());
 
 // The series grouped into buckets of the period, oldest first; only periods with data have a
 // bucket. The bucket that contains `now` is partial. `calendar` decides where weeks start and

@@ -88,6 +88,43 @@ TEST(ChartBucketsTest, BoundariesFallAtPacificMidnight)
     EXPECT_EQ(dateOf("2025-11-02").toUTC().time(), QTime(7, 0));
 }
 
+TEST(ChartBucketsTest, AnIntervalEndsWhereTheNextStarts)
+{
+    const auto monday = weekStartingOn(UCAL_MONDAY);
+    struct Case
+    {
+        const char* inside;
+        Period period;
+        const char* start;
+        const char* end;
+        qint64 hours;
+    };
+    const Case cases[] = {
+        {"2025-03-09", Period::days, "2025-03-09", "2025-03-10", 23}, // clocks forward
+        {"2025-11-02", Period::days, "2025-11-02", "2025-11-03", 25}, // clocks back
+        {"2025-03-01", Period::weeks, "2025-02-24", "2025-03-03", 7 * 24},
+        {"2024-02-29", Period::months, "2024-02-01", "2024-03-01", 29 * 24},
+        {"2025-02-10", Period::months, "2025-02-01", "2025-03-01", 28 * 24},
+        {"2025-12-31", Period::months, "2025-12-01", "2026-01-01", 31 * 24},
+        {"2024-07-04", Period::years, "2024-01-01", "2025-01-01", 366 * 24},
+    };
+    PeriodCalendar calendar(*monday);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inside);
+        const std::optional<PeriodInterval> interval = calendar.interval(noonOf(c.inside), c.period);
+        ASSERT_TRUE(interval);
+        EXPECT_EQ(interval->start, dateOf(c.start));
+        EXPECT_EQ(interval->end, dateOf(c.end));
+        EXPECT_EQ(interval->durationMs(), c.hours * 3600 * 1000);
+        EXPECT_EQ(periodStart(noonOf(c.inside), c.period, *monday), interval->start);
+        EXPECT_EQ(periodEnd(noonOf(c.inside), c.period, *monday), interval->end);
+        // The first instant belongs to its own interval, the end to the next one.
+        EXPECT_EQ(calendar.interval(interval->start, c.period)->start, interval->start);
+        EXPECT_EQ(calendar.interval(interval->end, c.period)->start, interval->end);
+    }
+    EXPECT_EQ(calendar.interval(QDateTime(), Period::days), std::nullopt);
+}
+
 TEST(ChartBucketsTest, OnlyTheBucketOfNowIsPartial)
 {
     const DailySeries daily{
