@@ -1,6 +1,7 @@
 #include "dashboard/TabPages.h"
 
 #include "dashboard/nextversion/NextVersionTab.h"
+#include "dashboard/suggestions/SuggestionsPage.h"
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/PlainLabel.h"
@@ -8,7 +9,7 @@
 #include <QVBoxLayout>
 
 // The tab pages and the release strip grow into their own folders; until then each page is
-// headed by its tab's title, and the Suggestions page lists its cards by title.
+// headed by its tab's title.
 
 namespace qf {
 
@@ -27,31 +28,15 @@ QWidget* titledPage(const QString& title, QWidget* parent)
     return page;
 }
 
-void addSuggestionCards(QWidget* page, const TabPageInputs& inputs)
-{
-    if (!inputs.finding)
-        return;
-    for (const Suggestion& suggestion : inputs.finding->suggestions) {
-        auto* card = new CardFrame(PaletteColor::surface, 1.0, 12, page);
-        card->setPadding(16);
-        card->setContent(new PlainLabel(suggestion.title, FontRole::text));
-        card->setMinimumHeight(120);
-        page->layout()->addWidget(card);
-        if (inputs.registerCard)
-            inputs.registerCard(suggestion.key, card);
-    }
-}
-
 } // namespace
 
 QWidget* tabPage(AppTab tab, const TabPageInputs& inputs, QWidget* parent)
 {
     if (tab == AppTab::nextVersion)
         return nextVersionTab(inputs.state, inputs.appleID, parent);
-    QWidget* page = titledPage(rawValue(tab), parent);
     if (tab == AppTab::suggestions)
-        addSuggestionCards(page, inputs);
-    return page;
+        return new SuggestionsPage(inputs.state, inputs.appleID, inputs.finding, inputs.registerCard, parent);
+    return titledPage(rawValue(tab), parent);
 }
 
 QWidget* releaseStrip(const TabPageInputs& inputs, QWidget* parent)

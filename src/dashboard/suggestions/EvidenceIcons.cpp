@@ -37,6 +37,24 @@ constexpr char kMinusCircle[] =
     R"(<path fill-rule="evenodd" d="M8 1a7 7 0 1 1 0 14A7 7 0 0 1 8 1zM4.5 7.2v1.6h7V7.2z"/>)"
     R"(</svg>)";
 
+// A Latin A beside a CJK character.
+constexpr char kTranslation[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round" stroke-linejoin="round">)"
+    R"(<path d="M1.2 10.5 4.2 2l3 8.5M2.3 7.6h3.8"/>)"
+    R"(<path d="M11.6 5.8v1.1M8.6 7.6h6.2M9.5 8C10.4 11 12 13.3 14.8 14.4M13.9 8C13 11 11.4 13.3 8.6 14.4"/>)"
+    R"(</svg>)";
+// A bubble with two lines of text cut out of it.
+constexpr char kSpeechBubble[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">)"
+    R"(<path fill-rule="evenodd" d="M2.2 1.8h11.6c.7 0 1.2.5 1.2 1.2v7.6c0 .7-.5 1.2-1.2 1.2H7.3L3.6 15v-3.2H2.2c-.7 0-1.2-.5-1.2-1.2V3c0-.7.5-1.2 1.2-1.2zM4 4.9v1.3h8V4.9zM4 7.7V9h5.5V7.7z"/>)"
+    R"(</svg>)";
+// A capital and a small letter a.
+constexpr char kLetterCase[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round" stroke-linejoin="round">)"
+    R"(<path d="M.9 13.5 4.6 2.5l3.7 11M2.2 9.6h4.8"/>)"
+    R"(<ellipse cx="12.1" cy="11.2" rx="2.2" ry="2.4"/><path d="M14.3 7.6v5.9"/>)"
+    R"(</svg>)";
+
 constexpr IconSource kSources[] = {
     {EvidenceIcon::padlockOpen, "padlockOpen", "changes-allow-symbolic", nullptr},
     {EvidenceIcon::arrowsClockwise, "arrowsClockwise", "media-playlist-repeat-symbolic", nullptr},
@@ -50,6 +68,9 @@ constexpr IconSource kSources[] = {
     {EvidenceIcon::minusCircle, "minusCircle", nullptr, kMinusCircle},
     {EvidenceIcon::warningCircle, "warningCircle", "emblem-important-symbolic", nullptr},
     {EvidenceIcon::clockArrow, "clockArrow", "document-open-recent-symbolic", nullptr},
+    {EvidenceIcon::translation, "translation", nullptr, kTranslation},
+    {EvidenceIcon::speechBubble, "speechBubble", nullptr, kSpeechBubble},
+    {EvidenceIcon::letterCase, "letterCase", nullptr, kLetterCase},
 };
 
 const IconSource& source(EvidenceIcon icon)

@@ -21,6 +21,10 @@ enum class EvidenceIcon {
     minusCircle,
     warningCircle,
     clockArrow,
+    // The kinds of suggestion.
+    translation,
+    speechBubble,
+    letterCase,
 };
 
 // A name for tests and logs ("gift").

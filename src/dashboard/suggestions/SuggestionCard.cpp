@@ -1,0 +1,306 @@
+#include "dashboard/suggestions/SuggestionCard.h"
+
+#include "dashboard/DashboardState.h"
+#include "dashboard/nextversion/StatusGlyph.h"
+#include "dashboard/suggestions/CardActions.h"
+#include "dashboard/suggestions/ComparisonView.h"
+#include "dashboard/suggestions/ListingChangeView.h"
+#include "dashboard/suggestions/MarketsView.h"
+#include "dashboard/suggestions/OptionsView.h"
+#include "dashboard/suggestions/OverlapView.h"
+#include "dashboard/suggestions/RatingGapView.h"
+#include "dashboard/suggestions/ReviewsView.h"
+#include "dashboard/suggestions/SearchWordsView.h"
+#include "dashboard/suggestions/StepsView.h"
+#include "dashboard/suggestions/StoresView.h"
+#include "sync/SyncController.h"
+#include "ui/widgets/HoverButton.h"
+#include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/SymbolIcon.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace qf {
+
+namespace {
+
+constexpr int kSmallIcon = 14;
+
+// A status text on a capsule of its own colour.
+class BadgeCapsule : public QWidget
+{
+public:
+    explicit BadgeCapsule(const StatusBadge& badge) : m_color(badge.color)
+    {
+        setObjectName(QStringLiteral("statusBadge"));
+        auto* box = new QHBoxLayout(this);
+        box->setContentsMargins(8, 2, 8, 2);
+        auto* text = new PlainLabel(badge.text, FontRole::detail);
+        text->setObjectName(QStringLiteral("statusBadgeText"));
+        QFont font = text->font();
+        font.setWeight(QFont::DemiBold);
+        text->setFont(font);
+        text->setColor(badge.color);
+        box->addWidget(text);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath capsule;
+        const QRectF area = rect();
+        capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
+        painter.fillPath(capsule, ColorRef(m_color).resolve(0.12));
+    }
+
+private:
+    PaletteColor m_color;
+};
+
+PlainLabel* wrappingLabel(const QString& text, FontRole role, const char* name)
+{
+    auto* label = new PlainLabel(text, role);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* kindIcon(const KindGlyph& glyph, PaletteColor tint)
+{
+    QWidget* icon = nullptr;
+    if (const Symbol* symbol = std::get_if<Symbol>(&glyph))
+        icon = new SymbolIcon(*symbol, 24, tint);
+    else
+        icon = new EvidenceIconView(std::get<EvidenceIcon>(glyph), 24, tint);
+    icon->setObjectName(QStringLiteral("kindIcon"));
+    icon->setFixedSize(24, 24);
+    return icon;
+}
+
+// An icon at the top of a row beside a text that may wrap.
+QWidget* iconLine(QWidget* icon, QWidget* text, const char* name)
+{
+    auto* line = new QWidget;
+    line->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(text, 1);
+    return line;
+}
+
+QWidget* badgeRow(const SuggestionCardModel& model)
+{
+    auto* badges = new QWidget;
+    badges->setObjectName(QStringLiteral("badgeRow"));
+    auto* row = new QHBoxLayout(badges);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    if (model.badge)
+        row->addWidget(new BadgeCapsule(*model.badge), 0, Qt::AlignVCenter);
+    if (model.bestPractice) {
+        auto* note = wrappingLabel(QString::fromUtf8(SuggestionCardModel::bestPracticeText), FontRole::detail,
+                                   "bestPractice");
+        note->setColor(PaletteColor::inkSecondary);
+        row->addWidget(note, 1, Qt::AlignVCenter);
+    } else {
+        row->addStretch(1);
+    }
+    return badges;
+}
+
+QWidget* addressedLineView(const AddressedLine& line)
+{
+    auto* text = wrappingLabel(line.text, FontRole::text, "addressedText");
+    QWidget* icon = nullptr;
+    if (line.addressed) {
+        QFont font = text->font();
+        font.setWeight(QFont::DemiBold);
+        text->setFont(font);
+        text->setColor(PaletteColor::teal);
+        icon = new SymbolIcon(Symbol::checkCircle, kSmallIcon, PaletteColor::teal);
+    } else {
+        text->setColor(PaletteColor::inkSecondary);
+        icon = new StatusGlyph(StatusGlyph::Kind::dashedCircle, kSmallIcon, PaletteColor::inkSecondary);
+    }
+    icon->setObjectName(QStringLiteral("draftStatusIcon"));
+    return iconLine(icon, text, "addressedLine");
+}
+
+QWidget* factRow(const Brain::Fact& fact)
+{
+    auto* texts = new QWidget;
+    auto* row = new QHBoxLayout(texts);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* label = new PlainLabel(fact.label + QStringLiteral(": "), FontRole::text);
+    label->setObjectName(QStringLiteral("factLabel"));
+    label->setColor(PaletteColor::inkSecondary);
+    row->addWidget(label, 0, Qt::AlignTop);
+    auto* value = wrappingLabel(fact.value, FontRole::text, "factValue");
+    value->setColor(PaletteColor::ink);
+    row->addWidget(value, 1);
+    auto* icon = new SymbolIcon(fact.ok ? Symbol::checkCircle : Symbol::exclamationCircle, kSmallIcon,
+                                fact.ok ? PaletteColor::teal : PaletteColor::coral);
+    icon->setObjectName(QStringLiteral("factIcon"));
+    return iconLine(icon, texts, "factRow");
+}
+
+QWidget* factsView(const QList<Brain::Fact>& facts)
+{
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("facts"));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    for (const Brain::Fact& fact : facts)
+        column->addWidget(factRow(fact));
+    return block;
+}
+
+QWidget* evidenceView(EvidenceItem item, const Suggestion& s, const SuggestionCardModel& model)
+{
+    switch (item) {
+    case EvidenceItem::search:
+        return new SearchWordsView(*s.search);
+    case EvidenceItem::change:
+        return new ListingChangeView(*s.change);
+    case EvidenceItem::markets:
+        return new MarketsView(*s.markets);
+    case EvidenceItem::reviews:
+        return new ReviewsView(*s.reviews);
+    case EvidenceItem::overlaps:
+        return new OverlapView(*s.overlaps);
+    case EvidenceItem::ratingGap:
+        return new RatingGapView(*s.ratingGap);
+    case EvidenceItem::stores:
+        return new StoresView(*s.stores);
+    case EvidenceItem::facts:
+        return factsView(model.facts);
+    case EvidenceItem::options:
+        return new OptionsView(*s.options);
+    case EvidenceItem::comparison:
+        return new ComparisonView(*s.comparison);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+SuggestionCard::SuggestionCard(DashboardState& state, const Suggestion& suggestion, const QString& appleID,
+                               PaletteColor tint, std::function<void()> fold, QWidget* parent)
+    : QWidget(parent), m_state(state), m_suggestion(suggestion), m_appleID(appleID), m_tint(tint),
+      m_fold(std::move(fold)), m_model(suggestion, appleID, state.sync().d()), m_frame(new QHBoxLayout(this)),
+      m_body(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("suggestionCard"));
+    m_frame->setContentsMargins(16, 16, 16, 16);
+    m_frame->setSpacing(14);
+    m_frame->addWidget(kindIcon(m_model.glyph, tint), 0, Qt::AlignTop);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("cardBody"));
+    body->setLayout(m_body);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(6);
+    m_frame->addWidget(body, 1);
+    buildBody(suggestion);
+    placeActions();
+
+    connect(&state, &DashboardState::flashCardChanged, this, qOverload<>(&QWidget::update));
+    connect(&state, &DashboardState::detailWidthChanged, this, [this] {
+        if ((m_state.detailWidth() >= kWideCardWidth) != m_wide)
+            placeActions();
+    });
+}
+
+bool SuggestionCard::flashed() const
+{
+    return m_state.flashCard() == m_model.cardKey;
+}
+
+void SuggestionCard::buildBody(const Suggestion& s)
+{
+    if (m_model.badgeRow)
+        m_body->addWidget(badgeRow(m_model));
+    m_body->addWidget(wrappingLabel(s.title, FontRole::sectionTitle, "cardTitle"));
+    if (m_model.addressed)
+        m_body->addWidget(addressedLineView(*m_model.addressed));
+    auto* detail = wrappingLabel(s.detail, FontRole::text, "cardDetail");
+    detail->setColor(PaletteColor::inkSecondary);
+    m_body->addWidget(detail);
+    for (const EvidenceItem item : m_model.evidence) {
+        QWidget* view = evidenceView(item, s, m_model);
+        if (!evidenceItemPadded(item)) {
+            m_body->addWidget(view);
+            continue;
+        }
+        auto* padded = new QWidget;
+        padded->setObjectName(QStringLiteral("paddedEvidence"));
+        auto* box = new QVBoxLayout(padded);
+        box->setContentsMargins(0, 4, 0, 4);
+        box->addWidget(view);
+        m_body->addWidget(padded);
+    }
+    if (m_model.showsSteps) {
+        m_body->addWidget(new StepsView(*s.steps, s.alternative));
+    } else {
+        auto* next = wrappingLabel(s.next, FontRole::text, "cardNext");
+        QFont font = next->font();
+        font.setWeight(QFont::Medium);
+        next->setFont(font);
+        next->setColor(PaletteColor::teal);
+        m_body->addWidget(next);
+    }
+}
+
+void SuggestionCard::placeActions()
+{
+    delete m_actionsHost;
+    m_wide = m_state.detailWidth() >= kWideCardWidth;
+    m_actionsHost = new QWidget;
+    m_actionsHost->setObjectName(m_wide ? QStringLiteral("actionsColumn") : QStringLiteral("actionsRow"));
+    QBoxLayout* box = m_wide ? static_cast<QBoxLayout*>(new QVBoxLayout(m_actionsHost))
+                             : new QHBoxLayout(m_actionsHost);
+    box->setContentsMargins(0, m_wide ? 0 : 4, 0, 0);
+    box->setSpacing(m_wide ? 6 : 16);
+    const Qt::Alignment anchor = m_wide ? Qt::AlignRight : Qt::AlignLeft | Qt::AlignVCenter;
+    if (m_fold) {
+        auto* fold = new HoverButton(Symbol::caretUp, QStringLiteral("Fold"));
+        fold->setObjectName(QStringLiteral("foldButton"));
+        fold->setAnchor(m_wide ? ScaleAnchor::trailing : ScaleAnchor::leading);
+        fold->setFontRole(FontRole::detail);
+        fold->setColor(PaletteColor::teal);
+        // Folding replaces this card, so it waits for the click to finish.
+        connect(fold, &QAbstractButton::clicked, this, [this] { m_fold(); }, Qt::QueuedConnection);
+        box->addWidget(fold, 0, anchor);
+    }
+    m_actions = new CardActions(m_state.sync(), m_suggestion, m_appleID, !m_wide);
+    box->addWidget(m_actions, m_wide ? 0 : 1, anchor);
+    if (m_wide) {
+        box->addStretch(1);
+        m_frame->addWidget(m_actionsHost, 0, Qt::AlignTop);
+    } else {
+        m_body->addWidget(m_actionsHost);
+    }
+}
+
+void SuggestionCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool flash = flashed();
+    const qreal line = flash ? 2 : 1;
+    const QRectF area = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(area, radius, radius);
+    painter.fillPath(shape, ColorRef(m_tint).resolve(0.08));
+    painter.strokePath(shape, QPen(flash ? ColorRef(PaletteColor::teal).resolve() : ColorRef(m_tint).resolve(0.35), line));
+}
+
+} // namespace qf

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dashboard/suggestions/SuggestionCardModel.h"
+#include "insight/Suggestion.h"
+#include "ui/theme/Palette.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace qf {
+
+class CardActions;
+class DashboardState;
+
+// One suggestion of one app in its tinted frame: the kind icon, the body with its evidence, and
+// the actions, in a column at the trailing edge in a wide detail area, else in a row under the
+// body. Opened addressed suggestions have a Fold button beside the actions.
+class SuggestionCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int radius = 14;
+
+    SuggestionCard(DashboardState& state, const Suggestion& suggestion, const QString& appleID, PaletteColor tint,
+                   std::function<void()> fold = {}, QWidget* parent = nullptr);
+
+    const QString& cardKey() const { return m_model.cardKey; }
+    const SuggestionCardModel& model() const { return m_model; }
+    // Drawn with the 2-point teal border of the card being brought into view.
+    bool flashed() const;
+    CardActions* actions() const { return m_actions; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildBody(const Suggestion& suggestion);
+    // Puts new actions where the current detail width wants them.
+    void placeActions();
+
+    DashboardState& m_state;
+    Suggestion m_suggestion;
+    QString m_appleID;
+    PaletteColor m_tint;
+    std::function<void()> m_fold;
+    SuggestionCardModel m_model;
+    QHBoxLayout* m_frame;
+    QVBoxLayout* m_body;
+    QWidget* m_actionsHost = nullptr;
+    CardActions* m_actions = nullptr;
+    bool m_wide = false;
+};
+
+} // namespace qf
