@@ -11,7 +11,7 @@
 namespace qf {
 namespace {
 
-constexpr std::array<SymbolInfo, 49> kSymbols = {{
+constexpr std::array<SymbolInfo, 55> kSymbols = {{
     {Symbol::gear, "gear", "emblem-system-symbolic", nullptr},
     {Symbol::bell, "bell", "preferences-system-notifications-symbolic", nullptr},
     {Symbol::bellSlash, "bellSlash", "notifications-disabled-symbolic", nullptr},
@@ -61,6 +61,12 @@ constexpr std::array<SymbolInfo, 49> kSymbols = {{
     {Symbol::receiptSlash, "receiptSlash", nullptr, "receipt-slash"},
     {Symbol::bolt, "bolt", nullptr, "bolt"},
     {Symbol::calendarCheck, "calendarCheck", nullptr, "calendar-check"},
+    {Symbol::trendUp, "trendUp", nullptr, "trend-up"},
+    {Symbol::trendDown, "trendDown", nullptr, "trend-down"},
+    {Symbol::equals, "equals", nullptr, "equals"},
+    {Symbol::hourglass, "hourglass", nullptr, "hourglass"},
+    {Symbol::arrowsSplit, "arrowsSplit", nullptr, "arrows-split"},
+    {Symbol::receipt, "receipt", nullptr, "receipt"},
 }};
 
 QString resourcePath(const char* name)

@@ -63,6 +63,12 @@ enum class Symbol {
     receiptSlash,
     bolt,
     calendarCheck,
+    trendUp,
+    trendDown,
+    equals,
+    hourglass,
+    arrowsSplit,
+    receipt,
 };
 
 struct SymbolInfo
