@@ -11,7 +11,7 @@
 namespace qf {
 namespace {
 
-constexpr std::array<SymbolInfo, 55> kSymbols = {{
+constexpr std::array<SymbolInfo, 64> kSymbols = {{
     {Symbol::gear, "gear", "emblem-system-symbolic", nullptr},
     {Symbol::bell, "bell", "preferences-system-notifications-symbolic", nullptr},
     {Symbol::bellSlash, "bellSlash", "notifications-disabled-symbolic", nullptr},
@@ -67,6 +67,15 @@ constexpr std::array<SymbolInfo, 55> kSymbols = {{
     {Symbol::hourglass, "hourglass", nullptr, "hourglass"},
     {Symbol::arrowsSplit, "arrowsSplit", nullptr, "arrows-split"},
     {Symbol::receipt, "receipt", nullptr, "receipt"},
+    {Symbol::notePencil, "notePencil", nullptr, "note-pencil"},
+    {Symbol::chainLink, "chainLink", nullptr, "chain-link"},
+    {Symbol::phone, "phone", nullptr, "phone"},
+    {Symbol::tablet, "tablet", nullptr, "tablet"},
+    {Symbol::desktop, "desktop", nullptr, "desktop"},
+    {Symbol::goggles, "goggles", nullptr, "goggles"},
+    {Symbol::watch, "watch", nullptr, "watch"},
+    {Symbol::television, "television", nullptr, "television"},
+    {Symbol::severalDevices, "severalDevices", nullptr, "devices"},
 }};
 
 QString resourcePath(const char* name)

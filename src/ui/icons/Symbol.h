@@ -69,6 +69,15 @@ enum class Symbol {
     hourglass,
     arrowsSplit,
     receipt,
+    notePencil,
+    chainLink,
+    phone,
+    tablet,
+    desktop,
+    goggles,
+    watch,
+    television,
+    severalDevices,
 };
 
 struct SymbolInfo
