@@ -12,7 +12,7 @@ namespace {
 TEST(SymbolTest, EverySymbolRendersAsATemplateInTheGivenColour)
 {
     const QColor colour = QColor::fromRgb(0xD37450);
-    ASSERT_EQ(symbolTable().size(), size_t(Symbol::severalDevices) + 1);
+    ASSERT_EQ(symbolTable().size(), size_t(Symbol::beetle) + 1);
     for (size_t i = 0; i < symbolTable().size(); ++i) {
         const SymbolInfo& info = symbolTable()[i];
         SCOPED_TRACE(info.name);

@@ -11,7 +11,7 @@
 namespace qf {
 namespace {
 
-constexpr std::array<SymbolInfo, 64> kSymbols = {{
+constexpr std::array<SymbolInfo, 67> kSymbols = {{
     {Symbol::gear, "gear", "emblem-system-symbolic", nullptr},
     {Symbol::bell, "bell", "preferences-system-notifications-symbolic", nullptr},
     {Symbol::bellSlash, "bellSlash", "notifications-disabled-symbolic", nullptr},
@@ -76,6 +76,9 @@ constexpr std::array<SymbolInfo, 64> kSymbols = {{
     {Symbol::watch, "watch", nullptr, "watch"},
     {Symbol::television, "television", nullptr, "television"},
     {Symbol::severalDevices, "severalDevices", nullptr, "devices"},
+    {Symbol::timer, "timer", nullptr, "timer"},
+    {Symbol::trashCan, "trashCan", nullptr, "trash-can"},
+    {Symbol::beetle, "beetle", nullptr, "beetle"},
 }};
 
 QString resourcePath(const char* name)

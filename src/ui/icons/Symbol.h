@@ -78,6 +78,9 @@ enum class Symbol {
     watch,
     television,
     severalDevices,
+    timer,
+    trashCan,
+    beetle,
 };
 
 struct SymbolInfo
