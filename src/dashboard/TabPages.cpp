@@ -1,5 +1,6 @@
 #include "dashboard/TabPages.h"
 
+#include "dashboard/lifetime/LifetimePage.h"
 #include "dashboard/nextversion/NextVersionTab.h"
 #include "dashboard/suggestions/SuggestionsPage.h"
 #include "ui/theme/Fonts.h"
@@ -32,6 +33,8 @@ QWidget* titledPage(const QString& title, QWidget* parent)
 
 QWidget* tabPage(AppTab tab, const TabPageInputs& inputs, QWidget* parent)
 {
+    if (tab == AppTab::lifetime)
+        return new LifetimePage(inputs.state, inputs.appleID, inputs.events, userLocale(), parent);
     if (tab == AppTab::nextVersion)
         return nextVersionTab(inputs.state, inputs.appleID, parent);
     if (tab == AppTab::suggestions)

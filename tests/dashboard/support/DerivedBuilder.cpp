@@ -53,4 +53,32 @@ DerivedBuilder& DerivedBuilder::attention(const QString& id, const QString& text
     return *this;
 }
 
+DerivedBuilder& DerivedBuilder::event(const ReleaseEvent& event)
+{
+    m_value.events.append(event);
+    return *this;
+}
+
+DerivedBuilder& DerivedBuilder::lifetime(const QString& appleID, const Lifetime& lifetime)
+{
+    Lifetime& entry = m_value.lifetime[appleID];
+    const std::optional<Markets> markets = entry.markets;
+    entry = lifetime;
+    if (!entry.markets)
+        entry.markets = markets;
+    return *this;
+}
+
+DerivedBuilder& DerivedBuilder::milestones(const QString& appleID, const Goals& goals)
+{
+    m_value.appMilestones.insert(appleID, goals);
+    return *this;
+}
+
+DerivedBuilder& DerivedBuilder::base(const QString& currency)
+{
+    m_value.base = currency;
+    return *this;
+}
+
 } // namespace qf::test

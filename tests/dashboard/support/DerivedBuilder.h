@@ -20,6 +20,12 @@ public:
     // Prices for the app, one product per name.
     DerivedBuilder& markets(const QString& appleID, const QStringList& products);
     DerivedBuilder& attention(const QString& id, const QString& text);
+    // A fully made release, after those added before.
+    DerivedBuilder& event(const ReleaseEvent& event);
+    // The app's lifetime value, keeping prices set before.
+    DerivedBuilder& lifetime(const QString& appleID, const Lifetime& lifetime);
+    DerivedBuilder& milestones(const QString& appleID, const Goals& goals);
+    DerivedBuilder& base(const QString& currency);
 
     const Derived& build() const { return m_value; }
     operator const Derived&() const { return m_value; }

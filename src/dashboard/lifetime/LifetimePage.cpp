@@ -1,0 +1,99 @@
+#include "dashboard/lifetime/LifetimePage.h"
+
+#include "dashboard/DashboardState.h"
+#include "dashboard/nextversion/NextVersionPanel.h"
+#include "platform/Clock.h"
+#include "sync/SyncController.h"
+#include "ui/widgets/EmptyState.h"
+#include "ui/widgets/PlainLabel.h"
+
+#include <QVBoxLayout>
+
+namespace qf {
+
+namespace {
+
+constexpr int kSectionSpacing = 24;
+constexpr int kHeadlineWidth = 820;
+
+QWidget* noSalesEmptyState()
+{
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("lifetimeEmptyState"));
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 48, 0, 0);
+    column->addWidget(new EmptyState(QStringLiteral("No sales in the data yet"), Symbol::chartLineUp,
+                                     QStringLiteral("The whole-app picture fills from the first day the app appears "
+                                                    "in daily sales.")));
+    return holder;
+}
+
+} // namespace
+
+QWidget* lifetimeHeadlineView(const LifetimeHeadline& headline, QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("lifetimeHeadline"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* first = new PlainLabel(headline.first, FontRole::display);
+    first->setObjectName(QStringLiteral("lifetimeFirstSentence"));
+    first->setWordWrap(true);
+    first->setMaximumWidth(kHeadlineWidth);
+    column->addWidget(first);
+    auto* effect = new PlainLabel(headline.effect, FontRole::text);
+    effect->setObjectName(QStringLiteral("lifetimeEffectSentence"));
+    effect->setColor(PaletteColor::inkSecondary);
+    effect->setWordWrap(true);
+    column->addWidget(effect);
+    return view;
+}
+
+LifetimePage::LifetimePage(DashboardState& state, const QString& appleID, const QList<ReleaseEvent>& events,
+                           const icu::Locale& locale, QWidget* parent)
+    : QWidget(parent), m_state(state), m_appleID(appleID), m_events(events), m_locale(locale),
+      m_column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("tabPage"));
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(kSectionSpacing);
+    // A new derived value or view state makes the dashboard build a new page; the stored rows
+    // read here change on their own.
+    connect(&state, &DashboardState::appsChanged, this, &LifetimePage::rebuild);
+    connect(&state, &DashboardState::reviewsChanged, this, &LifetimePage::rebuild);
+    rebuild();
+}
+
+void LifetimePage::rebuild()
+{
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_model = lifetimeModel(m_state.sync().d(), m_state.apps(), m_appleID, m_events, currentTime(), m_locale);
+    if (!m_model.lifetime) {
+        m_column->addWidget(noSalesEmptyState());
+        return;
+    }
+    addSections(m_model);
+}
+
+void LifetimePage::addSections(const LifetimeModel& model)
+{
+    // The sections in their order on the page.
+    // 1. The opening sentences.
+    m_column->addWidget(lifetimeHeadlineView(model.headline));
+    // 2. The next-version panel, which decides itself whether anything is open for a version.
+    if (QWidget* panel = nextVersionPanel(m_state, m_appleID))
+        m_column->addWidget(panel);
+    // 3. The key-figure cards.
+    // 4. The whole-app chart.
+    // 5. Where downloads and proceeds come from.
+    // 6. Prices by country, when the app has prices.
+    // 7. Ratings and reviews.
+    // 8. Milestones.
+    // 9. The releases list.
+}
+
+} // namespace qf

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "dashboard/lifetime/LifetimeModel.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace qf {
+
+class DashboardState;
+
+// The Lifetime tab of one app: the opening sentences, the next-version panel, the key-figure
+// cards and the sections below them, or an empty state before the app's first day in the daily
+// sales. The dashboard builds a new page for a new derived value; the page itself rebuilds in
+// place when the stored apps or reviews it reads change.
+class LifetimePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    LifetimePage(DashboardState& state, const QString& appleID, const QList<ReleaseEvent>& events,
+                 const icu::Locale& locale = userLocale(), QWidget* parent = nullptr);
+
+    const LifetimeModel& model() const { return m_model; }
+
+private:
+    void rebuild();
+    void addSections(const LifetimeModel& model);
+
+    DashboardState& m_state;
+    QString m_appleID;
+    QList<ReleaseEvent> m_events;
+    icu::Locale m_locale;
+    LifetimeModel m_model;
+    QVBoxLayout* m_column;
+};
+
+// The two opening sentences, one under the other.
+QWidget* lifetimeHeadlineView(const LifetimeHeadline& headline, QWidget* parent = nullptr);
+
+} // namespace qf
