@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qf {
@@ -31,18 +33,46 @@ QString format(const number::LocalizedNumberFormatter& formatter, double value)
     return toQString(text);
 }
 
-number::LocalizedNumberFormatter decimalFormatter(const icu::Locale& locale, int minFraction, int maxFraction)
+// Setting a formatter up costs far more than using it, and a screen formats its figures by the
+// hundred; each thread keeps the ones it made. Locales, currencies and precisions are few.
+template <class Make>
+const number::LocalizedNumberFormatter& kept(const std::string& kind, const icu::Locale& locale, Make make)
 {
-    return number::NumberFormatter::withLocale(locale).precision(
-        number::Precision::minMaxFraction(minFraction, maxFraction));
+    thread_local std::unordered_map<std::string, number::LocalizedNumberFormatter> formatters;
+    std::string key = kind + '|' + locale.getName();
+    const auto found = formatters.find(key);
+    if (found != formatters.end())
+        return found->second;
+    if (formatters.size() >= 256)
+        formatters.clear();
+    return formatters.emplace(std::move(key), make()).first->second;
 }
 
-number::LocalizedNumberFormatter percentFormatter(const icu::Locale& locale)
+const number::LocalizedNumberFormatter& decimalFormatter(const icu::Locale& locale, int minFraction,
+                                                         int maxFraction)
+{
+    return kept("decimal" + std::to_string(minFraction) + '-' + std::to_string(maxFraction), locale, [&] {
+        return number::NumberFormatter::withLocale(locale).precision(
+            number::Precision::minMaxFraction(minFraction, maxFraction));
+    });
+}
+
+number::LocalizedNumberFormatter makePercentFormatter(const icu::Locale& locale)
 {
     return number::NumberFormatter::withLocale(locale)
         .unit(icu::MeasureUnit::getPercent())
         .scale(number::Scale::powerOfTen(2))
         .precision(number::Precision::integer());
+}
+
+const number::LocalizedNumberFormatter& percentFormatter(const icu::Locale& locale)
+{
+    return kept("percent", locale, [&] { return makePercentFormatter(locale); });
+}
+
+const number::LocalizedNumberFormatter& signedPercentFormatter(const icu::Locale& locale)
+{
+    return kept("signedPercent", locale, [&] { return makePercentFormatter(locale).sign(UNUM_SIGN_ALWAYS); });
 }
 
 // A whole number in ASCII digits without grouping, for any double; the multiple of a change
@@ -98,7 +128,7 @@ QString wholePercent(double fraction, const icu::Locale& locale)
 
 QString signedPercentChange(double before, double after, const icu::Locale& locale)
 {
-    return format(percentFormatter(locale).sign(UNUM_SIGN_ALWAYS), (after - before) / before);
+    return format(signedPercentFormatter(locale), (after - before) / before);
 }
 
 QString changeText(double before, double after, const icu::Locale& locale)
@@ -133,10 +163,10 @@ QString compactDecimal(double value, const icu::Locale& locale)
 QString groupedWholeNumber(qint64 value, const icu::Locale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text = number::NumberFormatter::withLocale(locale)
-                                        .grouping(UNUM_GROUPING_AUTO)
-                                        .formatInt(value, status)
-                                        .toString(status);
+    const icu::UnicodeString text =
+        kept("grouped", locale, [&] { return number::NumberFormatter::withLocale(locale).grouping(UNUM_GROUPING_AUTO); })
+            .formatInt(value, status)
+            .toString(status);
     if (U_FAILURE(status))
         return QString::number(value);
     return toQString(text);
@@ -149,10 +179,15 @@ QString currencyText(const QString& code, int places, double amount, const icu::
     const auto precision = number::Precision::fixedFraction(std::max(0, places));
     if (U_FAILURE(status)) {
         // Not a three-letter code: the amount alone, with the code in front when there is one.
-        const QString amountText = format(number::NumberFormatter::withLocale(locale).precision(precision), amount);
+        const QString amountText = format(
+            kept("fixed" + std::to_string(places), locale,
+                 [&] { return number::NumberFormatter::withLocale(locale).precision(precision); }),
+            amount);
         return code.isEmpty() ? amountText : code + QChar(0x00A0) + amountText;
     }
-    return format(number::NumberFormatter::withLocale(locale).unit(unit).precision(precision), amount);
+    return format(kept("currency" + code.toStdString() + std::to_string(places), locale,
+                       [&] { return number::NumberFormatter::withLocale(locale).unit(unit).precision(precision); }),
+                  amount);
 }
 
 QString moneyText(double amount, const QString& code, const icu::Locale& locale)

@@ -22,6 +22,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace qf {
 namespace {
@@ -82,23 +85,47 @@ PlainLabel* cellText(const QString& text, ColorRef color, FontRole role = FontRo
     return label;
 }
 
-// A number over its change note, both at the trailing edge.
-QWidget* numberStack(const QString& number, const std::optional<ChangeNote>& note)
+// A number over its change note, both at the trailing edge; a period switch sets new texts.
+class NumberCell : public QWidget
 {
-    auto* stack = new QWidget;
-    auto* column = new QVBoxLayout(stack);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
-    PlainLabel* figure = cellText(number, PaletteColor::ink);
-    figure->setObjectName(QStringLiteral("cellNumber"));
-    column->addWidget(figure, 0, Qt::AlignTrailing);
-    if (note) {
-        PlainLabel* change = cellText(note->text, note->color, FontRole::detail);
-        change->setObjectName(QStringLiteral("cellChange"));
-        column->addWidget(change, 0, Qt::AlignTrailing);
+public:
+    NumberCell()
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(1);
+        m_figure = cellText(QString(), PaletteColor::ink);
+        m_figure->setObjectName(QStringLiteral("cellNumber"));
+        column->addWidget(m_figure, 0, Qt::AlignTrailing);
+        m_change = cellText(QString(), PaletteColor::ink, FontRole::detail);
+        m_change->setObjectName(QStringLiteral("cellChange"));
+        m_change->hide();
+        column->addWidget(m_change, 0, Qt::AlignTrailing);
     }
-    return stack;
-}
+
+    void set(const QString& number, ColorRef color, const std::optional<ChangeNote>& note = std::nullopt)
+    {
+        m_figure->setText(number);
+        m_figure->setColor(color);
+        if (note) {
+            m_change->setText(note->text);
+            m_change->setColor(note->color);
+        }
+        m_change->setVisible(note.has_value());
+    }
+
+    // The shown texts, for the row's accessible name.
+    void appendTexts(QStringList& texts) const
+    {
+        texts.append(m_figure->text());
+        if (!m_change->isHidden())
+            texts.append(m_change->text());
+    }
+
+private:
+    PlainLabel* m_figure;
+    PlainLabel* m_change;
+};
 
 QWidget* headWidget(const Head& head, const AppsTableInputs& in)
 {
@@ -148,6 +175,7 @@ public:
         setFocusPolicy(Qt::TabFocus);
     }
 
+    void setRow(const PortfolioOverview::AppRow& row) { m_row = row; }
     void setCellTexts(const QStringList& texts) { setAccessibleName(texts.join(QStringLiteral(", "))); }
     void activate() { openRow(m_row, m_open); }
 
@@ -214,16 +242,38 @@ public:
         setFixedSize(kIconSize + 4, kIconSize + 4);
         m_icon = new AppIcon(app, kIconSize, this);
         m_icon->move(2, 2);
+        m_animation = new QVariantAnimation(this);
+        m_animation->setEasingCurve(Animation::curve());
+        connect(m_animation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { applyScale(value.toReal()); });
     }
 
     void setGrown(bool grown)
     {
-        const int size = grown && !Motion::reduced() ? qRound(kIconSize * 1.06) : kIconSize;
-        m_icon->setGeometry((width() - size) / 2, (height() - size) / 2, size, size);
+        const qreal target = grown && !Motion::reduced() ? 1.06 : 1.0;
+        m_animation->stop();
+        const int duration = isVisible() ? Motion::duration(Animation::hoverMs) : 0;
+        if (duration == 0 || qFuzzyCompare(target, m_scale)) {
+            applyScale(target);
+            return;
+        }
+        m_animation->setDuration(duration);
+        m_animation->setStartValue(m_scale);
+        m_animation->setEndValue(target);
+        m_animation->start();
     }
 
 private:
+    void applyScale(qreal scale)
+    {
+        m_scale = scale;
+        const int size = qRound(kIconSize * scale);
+        m_icon->setGeometry((width() - size) / 2, (height() - size) / 2, size, size);
+    }
+
     QWidget* m_icon;
+    QVariantAnimation* m_animation;
+    qreal m_scale = 1.0;
 };
 
 // Lets the table scroll sideways in a window too narrow for its columns, instead of widening
@@ -249,20 +299,43 @@ public:
     QSize sizeHint() const override { return {widget()->sizeHint().width(), height()}; }
     QSize minimumSizeHint() const override { return {0, height()}; }
 
+    void fitHeight()
+    {
+        const bool narrow = widget()->minimumSizeHint().width() > width();
+        setFixedHeight(widget()->sizeHint().height() + (narrow ? horizontalScrollBar()->sizeHint().height() : 0));
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QScrollArea::resizeEvent(event);
         fitHeight();
     }
-
-private:
-    void fitHeight()
-    {
-        const bool narrow = widget()->minimumSizeHint().width() > width();
-        setFixedHeight(widget()->sizeHint().height() + (narrow ? horizontalScrollBar()->sizeHint().height() : 0));
-    }
 };
+
+// Colour emoji glyphs are decoded from PNG every time text is measured or drawn; a table of 50
+// rows shows the same few flags hundreds of times, so each is drawn once.
+const QPixmap& flagImage(const QString& flag, const QFont& font, qreal dpr)
+{
+    static QHash<QString, QPixmap> drawn;
+    const QColor ink = Palette::ink();
+    const QString key = flag + u'|' + font.key() + u'|' + QString::number(dpr) + u'|' + ink.name();
+    const auto found = drawn.constFind(key);
+    if (found != drawn.constEnd())
+        return *found;
+    const QFontMetricsF fm(font);
+    const QSizeF size(std::ceil(fm.horizontalAdvance(flag)), std::ceil(fm.height()));
+    QPixmap image((size * dpr).toSize().expandedTo(QSize(1, 1)));
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(ink); // seen only where the font has no flag and draws the letters
+        p.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, flag);
+    }
+    return *drawn.insert(key, image);
+}
 
 std::shared_ptr<TrackedApp> storedApp(const Rows<TrackedApp>& apps, const QString& appleID)
 {
@@ -283,18 +356,31 @@ void openRow(const PortfolioOverview::AppRow& row, const OpenDestination& open)
 
 MarketFlag::MarketFlag(const QString& rowID, const PortfolioOverview::Market& market, bool byProceeds,
                        HoverKey* hovered, QWidget* parent)
-    : QWidget(parent),
-      m_key(rowID + u'|' + market.country),
-      m_flag(marketFlag(market.country)),
-      m_name(regionName(market.country)),
-      m_share(marketShareText(market.share, byProceeds)),
-      m_hovered(hovered)
+    : QWidget(parent), m_hovered(hovered)
 {
     setObjectName(QStringLiteral("marketFlag"));
-    setAccessibleName(m_name + QStringLiteral(" · ") + m_share);
     setFont(Fonts::sectionTitle());
+    setMarket(rowID, market, byProceeds);
     if (m_hovered)
         connect(m_hovered, &HoverKey::keyChanged, this, &MarketFlag::hoverChanged);
+}
+
+void MarketFlag::setMarket(const QString& rowID, const PortfolioOverview::Market& market, bool byProceeds)
+{
+    const QString flag = marketFlag(market.country);
+    if (flag != m_flag) {
+        m_flag = flag;
+        updateGeometry();
+        update();
+    }
+    m_key = rowID + u'|' + market.country;
+    m_name = regionName(market.country);
+    m_share = marketShareText(market.share, byProceeds);
+    setAccessibleName(m_name + QStringLiteral(" · ") + m_share);
+    // The popup is made again with the new texts.
+    delete m_popover;
+    if (m_hovered && m_hovered->key() == m_key)
+        hoverChanged();
 }
 
 MarketFlag::~MarketFlag()
@@ -309,16 +395,16 @@ QFrame* MarketFlag::popover() const
 
 QSize MarketFlag::sizeHint() const
 {
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(m_flag) + 2, fm.height()};
+    const QPixmap& image = flagImage(m_flag, font(), devicePixelRatioF());
+    return (image.deviceIndependentSize() + QSizeF(2, 0)).toSize();
 }
 
 void MarketFlag::paintEvent(QPaintEvent*)
 {
+    const QPixmap& image = flagImage(m_flag, font(), devicePixelRatioF());
+    const QSizeF size = image.deviceIndependentSize();
     QPainter p(this);
-    p.setFont(font());
-    p.setPen(Palette::ink());
-    p.drawText(rect(), Qt::AlignCenter, m_flag);
+    p.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), image);
 }
 
 void MarketFlag::enterEvent(QEnterEvent* event)
@@ -374,129 +460,253 @@ void MarketFlag::hoverChanged()
     m_popover->show();
 }
 
-QWidget* appsTable(const PortfolioOverview& overview, const QList<PortfolioOverview::AppRow>& rows,
-                   const AppsTableInputs& in)
+// The widgets of one app's row; they stay while the app does.
+struct AppsTable::Row
 {
-    auto* section = new QWidget;
-    section->setObjectName(QStringLiteral("appsTable"));
-    auto* column = new QVBoxLayout(section);
+    QFrame* divider = nullptr;
+    RowArea* area = nullptr;
+    QWidget* app = nullptr;
+    RowIcon* icon = nullptr;
+    PlainLabel* name = nullptr;
+    QList<NumberCell*> numbers; // Proceeds to Sessions a day
+    QWidget* markets = nullptr;
+    PlainLabel* noMarkets = nullptr;
+    QList<MarketFlag*> flags;
+
+    QList<QWidget*> cells() const
+    {
+        QList<QWidget*> all{app};
+        for (NumberCell* number : numbers)
+            all.append(number);
+        all.append(markets);
+        return all;
+    }
+};
+
+AppsTable::AppsTable(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("appsTable"));
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(sectionTitle(QStringLiteral("Apps"), appsSubtitle(overview)));
+    QWidget* title = sectionTitle(QStringLiteral("Apps"), QString());
+    m_subtitle = title->findChild<PlainLabel*>(QStringLiteral("sectionSubtitle"));
+    column->addWidget(title);
 
     auto* gridHolder = new QWidget;
-    auto* grid = new QGridLayout(gridHolder);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(20);
-    grid->setVerticalSpacing(0);
-    for (int c = 0; c < kColumns; ++c)
-        grid->addWidget(headWidget(heads()[c], in), 0, c, columnAlignment(c));
-    grid->setRowMinimumHeight(1, 8);
-    grid->setColumnStretch(0, 1);
+    m_grid = new QGridLayout(gridHolder);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(20);
+    m_grid->setVerticalSpacing(0);
+    m_grid->setRowMinimumHeight(1, 8);
+    m_grid->setColumnStretch(0, 1);
+    m_scroller = new TableScroller(gridHolder);
+    column->addWidget(cardStyle(m_scroller));
+
+    static const bool factory = [] {
+        QAccessible::installFactory(rowAccessible);
+        return true;
+    }();
+    Q_UNUSED(factory);
+}
+
+AppsTable::~AppsTable() = default;
+
+namespace {
+
+// Widgets leave the grid before they go: a head may be the one whose click asked for the
+// new order.
+void retire(QGridLayout* grid, QWidget* widget)
+{
+    grid->removeWidget(widget);
+    widget->hide();
+    widget->deleteLater();
+}
+
+} // namespace
+
+void AppsTable::setRows(const PortfolioOverview& overview, const QList<PortfolioOverview::AppRow>& rows,
+                        const AppsTableInputs& in)
+{
+    m_subtitle->setText(appsSubtitle(overview));
+    if (m_heads.isEmpty() || m_headsOrder != in.order) {
+        for (QWidget* head : std::as_const(m_heads))
+            retire(m_grid, head);
+        m_heads.clear();
+        for (int c = 0; c < kColumns; ++c) {
+            QWidget* head = headWidget(heads()[c], in);
+            m_grid->addWidget(head, 0, c, columnAlignment(c));
+            m_heads.append(head);
+        }
+        m_headsOrder = in.order;
+    }
+
+    QSet<QString> ids;
+    for (const PortfolioOverview::AppRow& row : rows)
+        ids.insert(row.id);
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        Row& row = *it->second;
+        if (ids.contains(it->first)) {
+            m_grid->removeWidget(row.divider);
+            m_grid->removeWidget(row.area);
+            for (QWidget* cell : row.cells())
+                m_grid->removeWidget(cell);
+            ++it;
+            continue;
+        }
+        retire(m_grid, row.divider);
+        retire(m_grid, row.area);
+        for (QWidget* cell : row.cells())
+            retire(m_grid, cell);
+        it = m_rows.erase(it);
+    }
 
     int r = 2;
-    for (const PortfolioOverview::AppRow& row : rows) {
-        auto* divider = new QFrame;
-        divider->setFixedHeight(1);
-        divider->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        divider->setAutoFillBackground(true);
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, Palette::hairline());
-        divider->setPalette(palette);
-        grid->addWidget(divider, r++, 0, 1, kColumns);
-
-        static const bool factory = [] {
-            QAccessible::installFactory(rowAccessible);
-            return true;
-        }();
-        Q_UNUSED(factory);
-        auto* area = new RowArea(row, in);
-        grid->addWidget(area, r, 0, 1, kColumns);
-
-        QList<QWidget*> cells;
-        auto* app = new QWidget;
-        auto* appLine = new QHBoxLayout(app);
-        appLine->setContentsMargins(0, 6, 0, 6);
-        appLine->setSpacing(8);
-        RowIcon* icon = nullptr;
-        if (const auto stored = storedApp(in.apps, row.id)) {
-            icon = new RowIcon(*stored);
-            appLine->addWidget(icon);
-        }
-        auto* name = new PlainLabel(row.name, FontRole::text);
-        name->setObjectName(QStringLiteral("rowName"));
-        name->setMaxLines(1);
-        name->setColor(PaletteColor::ink);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        name->setMinimumWidth(120);
-        appLine->addWidget(name, 1, Qt::AlignVCenter);
-        app->setMinimumHeight(kIconSize + 4 + 12); // rows without an icon keep the height of those with one
-        app->setToolTip(plainToolTip(QStringLiteral("Open ") + row.name));
-        cells.append(app);
-
-        cells.append(numberStack(currencyText(overview.base, 0, row.proceeds, in.locale),
-                                 row.previousProceeds ? changeNote(*row.previousProceeds, row.proceeds, in.locale)
-                                                      : std::nullopt));
-        cells.append(numberStack(groupedWholeNumber(row.downloads, in.locale),
-                                 row.previousDownloads ? changeNote(double(*row.previousDownloads),
-                                                                    double(row.downloads), in.locale)
-                                                       : std::nullopt));
-        cells.append(cellText(currencyText(overview.base, 2, row.revenuePerDownload(), in.locale), PaletteColor::ink));
-        cells.append(row.refunds > 0 ? cellText(currencyText(overview.base, 0, row.refunds, in.locale), PaletteColor::rust)
-                                     : cellText(QStringLiteral("–"), PaletteColor::inkSecondary));
-        cells.append(cellText(ratingText(row, in.locale), row.rating ? PaletteColor::ink : PaletteColor::inkSecondary));
-        cells.append(row.sessionsPerDay
-                         ? numberStack(oneDecimal(*row.sessionsPerDay, in.locale),
-                                       row.previousSessionsPerDay
-                                           ? changeNote(*row.previousSessionsPerDay, *row.sessionsPerDay, in.locale)
-                                           : std::nullopt)
-                         : cellText(QStringLiteral("–"), PaletteColor::inkSecondary));
-        QWidget* markets;
-        if (row.markets.isEmpty()) {
-            markets = cellText(QStringLiteral("–"), PaletteColor::inkSecondary);
-        } else {
-            markets = new QWidget;
-            auto* flags = new QHBoxLayout(markets);
-            flags->setContentsMargins(0, 0, 0, 0);
-            flags->setSpacing(4);
-            for (const PortfolioOverview::Market& market : row.markets)
-                flags->addWidget(new MarketFlag(row.id, market, row.marketsByProceeds, in.hoveredFlag));
-        }
-        cells.append(markets);
-
-        QStringList texts;
+    for (const PortfolioOverview::AppRow& appRow : rows) {
+        std::unique_ptr<Row>& row = m_rows[appRow.id];
+        if (!row)
+            row = makeRow(appRow, in);
+        fillRow(*row, appRow, overview, in);
+        m_grid->addWidget(row->divider, r++, 0, 1, kColumns);
+        m_grid->addWidget(row->area, r, 0, 1, kColumns);
+        const QList<QWidget*> cells = row->cells();
         for (int c = 0; c < kColumns; ++c) {
-            QWidget* cell = cells[c];
-            // The row beneath takes the pointer; only the flags keep it.
-            if (c != kColumns - 1 || row.markets.isEmpty())
-                cell->setAttribute(Qt::WA_TransparentForMouseEvents);
             // The App column takes the width the others leave, so its cell fills it.
             if (c == 0)
-                grid->addWidget(cell, r, c);
+                m_grid->addWidget(cells[c], r, c);
             else
-                grid->addWidget(cell, r, c, columnAlignment(c));
-            for (const PlainLabel* label : cell->findChildren<PlainLabel*>())
-                texts.append(label->text());
-            if (auto* label = qobject_cast<PlainLabel*>(cell))
-                texts.append(label->text());
-        }
-        area->setCellTexts(texts);
-        if (in.hoveredRow) {
-            const QString id = row.id;
-            HoverKey* hovered = in.hoveredRow;
-            const auto update = [name, icon, hovered, id] {
-                const bool on = hovered->key() == id;
-                name->setColor(on ? PaletteColor::teal : PaletteColor::ink);
-                if (icon)
-                    icon->setGrown(on);
-            };
-            QObject::connect(hovered, &HoverKey::keyChanged, name, update);
-            update();
+                m_grid->addWidget(cells[c], r, c, columnAlignment(c));
         }
         ++r;
     }
-    column->addWidget(cardStyle(new TableScroller(gridHolder)));
-    return section;
+    m_grid->activate();
+    static_cast<TableScroller*>(m_scroller)->fitHeight();
+}
+
+std::unique_ptr<AppsTable::Row> AppsTable::makeRow(const PortfolioOverview::AppRow& appRow,
+                                                   const AppsTableInputs& in)
+{
+    auto row = std::make_unique<Row>();
+    QWidget* holder = m_scroller->widget();
+    row->divider = new QFrame(holder);
+    row->divider->setFixedHeight(1);
+    row->divider->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    row->divider->setAutoFillBackground(true);
+    QPalette palette = row->divider->palette();
+    palette.setColor(QPalette::Window, Palette::hairline());
+    row->divider->setPalette(palette);
+
+    row->area = new RowArea(appRow, in, holder);
+
+    row->app = new QWidget(holder);
+    auto* appLine = new QHBoxLayout(row->app);
+    appLine->setContentsMargins(0, 6, 0, 6);
+    appLine->setSpacing(8);
+    if (const auto stored = storedApp(in.apps, appRow.id)) {
+        row->icon = new RowIcon(*stored);
+        appLine->addWidget(row->icon);
+    }
+    row->name = new PlainLabel(QString(), FontRole::text);
+    row->name->setObjectName(QStringLiteral("rowName"));
+    row->name->setMaxLines(1);
+    row->name->setColor(PaletteColor::ink);
+    row->name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->name->setMinimumWidth(120);
+    appLine->addWidget(row->name, 1, Qt::AlignVCenter);
+    row->app->setMinimumHeight(kIconSize + 4 + 12); // rows without an icon keep the height of those with one
+    row->app->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    for (int c = 1; c < kColumns - 1; ++c) {
+        auto* number = new NumberCell;
+        number->setParent(holder);
+        number->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->numbers.append(number);
+    }
+
+    row->markets = new QWidget(holder);
+    auto* flags = new QHBoxLayout(row->markets);
+    flags->setContentsMargins(0, 0, 0, 0);
+    flags->setSpacing(4);
+    row->noMarkets = cellText(QStringLiteral("–"), PaletteColor::inkSecondary);
+    flags->addWidget(row->noMarkets);
+
+    if (in.hoveredRow) {
+        const QString id = appRow.id;
+        HoverKey* hovered = in.hoveredRow;
+        PlainLabel* name = row->name;
+        RowIcon* icon = row->icon;
+        const auto update = [name, icon, hovered, id] {
+            const bool on = hovered->key() == id;
+            name->setColor(on ? PaletteColor::teal : PaletteColor::ink);
+            if (icon)
+                icon->setGrown(on);
+        };
+        QObject::connect(hovered, &HoverKey::keyChanged, name, update);
+        update();
+    }
+    return row;
+}
+
+void AppsTable::fillRow(Row& row, const PortfolioOverview::AppRow& appRow, const PortfolioOverview& overview,
+                        const AppsTableInputs& in)
+{
+    const icu::Locale& locale = in.locale;
+    row.area->setRow(appRow);
+    row.name->setText(appRow.name);
+    row.app->setToolTip(plainToolTip(QStringLiteral("Open ") + appRow.name));
+
+    NumberCell* const* number = row.numbers.constData();
+    number[0]->set(currencyText(overview.base, 0, appRow.proceeds, locale), PaletteColor::ink,
+                   appRow.previousProceeds ? changeNote(*appRow.previousProceeds, appRow.proceeds, locale)
+                                           : std::nullopt);
+    number[1]->set(groupedWholeNumber(appRow.downloads, locale), PaletteColor::ink,
+                   appRow.previousDownloads
+                       ? changeNote(double(*appRow.previousDownloads), double(appRow.downloads), locale)
+                       : std::nullopt);
+    number[2]->set(currencyText(overview.base, 2, appRow.revenuePerDownload(), locale), PaletteColor::ink);
+    if (appRow.refunds > 0)
+        number[3]->set(currencyText(overview.base, 0, appRow.refunds, locale), PaletteColor::rust);
+    else
+        number[3]->set(QStringLiteral("–"), PaletteColor::inkSecondary);
+    number[4]->set(ratingText(appRow, locale), appRow.rating ? PaletteColor::ink : PaletteColor::inkSecondary);
+    if (appRow.sessionsPerDay)
+        number[5]->set(oneDecimal(*appRow.sessionsPerDay, locale), PaletteColor::ink,
+                       appRow.previousSessionsPerDay
+                           ? changeNote(*appRow.previousSessionsPerDay, *appRow.sessionsPerDay, locale)
+                           : std::nullopt);
+    else
+        number[5]->set(QStringLiteral("–"), PaletteColor::inkSecondary);
+
+    while (row.flags.size() > appRow.markets.size())
+        delete row.flags.takeLast();
+    for (qsizetype i = 0; i < appRow.markets.size(); ++i) {
+        const PortfolioOverview::Market& market = appRow.markets[i];
+        if (i < row.flags.size()) {
+            row.flags[i]->setMarket(appRow.id, market, appRow.marketsByProceeds);
+            continue;
+        }
+        auto* flag = new MarketFlag(appRow.id, market, appRow.marketsByProceeds, in.hoveredFlag);
+        row.markets->layout()->addWidget(flag);
+        row.flags.append(flag);
+    }
+    row.noMarkets->setVisible(appRow.markets.isEmpty());
+    // The row beneath takes the pointer; only the flags keep it.
+    row.markets->setAttribute(Qt::WA_TransparentForMouseEvents, appRow.markets.isEmpty());
+
+    QStringList texts{appRow.name};
+    for (const NumberCell* cell : std::as_const(row.numbers))
+        cell->appendTexts(texts);
+    if (appRow.markets.isEmpty())
+        texts.append(row.noMarkets->text());
+    row.area->setCellTexts(texts);
+}
+
+AppsTable* appsTable(const PortfolioOverview& overview, const QList<PortfolioOverview::AppRow>& rows,
+                     const AppsTableInputs& in)
+{
+    auto* table = new AppsTable;
+    table->setRows(overview, rows, in);
+    return table;
 }
 
 } // namespace qf

@@ -8,12 +8,17 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 class QFrame;
+class QGridLayout;
+class QScrollArea;
 
 namespace qf {
 
 class HoverKey;
+class PlainLabel;
 
 struct AppsTableInputs
 {
@@ -39,6 +44,9 @@ public:
                QWidget* parent = nullptr);
     ~MarketFlag() override;
 
+    // Shows another market in place, as a period switch does.
+    void setMarket(const QString& rowID, const PortfolioOverview::Market& market, bool byProceeds);
+
     QString key() const { return m_key; }
     // The popup while it shows; null otherwise.
     QFrame* popover() const;
@@ -62,8 +70,34 @@ private:
 };
 
 // The section of every app that sold in the period: the title, then a grid whose heads rank
-// the rows and whose rows open their app.
-QWidget* appsTable(const PortfolioOverview& overview, const QList<PortfolioOverview::AppRow>& rows,
-                   const AppsTableInputs& in);
+// the rows and whose rows open their app. New rows keep the widgets of the apps that stay and
+// only set their texts, so a period switch or a new ranking builds little.
+class AppsTable : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AppsTable(QWidget* parent = nullptr);
+    ~AppsTable() override;
+
+    void setRows(const PortfolioOverview& overview, const QList<PortfolioOverview::AppRow>& rows,
+                 const AppsTableInputs& in);
+
+private:
+    struct Row;
+    std::unique_ptr<Row> makeRow(const PortfolioOverview::AppRow& appRow, const AppsTableInputs& in);
+    void fillRow(Row& row, const PortfolioOverview::AppRow& appRow, const PortfolioOverview& overview,
+                 const AppsTableInputs& in);
+
+    PlainLabel* m_subtitle = nullptr;
+    QGridLayout* m_grid = nullptr;
+    QScrollArea* m_scroller = nullptr;
+    QList<QWidget*> m_heads;
+    PortfolioOrder m_headsOrder;
+    std::unordered_map<QString, std::unique_ptr<Row>> m_rows;
+};
+
+AppsTable* appsTable(const PortfolioOverview& overview, const QList<PortfolioOverview::AppRow>& rows,
+                     const AppsTableInputs& in);
 
 } // namespace qf

@@ -154,10 +154,12 @@ void OverviewView::switchPeriod()
 
 void OverviewView::replaceSections()
 {
-    QWidget* sections = makeSections();
-    delete m_page->layout()->replaceWidget(m_sections, sections);
-    m_sections->deleteLater();
-    m_sections = sections;
+    // The sections below the table don't depend on the period or the ranking.
+    QWidget* tiles = makeTiles();
+    delete m_sections->layout()->replaceWidget(m_tilesHolder, tiles);
+    m_tilesHolder->deleteLater();
+    m_tilesHolder = tiles;
+    showTableRows();
 }
 
 bool OverviewView::showsPage() const
@@ -186,6 +188,8 @@ void OverviewView::rebuild()
     m_headline = nullptr;
     m_sections = nullptr;
     m_tiles = nullptr;
+    m_tilesHolder = nullptr;
+    m_appsTable = nullptr;
 
     if (showsPage()) {
         m_page = new QWidget(m_body);
@@ -256,23 +260,21 @@ QWidget* OverviewView::makeHeader()
     return header;
 }
 
-QWidget* OverviewView::makeSections()
+QWidget* OverviewView::makeTiles()
 {
     const PortfolioOverview overview = m_in.overviews.value(m_period);
-    auto* sections = new QWidget;
-    sections->setObjectName(QStringLiteral("overviewSections"));
-    auto* column = new QVBoxLayout(sections);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
-
     auto* tiles = new QWidget;
     tiles->setObjectName(QStringLiteral("kpiGrid"));
     m_tiles = new TileGrid(kTileMinWidth, kTileSpacing, tiles);
     const QList<Milestone> next = m_in.milestones.next;
     for (QWidget* tile : kpiTiles(overview, TileInputs{m_in.apps, next, m_hoveredSlice, m_open}))
         m_tiles->addWidget(tile);
-    column->addWidget(tiles);
+    return tiles;
+}
 
+void OverviewView::showTableRows()
+{
+    const PortfolioOverview overview = m_in.overviews.value(m_period);
     QList<PortfolioOverview::AppRow> rows = overview.apps;
     const PortfolioOrder order = m_order.get ? m_order.get() : defaultPortfolioOrder();
     sortRows(rows, order);
@@ -281,10 +283,25 @@ QWidget* OverviewView::makeSections()
             m_order.set(next);
         m_hoveredRow->clear();
         m_hoveredFlag->clear();
-        replaceSections();
+        showTableRows();
     };
-    column->addWidget(appsTable(overview, rows, AppsTableInputs{m_in.apps, order, setOrder, m_hoveredRow,
-                                                                m_hoveredFlag, m_open}));
+    m_appsTable->setRows(overview, rows,
+                         AppsTableInputs{m_in.apps, order, setOrder, m_hoveredRow, m_hoveredFlag, m_open});
+}
+
+QWidget* OverviewView::makeSections()
+{
+    auto* sections = new QWidget;
+    sections->setObjectName(QStringLiteral("overviewSections"));
+    auto* column = new QVBoxLayout(sections);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSpacing);
+
+    m_tilesHolder = makeTiles();
+    column->addWidget(m_tilesHolder);
+    m_appsTable = new AppsTable;
+    showTableRows();
+    column->addWidget(m_appsTable);
 
     if (!m_in.findings.isEmpty()) {
         QWidget* section = appSection(

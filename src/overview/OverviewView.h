@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace qf {
 
+class AppsTable;
 class BriefCard;
 class HeadlineLabel;
 class HoverKey;
@@ -92,9 +93,13 @@ private:
     QWidget* makeHeader();
     // The tiles and the sections of the period.
     QWidget* makeSections();
-    // Shows another period on the page as it stands: the header stays, the rest is new.
+    QWidget* makeTiles();
+    // The period's rows in the chosen ranking.
+    void showTableRows();
+    // Shows another period on the page as it stands: the header and the sections that don't
+    // depend on the period stay, the tiles are new and the table keeps the rows of apps that stay.
     void switchPeriod();
-    // Builds the tiles and sections again, as after a new ranking.
+    // Shows the period's tiles and rows again.
     void replaceSections();
     BriefCard* makeBrief() const;
     // Tells the brief again after the seen state changed.
@@ -123,6 +128,8 @@ private:
     HeadlineLabel* m_headline = nullptr;
     QWidget* m_sections = nullptr;
     TileGrid* m_tiles = nullptr;
+    QWidget* m_tilesHolder = nullptr;
+    AppsTable* m_appsTable = nullptr;
     bool m_restoring = false;
     bool m_visitStarted = false;
     bool m_seenLoaded = false; // the visit's markers are read; changes of the data move them on

@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QEnterEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -171,6 +172,38 @@ TEST_F(AppsTableTest, OnlyTheActiveHeadIsCheckedAndAClickRanks)
     EXPECT_FALSE(app->isChecked());
 }
 
+TEST_F(AppsTableTest, NewRowsKeepTheWidgetsOfAppsThatStayAndSetTheirTexts)
+{
+    make();
+    auto* shown = static_cast<AppsTable*>(table.get());
+    QWidget* gardenRow = rows()[0];
+    const auto gardenTexts = [&] { return gardenRow->accessibleName(); };
+    EXPECT_TRUE(gardenTexts().startsWith(QStringLiteral("Habit Garden, $120")));
+
+    Row garden = overview.apps[0];
+    garden.proceeds = 300;
+    garden.previousProceeds = 150;
+    garden.markets = {{"JP", 1.0}};
+    Row fresh = rowOf("2", "Fresh", 10);
+    overview.apps = {fresh, garden};
+    shown->setRows(overview, overview.apps, in);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QList<QWidget*> now = rows();
+    ASSERT_EQ(now.size(), 2); // "gone" left, "Fresh" came
+    EXPECT_TRUE(now.contains(gardenRow));
+    EXPECT_TRUE(gardenTexts().startsWith(QStringLiteral("Habit Garden, $300, +100%")));
+    const QList<MarketFlag*> flags = table->findChildren<MarketFlag*>();
+    ASSERT_EQ(flags.size(), 1);
+    EXPECT_EQ(flags[0]->key(), QStringLiteral("1|JP"));
+    QWidget* freshRow = now[0] == gardenRow ? now[1] : now[0];
+    EXPECT_TRUE(freshRow->accessibleName().startsWith(QStringLiteral("Fresh, $10")));
+    EXPECT_TRUE(freshRow->accessibleName().endsWith(QStringLiteral(", –")));
+
+    QTest::mouseClick(gardenRow, Qt::LeftButton, {}, QPoint(5, gardenRow->height() / 2));
+    EXPECT_EQ(opened, (QList<Destination>{{SidebarItem::app("1"), AppTab::lifetime}}));
+}
+
 TEST(AppsTablePageTest, TheRankingSurvivesAPeriodSwitch)
 {
     test::TempHome home;
@@ -191,11 +224,20 @@ TEST(AppsTablePageTest, TheRankingSurvivesAPeriodSwitch)
     view.resize(1400, 800);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // Top to bottom, by the grid rows the names' cells sit in.
     const auto shownNames = [&view] {
-        QStringList names;
-        for (const PlainLabel* name : view.sections()->findChildren<PlainLabel*>(QStringLiteral("rowName")))
-            names.append(name->text());
-        return names;
+        QMap<int, QString> byRow;
+        for (const PlainLabel* name : view.sections()->findChildren<PlainLabel*>(QStringLiteral("rowName"))) {
+            QWidget* cell = name->parentWidget();
+            auto* grid = qobject_cast<QGridLayout*>(cell->parentWidget()->layout());
+            const int index = grid ? grid->indexOf(cell) : -1;
+            if (index < 0)
+                continue; // a row on its way out
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+            byRow.insert(row, name->text());
+        }
+        return byRow.values();
     };
     EXPECT_EQ(shownNames(), (QStringList{"Beta", "Alpha"}));
     for (HoverButton* head : view.sections()->findChildren<HoverButton*>(QStringLiteral("sortHead"))) {
