@@ -173,7 +173,12 @@ WholeAppChart::WholeAppChart(DashboardState& state, const QString& appleID, cons
     rebuild();
 }
 
-WholeAppChart::~WholeAppChart() = default;
+WholeAppChart::~WholeAppChart()
+{
+    // A highlight this card set would otherwise outlive it on the next app's card.
+    if (m_hoverOwner)
+        m_state.setHoveredBar(std::nullopt);
+}
 
 void WholeAppChart::rebuild()
 {

@@ -112,7 +112,9 @@ TEST_F(WholeAppChartWidgetTest, RestingOnAProceedsBucketReadsItOutOnEveryChart)
     ASSERT_GT(flagged, 0);
     const Bucket& bucket = history->model().buckets()[flagged];
 
-    const QColor before = barColour(*history, 2, flagged - 1);
+    QList<QColor> before;
+    for (qsizetype chart = 0; chart < 4; ++chart)
+        before.append(barColour(*history, chart, flagged - 1));
     QTest::mouseMove(history->charts()[1], pointOn(*history, 1, flagged));
     EXPECT_EQ(state().hoveredBar(), bucket.start);
     const QString title = bucketTitle(bucket.start, Period::months);
@@ -128,10 +130,12 @@ TEST_F(WholeAppChartWidgetTest, RestingOnAProceedsBucketReadsItOutOnEveryChart)
     EXPECT_EQ(history->readouts()[0]->milestones().size(), history->model().flags().value(bucket.start).size());
     EXPECT_EQ(history->readouts()[1]->value(), test::dollars()(bucket.proceeds));
 
-    // The neighbour on another chart fades to 0.45 of its colour; the hovered one keeps it.
-    const QColor dimmed = barColour(*history, 2, flagged - 1);
-    EXPECT_GT(distance(before, dimmed), 60);
-    EXPECT_LT(distance(barColour(*history, 2, flagged), before), 12);
+    // On every chart the neighbour fades to 0.45 of its colour while the hovered bar keeps it.
+    for (qsizetype chart = 0; chart < 4; ++chart) {
+        SCOPED_TRACE(chart);
+        EXPECT_GT(distance(before[chart], barColour(*history, chart, flagged - 1)), 60);
+        EXPECT_LT(distance(barColour(*history, chart, flagged), before[chart]), 12);
+    }
 }
 
 TEST_F(WholeAppChartWidgetTest, AWeekWithoutDataHighlightsNothing)
@@ -170,6 +174,18 @@ TEST_F(WholeAppChartWidgetTest, MovingOntoTheNextChartKeepsItsBucketAndLeavingCl
     EXPECT_EQ(state().hoveredBar(), std::nullopt);
     for (const BucketReadout* readout : history->readouts())
         EXPECT_FALSE(readout->isVisible());
+}
+
+TEST_F(WholeAppChartWidgetTest, ACardGoingAwayTakesItsHighlightWithIt)
+{
+    state().setPeriods({{kApp, Period::months}});
+    auto* history = card();
+    {
+        Window window(history);
+        QTest::mouseMove(history->charts()[0], pointOn(*history, 0, 3));
+        ASSERT_TRUE(state().hoveredBar());
+    }
+    EXPECT_EQ(state().hoveredBar(), std::nullopt);
 }
 
 TEST_F(WholeAppChartWidgetTest, TheCardSitsOnTheSideWithMoreRoom)
