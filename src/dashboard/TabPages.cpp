@@ -2,6 +2,7 @@
 
 #include "dashboard/lifetime/LifetimePage.h"
 #include "dashboard/nextversion/NextVersionTab.h"
+#include "dashboard/release/AcquisitionTab.h"
 #include "dashboard/suggestions/SuggestionsPage.h"
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/CardFrame.h"
@@ -37,6 +38,8 @@ QWidget* tabPage(AppTab tab, const TabPageInputs& inputs, QWidget* parent)
         return new LifetimePage(inputs.state, inputs.appleID, inputs.events, userLocale(), parent);
     if (tab == AppTab::nextVersion)
         return nextVersionTab(inputs.state, inputs.appleID, parent);
+    if (tab == AppTab::acquisition && inputs.picked)
+        return acquisitionTab(inputs.state, *inputs.picked, userLocale(), parent);
     if (tab == AppTab::suggestions)
         return new SuggestionsPage(inputs.state, inputs.appleID, inputs.finding, inputs.registerCard, parent);
     return titledPage(rawValue(tab), parent);
