@@ -1,6 +1,9 @@
 #include "dashboard/lifetime/LifetimePage.h"
 
 #include "dashboard/DashboardState.h"
+#include "dashboard/lifetime/LifetimeCards.h"
+#include "dashboard/lifetime/MilestonesSection.h"
+#include "dashboard/lifetime/ReleasesList.h"
 #include "dashboard/nextversion/NextVersionPanel.h"
 #include "platform/Clock.h"
 #include "sync/SyncController.h"
@@ -88,12 +91,22 @@ void LifetimePage::addSections(const LifetimeModel& model)
     if (QWidget* panel = nextVersionPanel(m_state, m_appleID))
         m_column->addWidget(panel);
     // 3. The key-figure cards.
+    const Lifetime& lifetime = *model.lifetime;
+    m_column->addWidget(lifetimeCardsGrid(lifetimeCards(lifetime, model.showsMoney, model.money, m_locale)));
     // 4. The whole-app chart.
     // 5. Where downloads and proceeds come from.
     // 6. Prices by country, when the app has prices.
     // 7. Ratings and reviews.
-    // 8. Milestones.
+    // 8. Milestones, when a goal is left to show.
+    const Derived& d = m_state.sync().d();
+    const auto goals = d.appMilestones.constFind(m_appleID);
+    if (const std::optional<MilestonesModel> milestones = milestonesModel(
+            goals == d.appMilestones.cend() ? std::nullopt : std::optional<Goals>(*goals), model.showsMoney, m_locale))
+        m_column->addWidget(milestonesSection(*milestones));
     // 9. The releases list.
+    m_column->addWidget(releasesList(
+        m_state, m_appleID,
+        releaseRows(m_appleID, model.events, model.formatMoney, d.events, m_state.reviews(), m_locale)));
 }
 
 } // namespace qf

@@ -1,0 +1,203 @@
+#include "dashboard/lifetime/ReleasesList.h"
+
+#include "dashboard/DashboardState.h"
+#include "dashboard/VerdictStyle.h"
+#include "dashboard/lifetime/LifetimeSections.h"
+#include "insight/Formatters.h"
+#include "insight/ReleaseTexts.h"
+#include "rules/FreeAndRatings.h"
+#include "ui/widgets/CardFrame.h"
+#include "ui/widgets/HoverButton.h"
+#include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/PlainText.h"
+#include "ui/widgets/SymbolIcon.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace qf {
+
+namespace {
+
+const QString kNoValue = QStringLiteral("\u2013");
+
+PlainLabel* cellLabel(const QString& text, const char* name, std::optional<PaletteColor> color = PaletteColor::inkSecondary)
+{
+    auto* label = new PlainLabel(text, FontRole::text);
+    label->setObjectName(QString::fromLatin1(name));
+    if (color)
+        label->setColor(*color);
+    return label;
+}
+
+QWidget* versionButton(DashboardState& state, const QString& appleID, const ReleaseRow& row)
+{
+    auto* button = new HoverButton(menuText(row.version));
+    button->setObjectName(QStringLiteral("releaseVersion"));
+    button->setAnchor(ScaleAnchor::leading);
+    button->setColor(PaletteColor::teal);
+    button->setToolTip(plainToolTip(row.toolTip));
+    // Queued, so that the page this button sits on is rebuilt only after its click has ended;
+    // the pick comes first so that the Summary tab opens on this release.
+    QObject::connect(
+        button, &QAbstractButton::clicked, &state,
+        [&state, appleID, id = row.id] {
+            QMap<QString, QString> picked = state.picked();
+            picked.insert(appleID, id);
+            state.setPicked(picked);
+            state.setTab(AppTab::summary);
+        },
+        Qt::QueuedConnection);
+    return button;
+}
+
+QWidget* verdictCell(Verdict verdict)
+{
+    auto* cell = new QWidget;
+    cell->setObjectName(QStringLiteral("releaseVerdict"));
+    auto* box = new QHBoxLayout(cell);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(6);
+    box->addWidget(new SymbolIcon(verdictSymbol(verdict), 14, verdictColor(verdict)), 0, Qt::AlignVCenter);
+    box->addWidget(cellLabel(verdictTitle(verdict), "releaseVerdictTitle", verdictColor(verdict)), 0, Qt::AlignVCenter);
+    return cell;
+}
+
+QWidget* averagesCell(const ReleaseAverages& averages)
+{
+    auto* cell = new QWidget;
+    cell->setObjectName(QStringLiteral("releaseAverages"));
+    auto* box = new QHBoxLayout(cell);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(6);
+    box->addWidget(cellLabel(averages.text, "releaseAveragesText", std::nullopt), 0, Qt::AlignVCenter);
+    if (averages.change) {
+        PlainLabel* change = cellLabel(*averages.change, "releaseAveragesChange",
+                                       averages.good ? PaletteColor::teal : PaletteColor::rust);
+        QFont font = change->font();
+        font.setWeight(QFont::DemiBold);
+        change->setFont(font);
+        box->addWidget(change, 0, Qt::AlignVCenter);
+    }
+    return cell;
+}
+
+} // namespace
+
+Rows<CustomerReview> releaseReviews(const ReleaseEvent& event, const QList<ReleaseEvent>& allEvents,
+                                    const Rows<CustomerReview>& reviews)
+{
+    std::optional<QString> nextLive;
+    for (const ReleaseEvent& other : allEvents) {
+        if (other.appleID == event.appleID && other.liveDay > event.liveDay && (!nextLive || other.liveDay < *nextLive))
+            nextLive = other.liveDay;
+    }
+    Rows<CustomerReview> kept;
+    for (const auto& review : reviews) {
+        if (review->appleID == event.appleID && review->day >= event.liveDay && (!nextLive || review->day < *nextLive))
+            kept.push_back(review);
+    }
+    return kept;
+}
+
+ReleaseAverages releaseAverages(const ReleaseEvent& event, const icu::Locale& locale)
+{
+    ReleaseAverages averages;
+    averages.text = QStringLiteral("%1 \u2192 %2 downloads")
+                        .arg(oneDecimal(event.beforePerDay, locale), oneDecimal(event.afterPerDay, locale));
+    if (event.beforePerDay > 0)
+        averages.change = signedPercentChange(event.beforePerDay, event.afterPerDay, locale);
+    else if (event.afterPerDay > 0)
+        averages.change = QStringLiteral("New");
+    averages.good = event.afterPerDay >= event.beforePerDay;
+    return averages;
+}
+
+ReleaseRow releaseRow(const ReleaseEvent& event, const std::optional<MoneyFormat>& formatMoney,
+                      const Rows<CustomerReview>& reviews, const icu::Locale& locale)
+{
+    ReleaseRow row;
+    row.id = event.id;
+    row.version = event.version;
+    row.toolTip = QStringLiteral("Open %1 in Summary").arg(event.version);
+    row.liveDate = shortDate(event.liveDay, locale);
+    row.verdict = event.verdict;
+    row.averages = releaseAverages(event, locale);
+    if (formatMoney) {
+        row.proceeds = event.proceeds ? QStringLiteral("%1 \u2192 %2").arg((*formatMoney)(event.proceeds->before),
+                                                                            (*formatMoney)(event.proceeds->after))
+                                      : kNoValue;
+    }
+    if (reviews.empty()) {
+        row.reviews = kNoValue;
+    } else {
+        QList<qint64> stars;
+        stars.reserve(qsizetype(reviews.size()));
+        for (const auto& review : reviews)
+            stars.append(review->rating);
+        row.reviews = reviewSummaryLine(stars, locale);
+    }
+    if (event.swing)
+        row.swing = swingLabel(event.swing->beaten, event.swing->of, event.swing->shape);
+    return row;
+}
+
+QList<ReleaseRow> releaseRows(const QString& appleID, const QList<ReleaseEvent>& events,
+                              const std::optional<MoneyFormat>& formatMoney, const QList<ReleaseEvent>& allEvents,
+                              const Rows<CustomerReview>& reviews, const icu::Locale& locale)
+{
+    Rows<CustomerReview> appReviews;
+    for (const auto& review : reviews) {
+        if (review->appleID == appleID)
+            appReviews.push_back(review);
+    }
+    QList<ReleaseRow> rows;
+    rows.reserve(events.size());
+    for (const ReleaseEvent& event : events)
+        rows.append(releaseRow(event, formatMoney, releaseReviews(event, allEvents, appReviews), locale));
+    return rows;
+}
+
+QWidget* releasesList(DashboardState& state, const QString& appleID, const QList<ReleaseRow>& rows, QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("releasesList"));
+    auto* stack = new QVBoxLayout(section);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(sectionCaption(QStringLiteral("RELEASES"), QStringLiteral("Daily averages, before \u2192 after")));
+
+    CardFrame* panel = sectionPanel();
+    auto* content = new QVBoxLayout(panel);
+    content->setContentsMargins(16, 16, 16, 16);
+    content->setSpacing(8);
+    if (rows.isEmpty()) {
+        content->addWidget(cellLabel(QStringLiteral("No releases in the sales data yet."), "noReleases"));
+    } else {
+        auto* grid = new QGridLayout;
+        grid->setObjectName(QStringLiteral("releasesGrid"));
+        grid->setHorizontalSpacing(20);
+        grid->setVerticalSpacing(8);
+        int line = 0;
+        for (const ReleaseRow& row : rows) {
+            int column = 0;
+            const auto add = [&](QWidget* cell) { grid->addWidget(cell, line, column++, Qt::AlignLeading | Qt::AlignVCenter); };
+            add(versionButton(state, appleID, row));
+            add(cellLabel(row.liveDate, "releaseLiveDate"));
+            add(verdictCell(row.verdict));
+            add(averagesCell(row.averages));
+            if (row.proceeds)
+                add(cellLabel(*row.proceeds, "releaseProceeds"));
+            add(cellLabel(row.reviews, "releaseReviews"));
+            add(cellLabel(row.swing, "releaseSwing"));
+            ++line;
+        }
+        grid->setColumnStretch(grid->columnCount(), 1);
+        content->addLayout(grid);
+    }
+    stack->addWidget(panel);
+    return section;
+}
+
+} // namespace qf
