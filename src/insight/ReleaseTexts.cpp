@@ -21,7 +21,8 @@ QString number(qint64 n)
     return QString::number(n);
 }
 
-// "stayed at X", or "increased from X to Y" / "decreased from X to Y".
+} // namespace
+
 QString changePhrase(double before, double after, const std::function<QString(double)>& text)
 {
     const QString beforeText = text(before);
@@ -31,6 +32,8 @@ QString changePhrase(double before, double after, const std::function<QString(do
     return (after > before ? QStringLiteral("increased") : QStringLiteral("decreased")) +
            QStringLiteral(" from ") + beforeText + QStringLiteral(" to ") + afterText;
 }
+
+namespace {
 
 QString decimalPhrase(double before, double after, const icu::Locale& locale)
 {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 #include <unicode/locid.h>
 
@@ -21,6 +22,10 @@ QString headline(const ReleaseEvent& event, const icu::Locale& locale = userLoca
 
 // ", and proceeds rose", ", but proceeds fell", …; empty when money was not judged.
 QString proceedsClause(const ReleaseEvent& event);
+
+// "stayed at X" when both values read the same through text, else "increased from X to Y" or
+// "decreased from X to Y".
+QString changePhrase(double before, double after, const std::function<QString(double)>& text);
 
 // "7 days before (Mar 1 – Mar 7) → 3 days after (Mar 8 – Mar 10)".
 QString windowLabel(const ReleaseEvent& event, const icu::Locale& locale = userLocale());

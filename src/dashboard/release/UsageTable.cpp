@@ -1,0 +1,182 @@
+#include "dashboard/release/UsageTable.h"
+
+#include "dashboard/DashboardState.h"
+#include "dashboard/release/ReleaseStrip.h"
+#include "insight/CompactText.h"
+#include "insight/Formatters.h"
+#include "sync/SyncController.h"
+#include "ui/theme/Fonts.h"
+#include "ui/widgets/CardFrame.h"
+#include "ui/widgets/HoverButton.h"
+#include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/PlainText.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace qf {
+namespace {
+
+const QString kDash = QStringLiteral("\u2013");
+constexpr int kCells = 6;
+
+PlainLabel* cell(const QString& text, bool secondary)
+{
+    auto* label = new PlainLabel(text);
+    label->setFont(Fonts::tabular(FontRole::detail));
+    if (secondary)
+        label->setColor(PaletteColor::inkSecondary);
+    return label;
+}
+
+PlainLabel* secondaryDetail(const QString& text)
+{
+    auto* label = new PlainLabel(text, FontRole::detail);
+    label->setColor(PaletteColor::inkSecondary);
+    return label;
+}
+
+QWidget* caption()
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("usageCaption"));
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(6);
+    PlainLabel* title = secondaryDetail(QStringLiteral("USAGE"));
+    QFont font = title->font();
+    font.setWeight(QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    title->setFont(font);
+    box->addWidget(title, 0, Qt::AlignVCenter);
+    PlainLabel* subtitle =
+        secondaryDetail(QStringLiteral("\u00B7 Each release until the next, from users who share analytics with developers"));
+    subtitle->setWordWrap(true);
+    box->addWidget(subtitle, 1, Qt::AlignVCenter);
+    return row;
+}
+
+} // namespace
+
+UsageRow usageRowModel(const ReleaseEvent& event, const QString& pickedID, const std::optional<ReleaseUsage>& entry,
+                       const icu::Locale& locale)
+{
+    UsageRow row;
+    row.id = event.id;
+    row.version = event.version;
+    row.picked = event.id == pickedID;
+    if (entry)
+        row.period = shortDate(event.liveDay, locale) + QStringLiteral(" \u2013 ") + shortDate(entry->to, locale);
+    if (!entry || !entry->usage) {
+        for (int i = 0; i < kCells; ++i)
+            row.cells.append(kDash);
+        return row;
+    }
+    const Brain::Usage& u = *entry->usage;
+    const bool sessions = u.sessions >= 1;
+    row.hasUsage = true;
+    row.cells = {groupedWholeNumber(u.sessions, locale),
+                 sessions ? durationText(double(u.seconds) / double(u.sessions), locale) : kDash,
+                 groupedWholeNumber(u.installs, locale),
+                 groupedWholeNumber(u.deletions, locale),
+                 groupedWholeNumber(u.crashes, locale),
+                 sessions ? percentText(double(u.crashes) / double(u.sessions), locale) : kDash};
+    return row;
+}
+
+std::optional<QList<UsageRow>> usageTableRows(const QHash<QString, ReleaseUsage>& usage,
+                                              const QList<ReleaseEvent>& events, const QString& pickedID,
+                                              const icu::Locale& locale)
+{
+    bool any = false;
+    for (const ReleaseEvent& event : events) {
+        const auto entry = usage.constFind(event.id);
+        if (entry != usage.cend() && entry->usage) {
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    QList<UsageRow> rows;
+    for (const ReleaseEvent& event : events) {
+        const auto entry = usage.constFind(event.id);
+        rows.append(usageRowModel(event, pickedID,
+                                  entry != usage.cend() ? std::optional<ReleaseUsage>(*entry) : std::nullopt, locale));
+    }
+    return rows;
+}
+
+void usageRow(QGridLayout* grid, int row, const UsageRow& model, DashboardState& state, const QString& appleID)
+{
+    auto* release = new QWidget;
+    release->setObjectName(QStringLiteral("usageRelease"));
+    auto* column = new QVBoxLayout(release);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* version = new HoverButton(menuText(model.version));
+    version->setObjectName(QStringLiteral("usageVersion"));
+    version->setFontRole(FontRole::detail);
+    QFont font = Fonts::tabular(FontRole::detail);
+    font.setWeight(QFont::DemiBold);
+    version->setFont(font);
+    version->setColor(PaletteColor::teal);
+    version->setAnchor(ScaleAnchor::leading);
+    version->setToolTip(plainToolTip(QStringLiteral("Compare ") + model.version));
+    version->setEnabled(!model.picked);
+    const QString id = model.id;
+    QObject::connect(version, &HoverButton::clicked, version,
+                     [&state, appleID, id] { pickRelease(state, appleID, id); });
+    column->addWidget(version, 0, Qt::AlignLeading);
+    auto* period = cell(model.period, true);
+    period->setObjectName(QStringLiteral("usagePeriod"));
+    column->addWidget(period, 0, Qt::AlignLeading);
+    grid->addWidget(release, row, 0, Qt::AlignLeading | Qt::AlignTop);
+
+    for (int i = 0; i < model.cells.size(); ++i) {
+        auto* value = cell(model.cells[i], !model.hasUsage);
+        value->setObjectName(QStringLiteral("usageCell"));
+        grid->addWidget(value, row, i + 1, Qt::AlignTrailing | Qt::AlignTop);
+    }
+}
+
+QWidget* usageTable(DashboardState& state, const QString& appleID, const QList<ReleaseEvent>& events,
+                    const QString& pickedID, QWidget* parent)
+{
+    const std::optional<QList<UsageRow>> rows = usageTableRows(state.sync().d().usage, events, pickedID);
+    if (!rows)
+        return nullptr;
+
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("usageTable"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(caption());
+
+    auto* panel = new CardFrame(PaletteColor::surface, 0.5, 14);
+    panel->setObjectName(QStringLiteral("usagePanel"));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(20);
+    grid->setVerticalSpacing(8);
+    const QStringList headers = {QStringLiteral("Release"),      QStringLiteral("Sessions"),
+                                 QStringLiteral("Time / session"), QStringLiteral("Installations"),
+                                 QStringLiteral("Deletions"),    QStringLiteral("Crashes"),
+                                 QStringLiteral("Crash rate")};
+    for (int i = 0; i < headers.size(); ++i) {
+        auto* header = cell(headers[i], true);
+        header->setObjectName(QStringLiteral("usageHeader"));
+        grid->addWidget(header, 0, i, i == 0 ? Qt::AlignLeading : Qt::AlignTrailing);
+    }
+    for (int i = 0; i < rows->size(); ++i)
+        usageRow(grid, i + 1, rows->at(i), state, appleID);
+    // The table keeps its own width at the leading edge; the panel's room left stays empty.
+    grid->setColumnStretch(int(headers.size()), 1);
+    grid->setRowStretch(int(rows->size()) + 1, 1);
+    column->addWidget(panel);
+    return section;
+}
+
+} // namespace qf

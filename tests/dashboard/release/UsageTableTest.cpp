@@ -1,0 +1,70 @@
+#include "dashboard/release/UsageTable.h"
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+const icu::Locale kUS("en_US");
+const QString kDash = QStringLiteral("\u2013");
+const QStringList kDashes{kDash, kDash, kDash, kDash, kDash, kDash};
+
+ReleaseEvent release(const QString& id, const QString& version, const QString& liveDay)
+{
+    ReleaseEvent event;
+    event.id = id;
+    event.appleID = QStringLiteral("101");
+    event.version = version;
+    event.liveDay = liveDay;
+    return event;
+}
+
+Brain::Usage usage(qint64 sessions, qint64 seconds, qint64 installs, qint64 deletions, qint64 crashes)
+{
+    return Brain::Usage{sessions, seconds, installs, deletions, crashes, 3};
+}
+
+const QList<ReleaseEvent> kEvents{release(QStringLiteral("r22"), QStringLiteral("2.2"), QStringLiteral("2025-04-14")),
+                                  release(QStringLiteral("r21"), QStringLiteral("2.1"), QStringLiteral("2025-03-31")),
+                                  release(QStringLiteral("r20"), QStringLiteral("2.0"), QStringLiteral("2025-03-01"))};
+
+TEST(UsageTableTest, NoSectionWithoutAnyUsage)
+{
+    const QHash<QString, ReleaseUsage> table{{QStringLiteral("r22"), ReleaseUsage{QStringLiteral("2025-06-15"), {}}},
+                                             {QStringLiteral("r21"), ReleaseUsage{QStringLiteral("2025-04-13"), {}}}};
+    EXPECT_EQ(usageTableRows(table, kEvents, QStringLiteral("r22"), kUS), std::nullopt);
+    // Another app's usage does not count.
+    const QHash<QString, ReleaseUsage> elsewhere{
+        {QStringLiteral("x"), ReleaseUsage{QStringLiteral("2025-06-15"), usage(1, 1, 1, 1, 1)}}};
+    EXPECT_EQ(usageTableRows(elsewhere, kEvents, QStringLiteral("r22"), kUS), std::nullopt);
+}
+
+TEST(UsageTableTest, EveryReleaseListedNewestFirstWithDashesWhereUsageIsMissing)
+{
+    const QHash<QString, ReleaseUsage> table{
+        {QStringLiteral("r22"), ReleaseUsage{QStringLiteral("2025-06-15"), usage(1234, 1234 * 95, 10, 2, 12)}},
+        {QStringLiteral("r21"), ReleaseUsage{QStringLiteral("2025-04-13"), {}}}};
+    const std::optional<QList<UsageRow>> rows = usageTableRows(table, kEvents, QStringLiteral("r22"), kUS);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 3);
+    EXPECT_EQ(rows->at(0), (UsageRow{QStringLiteral("r22"), QStringLiteral("2.2"), true,
+                                     QStringLiteral("Apr 14 \u2013 Jun 15"), true,
+                                     {QStringLiteral("1,234"), QStringLiteral("1m 35s"), QStringLiteral("10"),
+                                      QStringLiteral("2"), QStringLiteral("12"), QStringLiteral("0.97%")}}));
+    EXPECT_EQ(rows->at(1), (UsageRow{QStringLiteral("r21"), QStringLiteral("2.1"), false,
+                                     QStringLiteral("Mar 31 \u2013 Apr 13"), false, kDashes}));
+    EXPECT_EQ(rows->at(2), (UsageRow{QStringLiteral("r20"), QStringLiteral("2.0"), false, QString(), false, kDashes}));
+}
+
+TEST(UsageTableTest, NoSessionsLeaveTheRatiosOut)
+{
+    const UsageRow row = usageRowModel(kEvents[0], QStringLiteral("r21"),
+                                       ReleaseUsage{QStringLiteral("2025-06-15"), usage(0, 0, 5, 0, 0)}, kUS);
+    EXPECT_FALSE(row.picked);
+    EXPECT_TRUE(row.hasUsage);
+    EXPECT_EQ(row.cells, (QStringList{QStringLiteral("0"), kDash, QStringLiteral("5"), QStringLiteral("0"),
+                                      QStringLiteral("0"), kDash}));
+}
+
+} // namespace
+} // namespace qf
