@@ -145,7 +145,7 @@ void DashboardView::updateDetail()
     QWidget* widget = nullptr;
     switch (detail) {
     case Detail::firstSync:
-        widget = new FirstSyncView;
+        widget = new FirstSyncView(m_sync);
         break;
     case Detail::busy: {
         widget = new QWidget;

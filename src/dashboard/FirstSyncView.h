@@ -4,13 +4,32 @@
 
 namespace qf {
 
-// What the detail shows while the very first sync runs. For now only its title line.
+class PlainLabel;
+class SyncController;
+class SyncProgressBar;
+
+// What the detail shows while an account's very first sync runs and nothing is there to show:
+// why it takes a while, the phase under way and the overall percentage over a bar.
 class FirstSyncView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit FirstSyncView(QWidget* parent = nullptr);
+    explicit FirstSyncView(SyncController& sync, QWidget* parent = nullptr);
+
+    // "Starting…" until the first phase reports.
+    QString phaseText() const;
+    // The whole percentage and "%", "0%" without a fraction.
+    QString percentText() const;
+    SyncProgressBar* bar() const { return m_bar; }
+
+private:
+    void refresh();
+
+    SyncController& m_sync;
+    PlainLabel* m_phase;
+    PlainLabel* m_percent;
+    SyncProgressBar* m_bar;
 };
 
 } // namespace qf

@@ -162,6 +162,13 @@ void SidebarRow::setFontRole(FontRole role)
     m_title = replacement;
 }
 
+void SidebarRow::addTrailing(QWidget* widget)
+{
+    widget->setParent(this);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    static_cast<QHBoxLayout*>(layout())->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
 qreal SidebarRow::iconScale() const
 {
     if (m_selected || Motion::reduced())

@@ -28,6 +28,8 @@ public:
     void setSelected(bool selected);
     void setFontRole(FontRole role);
     QWidget* icon() const { return m_icon; }
+    // Puts a widget, such as a count badge, at the row's trailing end; the row takes it.
+    void addTrailing(QWidget* widget);
 
     bool hovered() const { return m_hovered; }
     // Where the hover fade stands, from 0 (at rest) to 1 (hovered).

@@ -119,13 +119,17 @@ qreal SyncProgressBar::shownFillWidth() const
     return std::isfinite(w) && w >= 0 ? w : 0.0;
 }
 
+long long wholePercentage(std::optional<double> fraction)
+{
+    // Out-of-range values would make the conversion undefined; they read as 0.
+    if (!fraction || !std::isfinite(*fraction) || std::abs(*fraction) >= 1e15)
+        return 0;
+    return static_cast<long long>(*fraction * 100);
+}
+
 QString SyncProgressBar::accessibleValue(std::optional<double> percent)
 {
-    long long whole = 0;
-    // Out-of-range values would make the conversion undefined; they read as 0.
-    if (percent && std::isfinite(*percent) && std::abs(*percent * 100) < 1e15)
-        whole = static_cast<long long>(*percent * 100);
-    return QString::number(whole) + QStringLiteral(" percent");
+    return QString::number(wholePercentage(percent)) + QStringLiteral(" percent");
 }
 
 QSize SyncProgressBar::sizeHint() const

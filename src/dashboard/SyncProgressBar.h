@@ -8,6 +8,9 @@ class QVariantAnimation;
 
 namespace qf {
 
+// The fraction times 100, truncated to a whole number; 0 when absent or not a usable number.
+long long wholePercentage(std::optional<double> fraction);
+
 // The thin bar of a running sync's overall fraction: a teal capsule over a slate track. A
 // sliver always shows, so a sync that has just started still reads as under way.
 class SyncProgressBar : public QWidget
