@@ -1,16 +1,27 @@
 #pragma once
 
+#include "dashboard/sheets/SheetParts.h"
 #include "insight/InsightTypes.h"
 
-#include <QDialog>
+#include <QList>
 #include <QString>
 #include <functional>
 
+class QComboBox;
+class QLineEdit;
+class QScrollArea;
+
 namespace qf {
 
-// An app's prices in every country, per product. Its table comes later; for now it names the
-// app and closes with "Done".
-class MarketsSheet : public QDialog
+class MarketsTable;
+
+// Whether a country's name in the locale contains the search, case aside; the code stands for
+// the name only where the locale has none.
+bool countryMatchesSearch(const QString& code, const QString& search, const icu::Locale& locale = userLocale());
+
+// One product of an app, priced and sold in every country, with a search of the country names
+// and, for an app with more products, a menu to switch between them.
+class MarketsSheet : public FilterSheet
 {
     Q_OBJECT
 
@@ -29,11 +40,29 @@ public:
     const Picked& picked() const { return m_picked; }
     const QString& searchText() const { return m_search; }
 
+    // The picked product's rows, none when no product has its name; and those the search keeps.
+    QList<Markets::Row> productRows() const;
+    const QList<Markets::Row>& shownRows() const { return m_shown; }
+
+    QComboBox* productBox() const { return m_productBox; } // null with fewer than two products
+    QLineEdit* searchField() const { return m_searchField; }
+    MarketsTable* table() const { return m_table; }
+    SearchPlaceholder* placeholder() const { return m_placeholder; }
+
 private:
+    void refresh();
+
     QString m_app;
     Markets m_markets;
     Picked m_picked;
     QString m_search;
+    QList<Markets::Row> m_shown;
+
+    QComboBox* m_productBox = nullptr;
+    QLineEdit* m_searchField = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    MarketsTable* m_table = nullptr;
+    SearchPlaceholder* m_placeholder = nullptr;
 };
 
 } // namespace qf

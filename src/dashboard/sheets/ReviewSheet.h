@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dashboard/sheets/SheetParts.h"
 #include "store/Entities.h"
 
-#include <QDialog>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -10,11 +10,21 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
 namespace qf {
 
-// An app's written reviews in a sheet, with filters that start from the values it is made with.
-// Its list and filters come later; for now it names the app and closes with "Done".
-class ReviewSheet : public QDialog
+class LazyColumn;
+class ReviewFilter;
+class SearchPlaceholder;
+class SegmentedChoice;
+
+// An app's written reviews, narrowed by stars, country, version, answered state and a search of
+// titles and texts. The filters start from the values the sheet is made with each time it opens;
+// only whether replies show is remembered, under "reviewSheetReplies".
+class ReviewSheet : public FilterSheet
 {
     Q_OBJECT
 
@@ -25,38 +35,73 @@ public:
         QString appleID;
         std::optional<QString> country;
 
+        // "<appleID>|<country>", the country part empty without one: another country is another sheet.
+        QString identity() const;
+
         friend bool operator==(const Target&, const Target&) = default;
     };
 
     enum class Answer { all, answered, unanswered };
+    static constexpr Answer kAnswers[] = {Answer::all, Answer::answered, Answer::unanswered};
+    // "All", "Answered", "Unanswered".
+    static QString rawValue(Answer answer);
+    // Exactly those three words; nothing for any other text.
+    static std::optional<Answer> answerFromRaw(const QString& raw);
 
     using Reviews = std::vector<std::shared_ptr<CustomerReview>>;
     using Release = QPair<QString, QString>; // day, version
 
+    // reviews: the app's, in the order shown (newest first); releases: (live day, version).
     ReviewSheet(const QString& app, const Reviews& reviews, const QList<Release>& releases,
                 const std::optional<QString>& country, QWidget* parent = nullptr);
+    ~ReviewSheet() override;
 
     const QString& app() const { return m_app; }
-    const Reviews& reviews() const { return m_reviews; }
-    const QList<Release>& releases() const { return m_releases; }
+    const Reviews& reviews() const;
+    const QList<Release>& releases() const;
+    const ReviewFilter& filter() const { return *m_filter; }
+
     const std::optional<QString>& country() const { return m_country; }
     const std::optional<int>& stars() const { return m_stars; }
     Answer answer() const { return m_answer; }
     const std::optional<QString>& version() const { return m_version; }
     const QString& search() const { return m_search; }
-    // Whether the developer's replies show; remembered under "reviewSheetReplies", on when never set.
     bool replies() const { return m_replies; }
+    // The reviews passing every filter, in the given order.
+    const std::vector<int>& shown() const { return m_shown; }
+
+    QComboBox* starsBox() const { return m_starsBox; }
+    QComboBox* countryBox() const { return m_countryBox; }
+    QComboBox* versionBox() const { return m_versionBox; }
+    SegmentedChoice* answerChoice() const { return m_answerChoice; }
+    QLineEdit* searchField() const { return m_searchField; }
+    QCheckBox* repliesBox() const { return m_repliesBox; }
+    LazyColumn* list() const { return m_list; }
+    SearchPlaceholder* placeholder() const { return m_placeholder; }
 
 private:
+    void buildFilterRows();
+    void refilter();
+    QWidget* makeRow(int shownIndex) const;
+
     QString m_app;
-    Reviews m_reviews;
-    QList<Release> m_releases;
+    std::unique_ptr<ReviewFilter> m_filter;
     std::optional<QString> m_country;
     std::optional<int> m_stars;
     Answer m_answer = Answer::all;
     std::optional<QString> m_version;
     QString m_search;
     bool m_replies = true;
+    std::vector<int> m_shown;
+
+    QComboBox* m_starsBox = nullptr;
+    QComboBox* m_countryBox = nullptr;
+    QComboBox* m_versionBox = nullptr;
+    SegmentedChoice* m_answerChoice = nullptr;
+    QLineEdit* m_searchField = nullptr;
+    QCheckBox* m_repliesBox = nullptr;
+    LazyColumn* m_list = nullptr;
+    SearchPlaceholder* m_placeholder = nullptr;
 };
 
 } // namespace qf

@@ -1,0 +1,72 @@
+#include "dashboard/sheets/LazyColumn.h"
+
+#include <QEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace qf {
+
+namespace {
+
+constexpr int kPadding = 4;
+
+} // namespace
+
+LazyColumn::LazyColumn(QWidget* parent) : QScrollArea(parent), m_content(new QWidget)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The sheet's colour shows through the list.
+    viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+    m_rows = new QVBoxLayout(m_content);
+    m_rows->setContentsMargins(0, kPadding, 0, kPadding);
+    m_rows->setSpacing(2 * kPadding);
+    m_rows->addStretch(1);
+    setWidget(m_content);
+    viewport()->installEventFilter(this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyColumn::fill);
+}
+
+void LazyColumn::reset(int count, MakeRow make)
+{
+    while (m_made > 0) {
+        --m_made;
+        QLayoutItem* item = m_rows->takeAt(m_made);
+        delete item->widget();
+        delete item;
+    }
+    m_make = std::move(make);
+    m_count = count;
+    m_madeHeight = kPadding;
+    verticalScrollBar()->setValue(0);
+    fill();
+}
+
+QWidget* LazyColumn::row(int index) const
+{
+    return index >= 0 && index < m_made ? m_rows->itemAt(index)->widget() : nullptr;
+}
+
+bool LazyColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == viewport() && event->type() == QEvent::Resize)
+        fill();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void LazyColumn::fill()
+{
+    // Rows reach a screen beyond the bottom of the view, so the scroll bar always has more to give.
+    const int wanted = verticalScrollBar()->value() + 2 * viewport()->height();
+    const int width = viewport()->width();
+    while (m_made < m_count && m_madeHeight < wanted) {
+        QWidget* made = m_make(m_made);
+        m_rows->insertWidget(m_made, made);
+        ++m_made;
+        m_madeHeight += (made->hasHeightForWidth() ? made->heightForWidth(width) : made->sizeHint().height()) + 2 * kPadding;
+    }
+}
+
+} // namespace qf

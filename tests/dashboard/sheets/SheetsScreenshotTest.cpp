@@ -1,0 +1,168 @@
+#include "SheetFixtures.h"
+
+#include "dashboard/sheets/LazyColumn.h"
+#include "dashboard/sheets/MarketsSheet.h"
+#include "dashboard/sheets/MarketsTable.h"
+#include "dashboard/sheets/ReviewRow.h"
+#include "demo/DemoData.h"
+#include "demo/DemoTables.h"
+#include "derived/ComputeDerived.h"
+#include "insight/Formatters.h"
+#include "platform/Settings.h"
+#include "store/DayKey.h"
+#include "store/ModelContainer.h"
+#include "store/ModelContext.h"
+#include "support/ControllerHarness.h"
+#include "support/Screenshot.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+using test::review;
+
+const QString habitGarden = QStringLiteral("900000001");
+const QString photoFix = QStringLiteral("900000002");
+
+// The demo account and its derived value, made once for the whole program.
+struct DemoAccount
+{
+    std::shared_ptr<ModelContainer> container = ModelContainer::inMemory();
+    std::unique_ptr<ModelContext> context = container->makeContext();
+    Derived d;
+
+    DemoAccount()
+    {
+        generateDemoData(*context);
+        Settings settings;
+        d.demo = true;
+        computeDerived(d, *context, settings, DerivedRunOptions{demoListingCaches, {}});
+    }
+
+    ReviewSheet::Reviews reviews(const QString& appleID) const
+    {
+        ReviewSheet::Reviews result;
+        for (const auto& made : context->fetch<CustomerReview>()) {
+            if (made->appleID == appleID)
+                result.push_back(made);
+        }
+        std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a->day > b->day; });
+        return result;
+    }
+
+    QList<ReviewSheet::Release> releases(const QString& appleID) const
+    {
+        QList<ReviewSheet::Release> result;
+        for (const ReleaseEvent& event : d.events) {
+            if (event.appleID == appleID)
+                result.append({event.liveDay, event.version});
+        }
+        return result;
+    }
+};
+
+class SheetsScreenshotTest : public test::SheetTest
+{
+protected:
+    static void SetUpTestSuite() { demo = new DemoAccount; }
+    static void TearDownTestSuite()
+    {
+        delete demo;
+        demo = nullptr;
+    }
+
+    // Sheets have one size: each is taken light and dark.
+    static void shoot(QDialog& sheet, const QString& name)
+    {
+        sheet.show();
+        test::inLightAndDark([&](const QString& look) {
+            test::spinFor(30);
+            test::saveScreenshot(sheet, name + u'-' + look);
+        });
+    }
+
+    static ReviewSheet* habitGardenSheet(const std::optional<QString>& country = std::nullopt)
+    {
+        return new ReviewSheet(QStringLiteral("Habit Garden"), demo->reviews(habitGarden), demo->releases(habitGarden),
+                               country);
+    }
+
+    static inline DemoAccount* demo = nullptr;
+    QString photoFixProduct;
+};
+
+TEST_F(SheetsScreenshotTest, DemoHabitGardenReviews)
+{
+    std::unique_ptr<ReviewSheet> sheet(habitGardenSheet());
+    EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("10 of 10"));
+    shoot(*sheet, QStringLiteral("reviews-all-countries"));
+}
+
+TEST_F(SheetsScreenshotTest, DemoReviewsOfOneCountry)
+{
+    const QString country = demo->reviews(habitGarden).front()->territory;
+    std::unique_ptr<ReviewSheet> sheet(habitGardenSheet(country));
+    EXPECT_EQ(sheet->countryBox()->currentData().toString(), country);
+    shoot(*sheet, QStringLiteral("reviews-one-country"));
+}
+
+TEST_F(SheetsScreenshotTest, SearchWithoutResult)
+{
+    std::unique_ptr<ReviewSheet> sheet(habitGardenSheet());
+    sheet->searchField()->setText(QStringLiteral("no such words anywhere"));
+    EXPECT_EQ(sheet->list()->madeCount(), 0);
+    shoot(*sheet, QStringLiteral("reviews-no-result"));
+}
+
+TEST_F(SheetsScreenshotTest, PendingReply)
+{
+    auto pending = review("p", "2025-03-04", 2, "FR", "Streak lost after the update",
+                          "I had a 200-day streak and after updating it reset to zero. Please bring it back, this "
+                          "was the only reason I opened the app every morning.",
+                          true);
+    pending->reply = QStringLiteral("Sorry about that! Version 3.2.1 restores streaks from the backup the app keeps.");
+    pending->replyDay = QStringLiteral("2025-03-05");
+    pending->replyPending = true;
+    auto published = review("q", "2025-03-02", 5, "QZ", "Lovely", "", true);
+    published->reply = QStringLiteral("Thank you!");
+    ReviewSheet sheet(QStringLiteral("A garden app with a rather long name that will not fit the sheet's title"),
+                      {pending, published}, {{"2025-03-01", "3.2"}}, std::nullopt);
+    sheet.show();
+    ASSERT_EQ(sheet.list()->madeCount(), 2);
+    shoot(sheet, QStringLiteral("reviews-pending-reply"));
+}
+
+TEST_F(SheetsScreenshotTest, DemoPhotoFixMarketsWithTheChangeColumn)
+{
+    ASSERT_TRUE(demo->d.lifetime.value(photoFix).markets);
+    const Markets markets = *demo->d.lifetime.value(photoFix).markets;
+    photoFixProduct = markets.products.value(0).name;
+    MarketsSheet sheet(QStringLiteral("Photo Fix"), markets,
+                       {[this] { return photoFixProduct; }, [this](const QString& name) { photoFixProduct = name; }});
+    EXPECT_EQ(sheet.titleLabel()->text(), QStringLiteral("Photo Fix · Pro Unlock"));
+    int us = -1;
+    for (int row = 0; row < sheet.shownRows().size(); ++row) {
+        if (sheet.shownRows().at(row).country == QLatin1String("US"))
+            us = row + 1;
+    }
+    ASSERT_GT(us, 0);
+    ASSERT_EQ(sheet.table()->columnCount(), 6);
+    EXPECT_EQ(sheet.table()->cellText(us, 3), marketMoney(3.49, QStringLiteral("USD")));
+    EXPECT_EQ(sheet.table()->cellText(us, 5), marketMoney(4.99, QStringLiteral("USD")) + QStringLiteral(" from ")
+                                                  + shortDate(shiftDay(todayKey(), 3)));
+    shoot(sheet, QStringLiteral("markets-with-change"));
+
+    sheet.searchField()->setText(regionName(QStringLiteral("DE")).left(3));
+    EXPECT_EQ(sheet.table()->columnCount(), 5);
+    shoot(sheet, QStringLiteral("markets-without-change"));
+}
+
+} // namespace
+} // namespace qf
