@@ -1,0 +1,183 @@
+#include "LifetimeFixtures.h"
+#include "dashboard/AppPage.h"
+#include "dashboard/lifetime/LifetimePage.h"
+#include "dashboard/lifetime/MilestonesSection.h"
+#include "dashboard/support/PageFixture.h"
+#include "ui/widgets/HoverButton.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+using test::DerivedBuilder;
+using test::kFreeApp;
+using test::kMoneyApp;
+
+ReleaseEvent versioned(const QString& id, const QString& version)
+{
+    ReleaseEvent event;
+    event.id = id;
+    event.appleID = kMoneyApp;
+    event.version = version;
+    event.liveDay = QStringLiteral("2025-05-01");
+    return event;
+}
+
+class LifetimePageTest : public test::PageFixture
+{
+protected:
+    LifetimePage& open(const Derived& value, const QString& appleID)
+    {
+        if (!view)
+            makeDashboard();
+        publish(value);
+        QList<ReleaseEvent> events;
+        for (const ReleaseEvent& event : value.events) {
+            if (event.appleID == appleID)
+                events.append(event);
+        }
+        page = std::make_unique<LifetimePage>(state(), appleID, events, locale());
+        page->resize(1200, 900);
+        page->show();
+        QCoreApplication::processEvents();
+        return *page;
+    }
+
+    QStringList sections() const
+    {
+        QStringList names;
+        for (int i = 0; i < page->layout()->count(); ++i)
+            names.append(page->layout()->itemAt(i)->widget()->objectName());
+        return names;
+    }
+
+    QStringList texts() const
+    {
+        QStringList shown;
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            shown.append(label->text());
+        return shown;
+    }
+
+    HoverButton* versionButton(const QString& version) const
+    {
+        for (HoverButton* button : page->findChildren<HoverButton*>(QStringLiteral("releaseVersion"))) {
+            if (button->text() == version)
+                return button;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<LifetimePage> page;
+};
+
+TEST_F(LifetimePageTest, SectionsFollowTheDataInTheirOrder)
+{
+    storeApp(kFreeApp, QStringLiteral("Tide Notes"), false);
+    DerivedBuilder builder;
+    test::addFreeApp(test::addMoneyApp(builder));
+
+    open(builder, kMoneyApp);
+    EXPECT_EQ(sections(), (QStringList{QStringLiteral("lifetimeHeadline"), QStringLiteral("nextVersionPanel"),
+                                       QStringLiteral("lifetimeCards"), QStringLiteral("milestonesSection"),
+                                       QStringLiteral("releasesList")}));
+    EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("lifetimeCard")).size(), 4);
+    EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("releaseProceeds")).size(), 4);
+
+    // The free app's only suggestion-free page: one card, no money goal, no proceeds column.
+    open(builder, kFreeApp);
+    EXPECT_EQ(sections(), (QStringList{QStringLiteral("lifetimeHeadline"), QStringLiteral("lifetimeCards"),
+                                       QStringLiteral("milestonesSection"), QStringLiteral("releasesList")}));
+    EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("lifetimeCard")).size(), 1);
+    EXPECT_TRUE(page->findChildren<QWidget*>(QStringLiteral("releaseProceeds")).isEmpty());
+    EXPECT_TRUE(texts().contains(QStringLiteral("10 ratings")));
+    EXPECT_FALSE(texts().contains(QStringLiteral("$100 in 30 days")));
+    EXPECT_TRUE(texts().contains(QStringLiteral("Since launch on Mar 4: 1,240 first-time downloads.")));
+    // A goal of 0 draws an empty track.
+    const ProgressTrack* track = page->findChild<ProgressTrack*>();
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->fraction(), 0);
+}
+
+TEST_F(LifetimePageTest, NextVersionPanelOnlyForListingSuggestionsAndNothingBeforeSales)
+{
+    DerivedBuilder builder;
+    test::addMoneyApp(builder);
+    builder.finding(QStringLiteral("300"), {QStringLiteral("reviews.problem")});
+    builder.lifetime(QStringLiteral("300"), *builder.build().lifetime.constFind(kMoneyApp));
+    builder.finding(QStringLiteral("400"), {QStringLiteral("listing.ipad")});
+
+    open(builder, QStringLiteral("300"));
+    EXPECT_FALSE(sections().contains(QStringLiteral("nextVersionPanel")));
+    // In the store but not yet in the daily sales: the empty state alone.
+    open(builder, QStringLiteral("400"));
+    EXPECT_EQ(sections(), QStringList{QStringLiteral("lifetimeEmptyState")});
+    EXPECT_TRUE(texts().contains(QStringLiteral("No sales in the data yet")));
+}
+
+TEST_F(LifetimePageTest, VersionPicksTheReleaseBeforeSwitchingToSummary)
+{
+    DerivedBuilder builder;
+    builder.lifetime(kMoneyApp, Lifetime{});
+    builder.event(versioned(QStringLiteral("e-21"), QStringLiteral("2.1")))
+        .event(versioned(QStringLiteral("e-b"), QStringLiteral("<b>2.1</b>")));
+    open(builder, kMoneyApp);
+
+    HoverButton* button = versionButton(QStringLiteral("2.1"));
+    ASSERT_NE(button, nullptr);
+    QTextDocument tip;
+    tip.setHtml(button->toolTip());
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("Open 2.1 in Summary"));
+
+    std::optional<QString> pickedAtSwitch;
+    QObject::connect(&state(), &DashboardState::tabChanged, page.get(),
+                     [&] { pickedAtSwitch = state().picked().value(kMoneyApp); });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pickedAtSwitch, QStringLiteral("e-21"));
+    EXPECT_EQ(state().tab(), AppTab::summary);
+
+    // A version that looks like markup shows its angle brackets, on the button and in the tooltip.
+    HoverButton* markup = versionButton(QStringLiteral("<b>2.1</b>"));
+    ASSERT_NE(markup, nullptr);
+    tip.setHtml(markup->toolTip());
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("Open <b>2.1</b> in Summary"));
+}
+
+TEST_F(LifetimePageTest, NewDataKeepsTheScrollPosition)
+{
+    storeApp(kMoneyApp, QStringLiteral("Harbor Log"), true);
+    showDashboard(false, {1100, 560});
+    DerivedBuilder builder;
+    test::addMoneyApp(builder);
+    publish(builder);
+    state().setPlace(SidebarItem::app(kMoneyApp), AppTab::lifetime);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = view->appPage()->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(200);
+    const auto firstSentence = [this] {
+        auto* label =
+            view->appPage()->scrollArea()->widget()->findChild<QLabel*>(QStringLiteral("lifetimeFirstSentence"));
+        return label ? label->text() : QString();
+    };
+    const QString before = firstSentence();
+    ASSERT_FALSE(before.isEmpty());
+
+    Lifetime more = *builder.build().lifetime.constFind(kMoneyApp);
+    more.downloads += 1;
+    publish(DerivedBuilder(builder).lifetime(kMoneyApp, more));
+    EXPECT_NE(firstSentence(), before);
+    EXPECT_EQ(bar->value(), 200);
+}
+
+} // namespace
+} // namespace qf
