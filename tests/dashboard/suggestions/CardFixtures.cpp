@@ -90,12 +90,13 @@ Brain::Options fourOptions()
     options.number = QStringLiteral("2,480");
     options.caption = QStringLiteral("people used the app last month without paying");
     options.options = {
-        {QStringLiteral("unlock"), QStringLiteral("One-time unlock"),
-         QStringLiteral("Fits when people come back for the same task every week."),
-         QStringLiteral("Lock group splits behind a $4.99 unlock")},
         {QStringLiteral("subscription"), QStringLiteral("Subscription"),
-         QStringLiteral("Fits when you add something new every month."), std::nullopt},
-        {QStringLiteral("tip"), QStringLiteral("Tip jar"), QStringLiteral("Fits a small, loved utility."), std::nullopt},
+         QStringLiteral("Fits when the app keeps getting new content."),
+         QStringLiteral("Offer a yearly plan with a week's trial")},
+        {QStringLiteral("free"), QStringLiteral("Stay free"), QStringLiteral("Fits when reach matters most."),
+         std::nullopt},
+        {QStringLiteral("unlock"), QStringLiteral("One-time unlock"), QStringLiteral("Fits a tool used every week."),
+         std::nullopt},
     };
     return options;
 }
