@@ -49,7 +49,7 @@ DashboardView::DashboardView(SyncController& sync, QWidget* parent)
     m_splitter->addWidget(m_detailColumn);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({240, 760});
+    m_splitter->setSizes({260, 740});
 
     m_sheets = new DashboardSheets(*m_state, this);
 

@@ -116,10 +116,10 @@ void AppRowList::setRows(const QList<SidebarRow*>& rows, bool animate)
     const int duration = animate && isVisible() ? Motion::duration(Animation::slideMs) : 0;
     for (int i = 0; i < m_rows.size(); ++i) {
         SidebarRow* row = m_rows[i];
-        if (row->parentWidget() != this) {
+        if (row->parentWidget() != this)
             row->setParent(this);
-            row->show();
-        }
+        // Rows made after the list was shown start hidden.
+        row->show();
         delete row->findChild<QPropertyAnimation*>(QStringLiteral("slide"), Qt::FindDirectChildrenOnly);
         const QRect target(0, restingY(i), width(), row->sizeHint().height());
         if (duration <= 0 || sameOrder || row->geometry().isEmpty()) {

@@ -243,6 +243,22 @@ TEST_F(SidebarColumnTest, TheOrderIsStoredAndAnUnknownWordReadsAsName)
     EXPECT_EQ(sort->accessibleName(), QStringLiteral("Sort apps, now by needs a look"));
 }
 
+TEST_F(SidebarColumnTest, AppsThatArriveAfterTheColumnShowsAreListed)
+{
+    setApps({});
+    makeColumn();
+    column->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(column.get()));
+    setApps({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    test::spinFor(50);
+    ASSERT_EQ(column->appRows().size(), 2);
+    for (SidebarRow* row : column->appRows()) {
+        EXPECT_TRUE(row->isVisible());
+        EXPECT_GT(row->height(), 0);
+        EXPECT_GE(column->list()->height(), row->geometry().bottom());
+    }
+}
+
 TEST_F(SidebarColumnTest, RowsSlideToTheirNewPlacesWhenTheOrderChanges)
 {
     setApps({QStringLiteral("Alpha"), QStringLiteral("Beta")});

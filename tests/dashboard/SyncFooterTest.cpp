@@ -3,6 +3,7 @@
 #include "dashboard/SyncProgressBar.h"
 #include "support/ControllerHarness.h"
 #include "support/ProcessZone.h"
+#include "ui/theme/Motion.h"
 #include "ui/widgets/HoverButton.h"
 
 #include <QAccessible>
@@ -235,6 +236,29 @@ TEST_F(SyncFooterTest, TheBarShowsWithProgressAndFullSyncNowRunsOneSync)
     spinFor(50);
     EXPECT_EQ(pipeline.runs(), 1);
     footer.setShown(false);
+}
+
+TEST_F(SyncFooterTest, TheDotPulsesWhenTheLastUpdateMovesUnlessMotionIsReduced)
+{
+    SyncController& sync = startController();
+    SyncFooter footer(sync);
+    footer.resize(260, footer.sizeHint().height());
+    footer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&footer));
+    sync.setLastQuick(utc(3, 5, 23, 50));
+    qreal largest = 1.0;
+    spinUntil([&] {
+        largest = std::max(largest, footer.dotScale());
+        return largest > 1.7;
+    }, 2000);
+    EXPECT_GT(largest, 1.7);
+    EXPECT_TRUE(spinUntil([&] { return footer.dotScale() == 1.0; }, 2000));
+
+    Motion::setReduced(true);
+    sync.setLastQuick(utc(3, 5, 23, 55));
+    spinFor(150);
+    EXPECT_EQ(footer.dotScale(), 1.0);
+    Motion::setReduced(false);
 }
 
 TEST_F(SyncFooterTest, ThePointerOpensTheDetailsAndTheyWaitForItBeforeClosing)
