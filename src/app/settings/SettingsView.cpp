@@ -1,14 +1,16 @@
 #include "app/settings/SettingsView.h"
 
+#include "app/settings/AboutSettings.h"
+#include "app/settings/AssistantSettings.h"
+#include "app/settings/ConnectSettings.h"
 #include "app/settings/GeneralSettings.h"
 #include "app/settings/MailApplication.h"
 #include "app/settings/NotificationSettings.h"
-#include "app/settings/SettingsForm.h"
 #include "app/settings/SettingsNotifier.h"
+#include "app/settings/SupportSettings.h"
 #include "dashboard/SidebarRow.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
-#include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
 #include <QCoreApplication>
@@ -61,16 +63,6 @@ Symbol paneSymbol(Pane pane, bool notify)
 bool notifyOn()
 {
     return storedSwitch(QStringLiteral("notify"), false);
-}
-
-// A pane that only names itself, for the panes still to come.
-QWidget* titledPane(Pane pane)
-{
-    auto* form = new SettingsForm;
-    auto* title = new PlainLabel(rawValue(pane), FontRole::sectionTitle);
-    title->setColor(PaletteColor::ink);
-    form->addSection()->addRow(title);
-    return form;
 }
 
 } // namespace
@@ -128,16 +120,18 @@ QWidget* SettingsView::makePane(Pane pane)
     case Pane::notifications:
         made = new NotificationSettings;
         break;
-    case Pane::support:
-        made = titledPane(pane);
-        // Looked up whenever the pane is made: the user may have chosen another mail program.
-        if (const std::optional<QString> mail = mailApplicationName())
-            made->setProperty("mailApplication", *mail);
-        break;
     case Pane::connect:
+        made = new ConnectSettings(m_sync);
+        break;
     case Pane::assistants:
+        made = new AssistantSettings(m_sync, QCoreApplication::applicationFilePath());
+        break;
+    case Pane::support:
+        // Looked up whenever the pane is made: the user may have chosen another mail program.
+        made = new SupportSettings(mailApplicationName());
+        break;
     case Pane::about:
-        made = titledPane(pane);
+        made = new AboutSettings;
         break;
     }
     made->setObjectName(QStringLiteral("pane"));

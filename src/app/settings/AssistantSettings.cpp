@@ -1,0 +1,138 @@
+#include "app/settings/AssistantSettings.h"
+
+#include "app/settings/PaneRows.h"
+#include "app/settings/SettingsForm.h"
+#include "app/settings/SettingsNotifier.h"
+#include "app/settings/SwitchRow.h"
+#include "assistant/Server.h"
+#include "platform/Clock.h"
+#include "platform/Locale.h"
+#include "sync/SyncController.h"
+#include "ui/widgets/HoverButton.h"
+#include "ui/widgets/PlainLabel.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace qf {
+
+using AssistantSetup::Row;
+
+namespace {
+
+const QString kEnabledKey = QStringLiteral("mcpEnabled");
+
+struct RowText
+{
+    Row row;
+    const char* title;
+    const char* hint;
+};
+
+constexpr RowText kRows[] = {
+    {Row::claudeCode, "Claude Code", "Run in a terminal."},
+    {Row::codex, "Codex", "Run in a terminal."},
+    {Row::claudeDesktop, "Claude Desktop",
+     "Settings › Desktop app › Extensions › Edit config: merge into the file, then restart Claude."},
+    {Row::other, "Other apps", "Command, with the argument --mcp."},
+};
+
+QString copiedText(Row row, const QString& executable)
+{
+    switch (row) {
+    case Row::claudeCode:
+        return AssistantSetup::addCommand(QStringLiteral("claude"), executable);
+    case Row::codex:
+        return AssistantSetup::addCommand(QStringLiteral("codex"), executable);
+    case Row::claudeDesktop:
+        return AssistantSetup::desktopConfig(executable);
+    case Row::other:
+        break;
+    }
+    return executable;
+}
+
+} // namespace
+
+AssistantSettings::AssistantSettings(SyncController& sync, const QString& executable, QWidget* parent)
+    : QWidget(parent), m_sync(sync), m_copy(new CopyButtons(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* form = new SettingsForm(this);
+    layout->addWidget(form);
+
+    m_access = new SwitchRow(QStringLiteral("Let AI assistants read Quillfen"));
+    m_access->setObjectName(kEnabledKey);
+    m_access->setChecked(storedSwitch(kEnabledKey, false));
+    form->addSection({}, QStringLiteral("Claude, Codex and other MCP apps can then read your apps, numbers and "
+                                        "suggestions, and read App Store Connect with your key. Read-only: they "
+                                        "can't change anything. Data goes only to the assistant you connect, and "
+                                        "from there to its maker."))
+        ->addRow(m_access);
+
+    m_connect = form->addSection(QStringLiteral("Connect an assistant"),
+                                 QStringLiteral("If you move Quillfen, copy these again. Quillfen starts in the "
+                                                "background when an assistant needs it."));
+    m_connect->setObjectName(QStringLiteral("connect"));
+    for (const RowText& text : kRows) {
+        const QString title = QString::fromUtf8(text.title);
+        auto* row = new PaneTextRow(title);
+        row->addLine(QString::fromUtf8(text.hint), PaletteColor::inkSecondary);
+        PlainLabel* status = row->addLine({}, PaletteColor::teal);
+        status->setObjectName(QStringLiteral("status:") + title);
+        status->hide();
+        m_status.insert(text.row, status);
+        row->addButton(m_copy->make(title, copiedText(text.row, executable)));
+        m_connect->addRow(row);
+    }
+    m_connect->setGraphicsEffect(new QGraphicsOpacityEffect(m_connect));
+    showConnectEnabled(m_access->isChecked());
+    connect(m_access, &QCheckBox::toggled, this, &AssistantSettings::setAccess);
+}
+
+void AssistantSettings::setAccess(bool on)
+{
+    SettingsNotifier::instance().write(kEnabledKey, on);
+    showConnectEnabled(on);
+    // Without its store the application serves no assistant, whatever the switch says.
+    if (!m_sync.storeFailed())
+        MCP::updateServer(m_sync);
+}
+
+void AssistantSettings::showConnectEnabled(bool enabled)
+{
+    m_connect->setEnabled(enabled);
+    static_cast<QGraphicsOpacityEffect*>(m_connect->graphicsEffect())->setOpacity(enabled ? 1.0 : 0.4);
+}
+
+qreal AssistantSettings::connectOpacity() const
+{
+    return static_cast<QGraphicsOpacityEffect*>(m_connect->graphicsEffect())->opacity();
+}
+
+void AssistantSettings::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Clients that connect while the pane is open show the next time it comes on screen.
+    if (!event->spontaneous())
+        showClients();
+}
+
+void AssistantSettings::showClients()
+{
+    m_clients = AssistantSetup::loadClients();
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    const QDateTime now = currentTime();
+    const icu::Locale locale = userLocale();
+    for (auto it = m_status.cbegin(); it != m_status.cend(); ++it) {
+        const std::optional<QString> text = AssistantSetup::statusText(it.key(), m_clients, now, locale, *zone);
+        it.value()->setText(text.value_or(QString()));
+        it.value()->setVisible(text.has_value());
+    }
+}
+
+} // namespace qf
