@@ -4,6 +4,7 @@
 #include "dashboard/lifetime/LifetimeCards.h"
 #include "dashboard/lifetime/MilestonesSection.h"
 #include "dashboard/lifetime/ReleasesList.h"
+#include "dashboard/lifetime/WholeAppChart.h"
 #include "dashboard/nextversion/NextVersionPanel.h"
 #include "platform/Clock.h"
 #include "sync/SyncController.h"
@@ -94,6 +95,8 @@ void LifetimePage::addSections(const LifetimeModel& model)
     const Lifetime& lifetime = *model.lifetime;
     m_column->addWidget(lifetimeCardsGrid(lifetimeCards(lifetime, model.showsMoney, model.money, m_locale)));
     // 4. The whole-app chart.
+    m_column->addWidget(new WholeAppChart(m_state, m_appleID, *model.lifetime, model.events,
+                                          model.formatMoney.value_or(MoneyFormat())));
     // 5. Where downloads and proceeds come from.
     // 6. Prices by country, when the app has prices.
     // 7. Ratings and reviews.
