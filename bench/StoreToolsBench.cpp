@@ -135,6 +135,9 @@ void fillStore(const QString& path)
         }
     }
     exec(db, "COMMIT");
+    // The app's store folds its log back into the file as it goes; a log this large left
+    // unfolded would make every page read look it up first.
+    exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     sqlite3_close(db);
 }
 
