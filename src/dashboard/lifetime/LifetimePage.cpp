@@ -11,6 +11,7 @@
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/PlainLabel.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace qf {
@@ -45,7 +46,12 @@ QWidget* lifetimeHeadlineView(const LifetimeHeadline& headline, QWidget* parent)
     first->setObjectName(QStringLiteral("lifetimeFirstSentence"));
     first->setWordWrap(true);
     first->setMaximumWidth(kHeadlineWidth);
-    column->addWidget(first);
+    // In a row of its own, so that its height is measured at the width it is given.
+    auto* firstRow = new QHBoxLayout;
+    firstRow->setContentsMargins(0, 0, 0, 0);
+    firstRow->addWidget(first, 1);
+    firstRow->addStretch(0);
+    column->addLayout(firstRow);
     auto* effect = new PlainLabel(headline.effect, FontRole::text);
     effect->setObjectName(QStringLiteral("lifetimeEffectSentence"));
     effect->setColor(PaletteColor::inkSecondary);

@@ -14,6 +14,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qf {
@@ -82,6 +84,37 @@ QWidget* averagesCell(const ReleaseAverages& averages)
     }
     return cell;
 }
+
+// The table scrolls sideways where a narrow window cannot hold its columns, and is otherwise
+// exactly as high as its rows.
+class SidewaysScroller : public QScrollArea
+{
+public:
+    explicit SidewaysScroller(QWidget* table)
+    {
+        setObjectName(QStringLiteral("releasesScroller"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        viewport()->setAutoFillBackground(false);
+        setWidget(table);
+        // setWidget fills the table's background; the panel behind it shows through instead.
+        table->setAutoFillBackground(false);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const bool sideways = widget()->minimumSizeHint().width() > width;
+        return widget()->sizeHint().height() + (sideways ? horizontalScrollBar()->sizeHint().height() : 0);
+    }
+    QSize sizeHint() const override { return {widget()->sizeHint().width(), heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return {0, widget()->sizeHint().height()}; }
+};
 
 } // namespace
 
@@ -194,7 +227,11 @@ QWidget* releasesList(DashboardState& state, const QString& appleID, const QList
             ++line;
         }
         grid->setColumnStretch(grid->columnCount(), 1);
-        content->addLayout(grid);
+        grid->setContentsMargins(0, 0, 0, 0);
+        auto* table = new QWidget;
+        table->setObjectName(QStringLiteral("releasesTable"));
+        table->setLayout(grid);
+        content->addWidget(new SidewaysScroller(table));
     }
     stack->addWidget(panel);
     return section;
