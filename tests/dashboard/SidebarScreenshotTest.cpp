@@ -131,6 +131,10 @@ TEST_F(SidebarScreenshotTest, FailedSync)
 
 TEST_F(SidebarScreenshotTest, DetailsAfterASyncWithStepsAndAFailedCheck)
 {
+    // The details name the checked app from the store.
+    context->insert(std::make_shared<TrackedApp>(QStringLiteral("3"), QStringLiteral("com.example.3"),
+                                                 QStringLiteral("Pocket Ledger")));
+    context->save();
     makeSidebar(false);
     controller->setLastSyncedAt(currentTime().addSecs(-5400));
     controller->setLastDuration(125.4);
