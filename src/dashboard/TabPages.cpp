@@ -3,6 +3,8 @@
 #include "dashboard/lifetime/LifetimePage.h"
 #include "dashboard/nextversion/NextVersionTab.h"
 #include "dashboard/release/AcquisitionTab.h"
+#include "dashboard/release/ReleaseStrip.h"
+#include "dashboard/release/UsageTab.h"
 #include "dashboard/suggestions/SuggestionsPage.h"
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/CardFrame.h"
@@ -40,6 +42,8 @@ QWidget* tabPage(AppTab tab, const TabPageInputs& inputs, QWidget* parent)
         return nextVersionTab(inputs.state, inputs.appleID, parent);
     if (tab == AppTab::acquisition && inputs.picked)
         return acquisitionTab(inputs.state, *inputs.picked, userLocale(), parent);
+    if (tab == AppTab::usage && inputs.picked)
+        return usageTab(inputs.state, *inputs.picked, inputs.events, parent);
     if (tab == AppTab::suggestions)
         return new SuggestionsPage(inputs.state, inputs.appleID, inputs.finding, inputs.registerCard, parent);
     return titledPage(rawValue(tab), parent);
@@ -47,9 +51,8 @@ QWidget* tabPage(AppTab tab, const TabPageInputs& inputs, QWidget* parent)
 
 QWidget* releaseStrip(const TabPageInputs& inputs, QWidget* parent)
 {
-    auto* strip = new PlainLabel(inputs.picked ? inputs.picked->version : QString(), FontRole::sectionTitle, parent);
-    strip->setObjectName(QStringLiteral("releaseStrip"));
-    return strip;
+    return releaseStrip(inputs.state, inputs.appleID, inputs.events, inputs.picked ? inputs.picked->id : QString(),
+                        parent);
 }
 
 } // namespace qf

@@ -1,6 +1,7 @@
 #include "dashboard/AppPage.h"
 #include "dashboard/DashboardSheets.h"
 #include "dashboard/SheetPresenters.h"
+#include "dashboard/release/ReleaseStrip.h"
 #include "dashboard/support/DashboardFixture.h"
 #include "ui/widgets/HoverButton.h"
 
@@ -105,11 +106,11 @@ TEST_F(AppPageTest, PickedReleaseFallsBackToTheFirst)
     EXPECT_EQ(page.events().size(), 2);
     EXPECT_EQ(page.pickedEvent()->id, QStringLiteral("e1"));
     state().setPicked({{appID, QStringLiteral("e2")}});
-    EXPECT_EQ(find<QLabel>("releaseStrip")->text(), QStringLiteral("1.1"));
+    EXPECT_EQ(find<ReleaseStrip>("releaseStrip")->pickedID(), QStringLiteral("e2"));
     state().setPicked({{appID, QStringLiteral("gone")}});
     EXPECT_EQ(page.pickedEvent()->id, QStringLiteral("e1"));
     EXPECT_EQ(state().picked().value(appID), QStringLiteral("gone")); // kept
-    EXPECT_EQ(find<QLabel>("releaseStrip")->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(find<ReleaseStrip>("releaseStrip")->pickedID(), QStringLiteral("e1"));
 }
 
 // The Suggestions page of an app with enough cards that the last one can reach the top.
