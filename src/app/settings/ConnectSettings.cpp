@@ -46,22 +46,6 @@ PlainLabel* identifierText(const QString& text)
     return label;
 }
 
-// A row with its label on the leading side and the value filling the rest, at its trailing edge.
-QWidget* valueRow(const QString& label, QWidget* value)
-{
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
-    auto* text = new PlainLabel(label, FontRole::text, row);
-    text->setColor(PaletteColor::ink);
-    line->addWidget(text, 0, Qt::AlignTop);
-    value->setParent(row);
-    line->addWidget(value, 1);
-    value->setAccessibleName(label);
-    return row;
-}
-
 } // namespace
 
 StatusDot::StatusDot(QWidget* parent) : QWidget(parent)
@@ -158,7 +142,7 @@ void ConnectSettings::build()
 
     m_shown = Shown::connected;
     SettingsSection* account = m_form->addSection(header);
-    account->addRow(valueRow(QStringLiteral("Status"), makeStatusBlock()));
+    account->addRow(labeledRow(QStringLiteral("Status"), makeStatusBlock(), true));
     m_keyID = identifierText(m_key->keyID);
     m_keyID->setObjectName(QStringLiteral("keyID"));
     account->addRow(labeledRow(QStringLiteral("Key ID"), m_keyID));

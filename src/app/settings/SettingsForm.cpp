@@ -86,7 +86,7 @@ void SettingsSection::addRow(QWidget* row)
     m_rows->addWidget(row);
 }
 
-QWidget* labeledRow(const QString& label, QWidget* control)
+QWidget* labeledRow(const QString& label, QWidget* control, bool fill)
 {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
@@ -94,10 +94,11 @@ QWidget* labeledRow(const QString& label, QWidget* control)
     line->setSpacing(12);
     auto* text = new PlainLabel(label, FontRole::text, row);
     text->setColor(PaletteColor::ink);
-    line->addWidget(text);
-    line->addStretch(1);
+    line->addWidget(text, 0, fill ? Qt::AlignTop : Qt::Alignment());
+    if (!fill)
+        line->addStretch(1);
     control->setParent(row);
-    line->addWidget(control);
+    line->addWidget(control, fill ? 1 : 0);
     // The label names the control for screen readers.
     control->setAccessibleName(label);
     return row;

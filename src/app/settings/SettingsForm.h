@@ -32,8 +32,9 @@ private:
     PlainLabel* m_footer = nullptr;
 };
 
-// A row of a section with a label on the leading side and its control on the trailing side.
-QWidget* labeledRow(const QString& label, QWidget* control);
+// A row of a section with a label on the leading side and its control on the trailing side. A
+// control that fills takes all the width the label leaves, and the label keeps to the top.
+QWidget* labeledRow(const QString& label, QWidget* control, bool fill = false);
 
 // A Settings pane: its sections from the top, scrolling when they are taller than the window,
 // on the window background.
