@@ -9,10 +9,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qf {
 
@@ -27,8 +30,14 @@ QComboBox* filterBox(const QString& name, const QList<FilterOption<Value>>& opti
     box->setObjectName(name.toLower() + QStringLiteral("Filter"));
     box->setAccessibleName(name);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    for (const FilterOption<Value>& option : options)
+    const QFontMetrics metrics(box->font());
+    int shortfall = 0;
+    for (const FilterOption<Value>& option : options) {
         box->addItem(option.text, option.value ? QVariant::fromValue(*option.value) : QVariant());
+        shortfall = std::max(shortfall, metrics.horizontalAdvance(option.text) - metrics.boundingRect(option.text).width());
+    }
+    // Qt sizes the box by its entries' ink, which for a colour emoji flag falls short of its advance.
+    box->setMinimumWidth(box->sizeHint().width() + shortfall);
     return box;
 }
 

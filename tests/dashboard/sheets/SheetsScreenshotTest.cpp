@@ -139,6 +139,41 @@ TEST_F(SheetsScreenshotTest, PendingReply)
     shoot(sheet, QStringLiteral("reviews-pending-reply"));
 }
 
+TEST_F(SheetsScreenshotTest, ManyReviewsInManyCountries)
+{
+    const QStringList countries{"US", "DE", "GB", "FR", "JP", "VC", "BR", "KR", "CH", "AU"};
+    ReviewSheet::Reviews many;
+    for (int i = 0; i < 2500; ++i) {
+        many.push_back(review(QString::number(i), shiftDay(QStringLiteral("2025-03-01"), -i / 10), 1 + i % 5,
+                              countries[i % countries.size()], QStringLiteral("Review number %1").arg(i),
+                              QStringLiteral("Text of the review."), i % 3 == 0));
+    }
+    ReviewSheet sheet(QStringLiteral("Habit Garden"), many, {{"2024-01-01", "10.12.1"}, {"2024-09-01", "10.13"}},
+                      std::nullopt);
+    sheet.countryBox()->setCurrentIndex(sheet.countryBox()->findData(QStringLiteral("VC")));
+    shoot(sheet, QStringLiteral("reviews-many"));
+}
+
+TEST_F(SheetsScreenshotTest, MarketsWithAProductMenu)
+{
+    Markets markets;
+    Markets::Row us;
+    us.country = QStringLiteral("US");
+    us.downloads = 120'400;
+    us.sales = 1'234;
+    us.price = 9.99;
+    us.currency = QStringLiteral("USD");
+    us.proceeds = 8.49;
+    Markets::Row unknown = us;
+    unknown.country = QStringLiteral("QZ");
+    unknown.currency.reset();
+    markets.products = {{QStringLiteral("Lifetime Unlock & Themes"), {us, unknown}}, {QStringLiteral("Tip"), {us}}};
+    QString picked = markets.products.first().name;
+    MarketsSheet sheet(QStringLiteral("Photo Fix"), markets,
+                       {[&picked] { return picked; }, [&picked](const QString& name) { picked = name; }});
+    shoot(sheet, QStringLiteral("markets-products"));
+}
+
 TEST_F(SheetsScreenshotTest, DemoPhotoFixMarketsWithTheChangeColumn)
 {
     ASSERT_TRUE(demo->d.lifetime.value(photoFix).markets);
