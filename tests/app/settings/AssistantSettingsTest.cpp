@@ -22,6 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace qf {
 namespace {
 
@@ -29,6 +33,35 @@ using namespace test;
 using AssistantSetup::Row;
 
 constexpr Row kRows[] = {Row::claudeCode, Row::codex, Row::claudeDesktop, Row::other};
+
+// Sends one request line to the socket and gives the reply line, the event loop running meanwhile.
+std::optional<QByteArray> ask(const QString& socket, const QByteArray& line)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socket);
+    if (path.size() >= qsizetype(sizeof(address.sun_path)))
+        return std::nullopt;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) != line.size()) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray received;
+    spinUntil([&] {
+        char buffer[4096];
+        const ssize_t read = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (read > 0)
+            received.append(buffer, qsizetype(read));
+        return received.contains('\n') || read == 0;
+    });
+    ::close(fd);
+    if (!received.contains('\n'))
+        return std::nullopt;
+    return received.left(received.indexOf('\n'));
+}
 
 class AssistantSettingsTest : public ControllerFixture
 {
@@ -183,6 +216,13 @@ TEST_F(AssistantSettingsTest, TheSwitchWritesTheSettingAndFollowsWithTheServer)
     EXPECT_DOUBLE_EQ(pane->connectOpacity(), 1.0);
     EXPECT_TRUE(MCP::serverRunning());
     EXPECT_TRUE(QFile::exists(socket));
+    // An assistant's call is answered at once.
+    const std::optional<QByteArray> answer = ask(
+        socket, R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"status","arguments":{}}})" "\n");
+    ASSERT_TRUE(answer.has_value());
+    const QJsonObject reply = QJsonDocument::fromJson(*answer).object();
+    EXPECT_EQ(reply.value(QStringLiteral("id")).toInt(), 7);
+    EXPECT_TRUE(reply.value(QStringLiteral("result")).isObject()) << answer->toStdString();
 
     pane->accessSwitch()->click();
     EXPECT_EQ(Settings().boolean(QStringLiteral("mcpEnabled")), false);
