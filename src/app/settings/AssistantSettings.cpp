@@ -84,6 +84,8 @@ AssistantSettings::AssistantSettings(SyncController& sync, const QString& execut
         row->addLine(QString::fromUtf8(text.hint), PaletteColor::inkSecondary);
         PlainLabel* status = row->addLine({}, PaletteColor::teal);
         status->setObjectName(QStringLiteral("status:") + title);
+        // Client names come from the assistants: a long one is cut, and shown whole on hover.
+        status->setMaxLines(2);
         status->hide();
         m_status.insert(text.row, status);
         row->addButton(m_copy->make(title, copiedText(text.row, executable)));
@@ -131,6 +133,7 @@ void AssistantSettings::showClients()
     for (auto it = m_status.cbegin(); it != m_status.cend(); ++it) {
         const std::optional<QString> text = AssistantSetup::statusText(it.key(), m_clients, now, locale, *zone);
         it.value()->setText(text.value_or(QString()));
+        it.value()->setToolTip(text.value_or(QString()));
         it.value()->setVisible(text.has_value());
     }
 }

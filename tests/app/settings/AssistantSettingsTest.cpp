@@ -282,7 +282,9 @@ TEST_F(AssistantSettingsTest, Screenshots)
     startController();
     settings->setValue(QStringLiteral("mcpEnabled"), true);
     settings->sync();
-    storeClients(QVariantMap{{"claude-code", ago(3 * 3600)}, {"claude-ai", ago(86400)}, {"cursor", ago(600)}});
+    storeClients(QVariantMap{{"claude-code", ago(3 * 3600)},
+                             {"claude-ai", ago(86400)},
+                             {QString(80, QLatin1Char('x')) + QStringLiteral("-assistant"), ago(600)}});
     const auto pane = makePane();
     pane->resize(520, 520);
     pane->copyButtons().button(QStringLiteral("Codex"))->click();
