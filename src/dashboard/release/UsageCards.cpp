@@ -1,17 +1,15 @@
 #include "dashboard/release/UsageCards.h"
 
+#include "dashboard/release/MetricCard.h"
 #include "insight/CompactText.h"
 #include "insight/Formatters.h"
 #include "insight/ReleaseTexts.h"
 #include "ui/widgets/AdaptiveGridLayout.h"
-#include "ui/widgets/CardFrame.h"
 #include "ui/widgets/InfoButton.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -111,51 +109,43 @@ QList<UsageCard> usageCardModels(const std::optional<Brain::Usage>& before, cons
 
 QWidget* usageCardView(const UsageCard& card, QWidget* parent)
 {
-    auto* frame = new CardFrame(PaletteColor::surface, 1.0, 14, parent);
+    auto* frame = new MetricCard(MetricCard::Fill::card, parent);
     frame->setObjectName(QStringLiteral("usageCard"));
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
-
-    auto* header = new QHBoxLayout;
-    header->setSpacing(6);
     const SectionHeader parts = sectionHeader(card.symbol, card.title, card.explanation);
-    parts.addTo(header);
     if (parts.info)
         parts.info->setObjectName(QStringLiteral("usageCardInfo"));
-    else
-        header->addStretch(1);
-    column->addLayout(header);
+    frame->addRow(headerRow(parts));
 
     auto* figure = new PlainLabel(card.value.value_or(kDash), FontRole::figure);
     figure->setObjectName(QStringLiteral("usageCardValue"));
-    column->addWidget(figure);
-    if (card.value) {
-        const ChangeBadgeViews views = changeBadgeViews(card.badge);
-        if (views.badge || views.from) {
-            // A grid row, since only a grid lines its cells up on the text baseline.
-            auto* row = new QGridLayout;
-            row->setHorizontalSpacing(6);
-            int at = 0;
-            if (views.badge) {
-                views.badge->setObjectName(QStringLiteral("usageCardBadge"));
-                row->addWidget(views.badge, 0, at++, Qt::AlignBaseline);
-            }
-            if (views.from) {
-                views.from->setObjectName(QStringLiteral("usageCardFrom"));
-                row->addWidget(views.from, 0, at++, Qt::AlignBaseline);
-            }
-            row->setColumnStretch(at, 1);
-            column->addLayout(row);
-        }
-    } else {
+    frame->addRow(figure);
+    if (!card.value) {
         auto* reason = new PlainLabel(card.reason, FontRole::text);
         reason->setObjectName(QStringLiteral("usageCardReason"));
         reason->setColor(PaletteColor::inkSecondary);
         reason->setWordWrap(true);
-        column->addWidget(reason);
+        frame->addRow(reason);
+        return frame;
     }
-    column->addStretch(1);
+    const ChangeBadgeViews views = changeBadgeViews(card.badge);
+    if (!views.badge && !views.from)
+        return frame;
+    // A grid row, since only a grid lines its cells up on the text baseline.
+    auto* badges = new QWidget;
+    auto* row = new QGridLayout(badges);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setHorizontalSpacing(6);
+    int at = 0;
+    if (views.badge) {
+        views.badge->setObjectName(QStringLiteral("usageCardBadge"));
+        row->addWidget(views.badge, 0, at++, Qt::AlignBaseline);
+    }
+    if (views.from) {
+        views.from->setObjectName(QStringLiteral("usageCardFrom"));
+        row->addWidget(views.from, 0, at++, Qt::AlignBaseline);
+    }
+    row->setColumnStretch(at, 1);
+    frame->addRow(badges);
     return frame;
 }
 

@@ -1,6 +1,7 @@
 #include "dashboard/release/UsageTable.h"
 
 #include "dashboard/DashboardState.h"
+#include "dashboard/lifetime/LifetimeSections.h"
 #include "dashboard/release/ReleaseStrip.h"
 #include "insight/CompactText.h"
 #include "insight/Formatters.h"
@@ -12,7 +13,6 @@
 #include "ui/widgets/PlainText.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace qf {
@@ -28,33 +28,6 @@ PlainLabel* cell(const QString& text, bool secondary)
     if (secondary)
         label->setColor(PaletteColor::inkSecondary);
     return label;
-}
-
-PlainLabel* secondaryDetail(const QString& text)
-{
-    auto* label = new PlainLabel(text, FontRole::detail);
-    label->setColor(PaletteColor::inkSecondary);
-    return label;
-}
-
-QWidget* caption()
-{
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("usageCaption"));
-    auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(6);
-    PlainLabel* title = secondaryDetail(QStringLiteral("USAGE"));
-    QFont font = title->font();
-    font.setWeight(QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    title->setFont(font);
-    box->addWidget(title, 0, Qt::AlignVCenter);
-    PlainLabel* subtitle =
-        secondaryDetail(QStringLiteral("\u00B7 Each release until the next, from users who share analytics with developers"));
-    subtitle->setWordWrap(true);
-    box->addWidget(subtitle, 1, Qt::AlignVCenter);
-    return row;
 }
 
 } // namespace
@@ -153,12 +126,15 @@ QWidget* usageTable(DashboardState& state, const QString& appleID, const QList<R
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(caption());
+    column->addWidget(
+        sectionCaption(QStringLiteral("USAGE"),
+                       QStringLiteral("Each release until the next, from users who share analytics with developers")));
 
-    auto* panel = new CardFrame(PaletteColor::surface, 0.5, 14);
+    CardFrame* panel = sectionPanel();
     panel->setObjectName(QStringLiteral("usagePanel"));
     auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(16, 16, 16, 16);
+    const int padding = panel->padding();
+    grid->setContentsMargins(padding, padding, padding, padding);
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(8);
     const QStringList headers = {QStringLiteral("Release"),      QStringLiteral("Sessions"),

@@ -1,3 +1,4 @@
+#include "ReleaseFixtures.h"
 #include "dashboard/release/ReleaseStrip.h"
 #include "dashboard/release/UsageTab.h"
 #include "dashboard/support/DashboardFixture.h"
@@ -40,12 +41,7 @@ public:
 
 ReleaseEvent release(const QString& id, const QString& version, const QString& liveDay, Verdict verdict)
 {
-    ReleaseEvent event;
-    event.id = id;
-    event.appleID = appID;
-    event.version = version;
-    event.liveDay = liveDay;
-    event.verdict = verdict;
+    ReleaseEvent event = test::appRelease(id, version, liveDay, verdict);
     event.windowDays = 28;
     event.afterDays = 28;
     return event;

@@ -1,4 +1,5 @@
 #include "dashboard/release/ReleaseStripModel.h"
+#include "ReleaseFixtures.h"
 
 #include "store/DayKey.h"
 
@@ -7,21 +8,11 @@
 namespace qf {
 namespace {
 
+using test::appRelease;
+
 const icu::Locale kUS("en_US");
 // Noon Pacific on 2025-06-15, so yesterday is 2025-06-14.
 const QDateTime kNow(QDate(2025, 6, 15), QTime(19, 0), Qt::UTC);
-
-ReleaseEvent release(const QString& id, const QString& version, const QString& liveDay,
-                     Verdict verdict = Verdict::improved)
-{
-    ReleaseEvent event;
-    event.id = id;
-    event.appleID = QStringLiteral("101");
-    event.version = version;
-    event.liveDay = liveDay;
-    event.verdict = verdict;
-    return event;
-}
 
 QDateTime day(const QString& key)
 {
@@ -39,9 +30,9 @@ QStringList markIDs(const ReleaseStripModel& model)
 TEST(ReleaseStripModelTest, EmptyTableGivesYesterdayAloneAndOnlyReleasesFromYesterdayOn)
 {
     const ReleaseStripModel model({},
-                                  {release(QStringLiteral("today"), QStringLiteral("3.0"), QStringLiteral("2025-06-15")),
-                                   release(QStringLiteral("yday"), QStringLiteral("2.9"), QStringLiteral("2025-06-14")),
-                                   release(QStringLiteral("old"), QStringLiteral("2.8"), QStringLiteral("2025-06-13"))},
+                                  {appRelease(QStringLiteral("today"), QStringLiteral("3.0"), QStringLiteral("2025-06-15")),
+                                   appRelease(QStringLiteral("yday"), QStringLiteral("2.9"), QStringLiteral("2025-06-14")),
+                                   appRelease(QStringLiteral("old"), QStringLiteral("2.8"), QStringLiteral("2025-06-13"))},
                                   kNow);
     EXPECT_EQ(model.yesterday(), QStringLiteral("2025-06-14"));
     ASSERT_EQ(model.series().size(), 1);
@@ -57,8 +48,8 @@ TEST(ReleaseStripModelTest, SeriesStartsAtTheFirstKeyWithinAYear)
 {
     DayTable table{{QStringLiteral("2025-03-06"), 4}, {QStringLiteral("2025-04-01"), 9}};
     const ReleaseStripModel model(table,
-                                  {release(QStringLiteral("in"), QStringLiteral("2.0"), QStringLiteral("2025-03-06")),
-                                   release(QStringLiteral("out"), QStringLiteral("1.9"), QStringLiteral("2025-03-05"))},
+                                  {appRelease(QStringLiteral("in"), QStringLiteral("2.0"), QStringLiteral("2025-03-06")),
+                                   appRelease(QStringLiteral("out"), QStringLiteral("1.9"), QStringLiteral("2025-03-05"))},
                                   kNow);
     EXPECT_EQ(model.firstDay(), QStringLiteral("2025-03-06"));
     ASSERT_EQ(model.series().size(), 101);
@@ -76,8 +67,8 @@ TEST(ReleaseStripModelTest, TwoYearsOfKeysKeepExactly365Days)
     for (qint64 i = 0; i < 730; ++i)
         table.insert(shiftDay(u"2023-06-15", i), 1);
     const ReleaseStripModel model(table,
-                                  {release(QStringLiteral("first"), QStringLiteral("1.1"), QStringLiteral("2024-06-15")),
-                                   release(QStringLiteral("before"), QStringLiteral("1.0"), QStringLiteral("2024-06-14"))},
+                                  {appRelease(QStringLiteral("first"), QStringLiteral("1.1"), QStringLiteral("2024-06-15")),
+                                   appRelease(QStringLiteral("before"), QStringLiteral("1.0"), QStringLiteral("2024-06-14"))},
                                   kNow);
     ASSERT_EQ(model.series().size(), 365);
     EXPECT_EQ(model.series().first().day, day(QStringLiteral("2024-06-15")));
@@ -95,7 +86,7 @@ TEST(ReleaseStripModelTest, OnlyTodaysKeyGivesThatSingleDay)
 TEST(ReleaseStripModelTest, ReleaseOnADayWithoutCountSitsAtZero)
 {
     const ReleaseStripModel model(DayTable{{QStringLiteral("2025-06-01"), 5}},
-                                  {release(QStringLiteral("r"), QStringLiteral("2.0"), QStringLiteral("2025-06-03"))},
+                                  {appRelease(QStringLiteral("r"), QStringLiteral("2.0"), QStringLiteral("2025-06-03"))},
                                   kNow);
     ASSERT_EQ(model.marks().size(), 1);
     EXPECT_EQ(model.marks().first().count, 0);
@@ -107,8 +98,8 @@ class StripPointerTest : public ::testing::Test
 {
 protected:
     const ReleaseStripModel model{DayTable{{QStringLiteral("2025-06-01"), 5}},
-                                  {release(QStringLiteral("new"), QStringLiteral("2.1"), QStringLiteral("2025-06-10")),
-                                   release(QStringLiteral("old"), QStringLiteral("2.0"), QStringLiteral("2025-06-10"))},
+                                  {appRelease(QStringLiteral("new"), QStringLiteral("2.1"), QStringLiteral("2025-06-10")),
+                                   appRelease(QStringLiteral("old"), QStringLiteral("2.0"), QStringLiteral("2025-06-10"))},
                                   kNow};
 };
 
@@ -154,7 +145,7 @@ TEST(ReleaseStripTextsTest, TitlesLabelsAndNames)
 {
     EXPECT_EQ(ReleaseStripModel::dayTitle(1, kUS), QStringLiteral("1 downloads"));
     EXPECT_EQ(ReleaseStripModel::dayTitle(12345, kUS), QStringLiteral("12,345 downloads"));
-    const ReleaseEvent event = release(QStringLiteral("r"), QStringLiteral("2.1"), QStringLiteral("2025-03-31"));
+    const ReleaseEvent event = appRelease(QStringLiteral("r"), QStringLiteral("2.1"), QStringLiteral("2025-03-31"));
     EXPECT_EQ(ReleaseStripModel::markLabel(event, kUS), QStringLiteral("2.1 \u00B7 Mar 31"));
     EXPECT_EQ(ReleaseStripModel::markAccessibleName(event, kUS), QStringLiteral("2.1, live Mar 31, Increase observed"));
 }

@@ -1,3 +1,4 @@
+#include "ReleaseFixtures.h"
 #include "dashboard/release/ReleaseStrip.h"
 #include "dashboard/support/DashboardFixture.h"
 
@@ -17,22 +18,12 @@
 namespace qf {
 namespace {
 
+using test::appRelease;
 using test::DashboardFixture;
 
 const QString appID = QStringLiteral("101");
 const QString otherApp = QStringLiteral("202");
 const QDateTime kNow(QDate(2025, 6, 15), QTime(19, 0), Qt::UTC);
-
-ReleaseEvent release(const QString& id, const QString& version, const QString& liveDay, Verdict verdict)
-{
-    ReleaseEvent event;
-    event.id = id;
-    event.appleID = appID;
-    event.version = version;
-    event.liveDay = liveDay;
-    event.verdict = verdict;
-    return event;
-}
 
 class ReleaseStripTest : public DashboardFixture
 {
@@ -95,10 +86,10 @@ protected:
     }
 
     const QList<ReleaseEvent> events{
-        release(QStringLiteral("r22"), QStringLiteral("2.2"), QStringLiteral("2025-05-20"), Verdict::tooEarly),
-        release(QStringLiteral("r21b"), QStringLiteral("2.1.1"), QStringLiteral("2025-03-31"), Verdict::worse),
-        release(QStringLiteral("r21"), QStringLiteral("2.1"), QStringLiteral("2025-03-31"), Verdict::improved),
-        release(QStringLiteral("r10"), QStringLiteral("1.0"), QStringLiteral("2024-01-10"), Verdict::noClearChange),
+        appRelease(QStringLiteral("r22"), QStringLiteral("2.2"), QStringLiteral("2025-05-20"), Verdict::tooEarly),
+        appRelease(QStringLiteral("r21b"), QStringLiteral("2.1.1"), QStringLiteral("2025-03-31"), Verdict::worse),
+        appRelease(QStringLiteral("r21"), QStringLiteral("2.1"), QStringLiteral("2025-03-31"), Verdict::improved),
+        appRelease(QStringLiteral("r10"), QStringLiteral("1.0"), QStringLiteral("2024-01-10"), Verdict::noClearChange),
     };
     std::unique_ptr<ReleaseStrip> strip;
 };

@@ -1,3 +1,4 @@
+#include "ReleaseFixtures.h"
 #include "dashboard/release/UsageTable.h"
 
 #include <gtest/gtest.h>
@@ -5,28 +6,20 @@
 namespace qf {
 namespace {
 
+using test::appRelease;
+
 const icu::Locale kUS("en_US");
 const QString kDash = QStringLiteral("\u2013");
 const QStringList kDashes{kDash, kDash, kDash, kDash, kDash, kDash};
-
-ReleaseEvent release(const QString& id, const QString& version, const QString& liveDay)
-{
-    ReleaseEvent event;
-    event.id = id;
-    event.appleID = QStringLiteral("101");
-    event.version = version;
-    event.liveDay = liveDay;
-    return event;
-}
 
 Brain::Usage usage(qint64 sessions, qint64 seconds, qint64 installs, qint64 deletions, qint64 crashes)
 {
     return Brain::Usage{sessions, seconds, installs, deletions, crashes, 3};
 }
 
-const QList<ReleaseEvent> kEvents{release(QStringLiteral("r22"), QStringLiteral("2.2"), QStringLiteral("2025-04-14")),
-                                  release(QStringLiteral("r21"), QStringLiteral("2.1"), QStringLiteral("2025-03-31")),
-                                  release(QStringLiteral("r20"), QStringLiteral("2.0"), QStringLiteral("2025-03-01"))};
+const QList<ReleaseEvent> kEvents{appRelease(QStringLiteral("r22"), QStringLiteral("2.2"), QStringLiteral("2025-04-14")),
+                                  appRelease(QStringLiteral("r21"), QStringLiteral("2.1"), QStringLiteral("2025-03-31")),
+                                  appRelease(QStringLiteral("r20"), QStringLiteral("2.0"), QStringLiteral("2025-03-01"))};
 
 TEST(UsageTableTest, NoSectionWithoutAnyUsage)
 {
