@@ -87,15 +87,16 @@ TEST_F(LifetimePageTest, SectionsFollowTheDataInTheirOrder)
 
     open(builder, kMoneyApp);
     EXPECT_EQ(sections(), (QStringList{QStringLiteral("lifetimeHeadline"), QStringLiteral("nextVersionPanel"),
-                                       QStringLiteral("lifetimeCards"), QStringLiteral("milestonesSection"),
-                                       QStringLiteral("releasesList")}));
+                                       QStringLiteral("lifetimeCards"), QStringLiteral("wholeAppChart"),
+                                       QStringLiteral("milestonesSection"), QStringLiteral("releasesList")}));
     EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("lifetimeCard")).size(), 4);
     EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("releaseProceeds")).size(), 4);
 
     // The free app's only suggestion-free page: one card, no money goal, no proceeds column.
     open(builder, kFreeApp);
     EXPECT_EQ(sections(), (QStringList{QStringLiteral("lifetimeHeadline"), QStringLiteral("lifetimeCards"),
-                                       QStringLiteral("milestonesSection"), QStringLiteral("releasesList")}));
+                                       QStringLiteral("wholeAppChart"), QStringLiteral("milestonesSection"),
+                                       QStringLiteral("releasesList")}));
     EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("lifetimeCard")).size(), 1);
     EXPECT_TRUE(page->findChildren<QWidget*>(QStringLiteral("releaseProceeds")).isEmpty());
     EXPECT_TRUE(texts().contains(QStringLiteral("10 ratings")));
@@ -150,6 +151,31 @@ TEST_F(LifetimePageTest, VersionPicksTheReleaseBeforeSwitchingToSummary)
     ASSERT_NE(markup, nullptr);
     tip.setHtml(markup->toolTip());
     EXPECT_EQ(tip.toPlainText(), QStringLiteral("Open <b>2.1</b> in Summary"));
+}
+
+TEST_F(LifetimePageTest, ReleasesListFollowsTheStoredReviews)
+{
+    DerivedBuilder builder;
+    builder.lifetime(kMoneyApp, Lifetime{});
+    open(builder, kMoneyApp);
+    EXPECT_TRUE(texts().contains(QStringLiteral("RELEASES")));
+    EXPECT_TRUE(texts().contains(QStringLiteral("No releases in the sales data yet.")));
+
+    builder.event(versioned(QStringLiteral("e-21"), QStringLiteral("2.1")));
+    open(builder, kMoneyApp);
+    const auto reviewsCell = [this] {
+        const QLabel* cell = page->findChild<QLabel*>(QStringLiteral("releaseReviews"));
+        return cell ? cell->text() : QString();
+    };
+    EXPECT_EQ(reviewsCell(), QStringLiteral("\u2013"));
+    // New stored reviews rebuild the page in place.
+    Rows<CustomerReview> reviews;
+    for (const int stars : {4, 4, 5})
+        reviews.push_back(std::make_shared<CustomerReview>(QStringLiteral("r%1").arg(reviews.size()), kMoneyApp,
+                                                           QStringLiteral("2025-05-02"), stars, QStringLiteral("USA"),
+                                                           QStringLiteral("Title"), QStringLiteral("Body")));
+    state().setReviews(reviews);
+    EXPECT_EQ(reviewsCell(), QStringLiteral("3 reviews, average 4.3\u2605"));
 }
 
 TEST_F(LifetimePageTest, NewDataKeepsTheScrollPosition)
