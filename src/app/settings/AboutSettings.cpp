@@ -79,7 +79,8 @@ AcknowledgementsSheet::AcknowledgementsSheet(const QString& qtLicense, QWidget* 
     auto* texts = new QWidget(scroll);
     texts->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(texts);
-    stack->setContentsMargins(0, 0, 0, 0);
+    // Room between the text and the scroll bar.
+    stack->setContentsMargins(0, 0, 8, 0);
     stack->setSpacing(kSheetSpacing);
     stack->addWidget(licenseLabel(iconThemeLicenseText(), texts));
     stack->addWidget(lineLabel(QString::fromUtf16(kQtLine), texts));
