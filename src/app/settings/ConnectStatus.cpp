@@ -1,23 +1,16 @@
 #include "app/settings/ConnectStatus.h"
 
+#include "dashboard/SyncProgressBar.h"
 #include "insight/CompactText.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "sync/SyncController.h"
 
-#include <cmath>
 #include <memory>
 
 namespace qf {
 
 namespace {
-
-// The fraction as a whole percentage, truncated; 0 for what is no number.
-long long truncatedPercent(std::optional<double> fraction)
-{
-    const double percent = fraction.value_or(0) * 100;
-    return std::isfinite(percent) ? static_cast<long long>(std::trunc(percent)) : 0;
-}
 
 QString appCount(const char* prefix, int count)
 {
@@ -35,7 +28,7 @@ ConnectStatus connectStatus(const SyncController& sync, const icu::Locale& local
     status.failure = sync.syncing() ? std::nullopt : sync.failure();
     if (sync.syncing() && sync.showProgress()) {
         const QString phase = sync.syncProgress() ? sync.syncProgress()->text : QString();
-        status.text = QString::number(truncatedPercent(sync.overallProgress())) + QStringLiteral("% · ") + phase;
+        status.text = QString::number(wholePercentage(sync.overallProgress())) + QStringLiteral("% · ") + phase;
         status.dot = PaletteColor::inkSecondary;
     } else if (sync.syncing()) {
         status.text = QStringLiteral("Syncing…");
