@@ -47,9 +47,16 @@ public:
     HeadLine(PlainLabel* stars, PlainLabel* title, PlainLabel* meta, QWidget* parent)
         : QWidget(parent), m_labels{stars, title, meta}
     {
-        for (PlainLabel* label : m_labels) {
+        for (size_t i = 0; i < m_labels.size(); ++i) {
+            PlainLabel* label = m_labels[i];
             label->setParent(this);
             label->setWordWrap(true);
+            // Measured once: shaping a flag means decoding its colour glyph every time.
+            int widest = 0;
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+            m_natural[i] = widest + 1; // a pixel more, so rounding never wraps it
+            m_ascent = std::max(m_ascent, label->fontMetrics().ascent());
         }
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -66,12 +73,10 @@ public:
     }
     QSize sizeHint() const override
     {
-        int width = 2 * kHeadSpacing;
-        for (const PlainLabel* label : m_labels)
-            width += naturalWidth(label);
+        const int width = m_natural[0] + m_natural[1] + m_natural[2] + 2 * kHeadSpacing;
         return {width, heightForWidth(width)};
     }
-    QSize minimumSizeHint() const override { return {naturalWidth(m_labels[0]) + 2 * kHeadSpacing + 80, 0}; }
+    QSize minimumSizeHint() const override { return {m_natural[0] + 2 * kHeadSpacing + 80, 0}; }
 
 protected:
     void resizeEvent(QResizeEvent*) override
@@ -82,22 +87,14 @@ protected:
     }
 
 private:
-    static int naturalWidth(const PlainLabel* label)
-    {
-        // Widest line as written, plus a pixel so rounding never wraps it.
-        int widest = 0;
-        for (const QString& line : label->text().split(QLatin1Char('\n')))
-            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
-        return widest + 1;
-    }
-
-    // The one routine both the height and the placing use.
+    // The one routine both the height and the placing use; layouts ask it often for one width.
     std::array<QRect, 3> places(int width) const
     {
-        const int stars = naturalWidth(m_labels[0]);
-        const int room = std::max(0, width - stars - 2 * kHeadSpacing);
-        int title = naturalWidth(m_labels[1]);
-        int meta = naturalWidth(m_labels[2]);
+        if (width == m_placedWidth)
+            return m_placed;
+        const int room = std::max(0, width - m_natural[0] - 2 * kHeadSpacing);
+        int title = m_natural[1];
+        int meta = m_natural[2];
         if (title + meta > room) {
             if (title <= room / 2)
                 meta = room - title;
@@ -108,21 +105,25 @@ private:
                 meta = room - title;
             }
         }
-        int ascent = 0;
-        for (const PlainLabel* label : m_labels)
-            ascent = std::max(ascent, label->fontMetrics().ascent());
-        const int widths[] = {stars, title, meta};
-        std::array<QRect, 3> placed;
+        const int widths[] = {m_natural[0], title, meta};
         int x = 0;
-        for (size_t i = 0; i < placed.size(); ++i) {
-            const int top = ascent - m_labels[i]->fontMetrics().ascent();
-            placed[i] = QRect(x, top, widths[i], m_labels[i]->heightForWidth(widths[i]));
+        for (size_t i = 0; i < m_placed.size(); ++i) {
+            const PlainLabel* label = m_labels[i];
+            const int top = m_ascent - label->fontMetrics().ascent();
+            const bool oneLine = widths[i] >= m_natural[i] && !label->text().contains(QLatin1Char('\n'));
+            const int height = oneLine ? label->fontMetrics().height() : label->heightForWidth(widths[i]);
+            m_placed[i] = QRect(x, top, widths[i], height);
             x += widths[i] + kHeadSpacing;
         }
-        return placed;
+        m_placedWidth = width;
+        return m_placed;
     }
 
     std::array<PlainLabel*, 3> m_labels;
+    std::array<int, 3> m_natural{};
+    int m_ascent = 0;
+    mutable int m_placedWidth = -1;
+    mutable std::array<QRect, 3> m_placed;
 };
 
 PlainLabel* wrapped(const QString& text, QWidget* parent)

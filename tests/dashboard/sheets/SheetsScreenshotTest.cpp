@@ -14,11 +14,14 @@
 #include "store/ModelContext.h"
 #include "support/ControllerHarness.h"
 #include "support/Screenshot.h"
+#include "ui/theme/Palette.h"
+#include "ui/widgets/PlainLabel.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -137,6 +140,34 @@ TEST_F(SheetsScreenshotTest, PendingReply)
     sheet.show();
     ASSERT_EQ(sheet.list()->madeCount(), 2);
     shoot(sheet, QStringLiteral("reviews-pending-reply"));
+}
+
+TEST_F(SheetsScreenshotTest, ReviewRowAtANarrowAndAWideWidth)
+{
+    auto long_ = review("l", "2025-03-04", 4, "GB", "The reminders arrive an hour late since the clocks changed",
+                        "Otherwise a calm little app.", true);
+    long_->reply = QStringLiteral("Fixed in the next version, thanks for telling us.");
+    for (const int width : {320, 640}) {
+        QWidget host;
+        host.setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(&host);
+        column->setContentsMargins(16, 12, 16, 12);
+        auto* row = new ReviewRow(*long_, QStringLiteral("3.2"), true);
+        column->addWidget(row);
+        host.show();
+        test::fitToWidth(host, width);
+        // Title and meta share the line without overlapping, each within the row.
+        const QRect title = row->titleLabel()->geometry();
+        const QRect meta = row->metaLabel()->geometry();
+        EXPECT_FALSE(title.intersects(meta)) << width;
+        EXPECT_LE(meta.right(), row->width()) << width;
+        test::inLightAndDark([&](const QString& look) {
+            QPalette palette = host.palette();
+            palette.setColor(QPalette::Window, Palette::background());
+            host.setPalette(palette);
+            test::saveScreenshot(host, QStringLiteral("row-%1-%2").arg(width).arg(look));
+        });
+    }
 }
 
 TEST_F(SheetsScreenshotTest, ManyReviewsInManyCountries)
