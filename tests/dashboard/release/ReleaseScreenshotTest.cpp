@@ -1,9 +1,8 @@
 #include "ReleaseFixtures.h"
 #include "dashboard/release/ReleaseStrip.h"
 #include "dashboard/release/UsageTab.h"
-#include "dashboard/support/DashboardFixture.h"
+#include "dashboard/support/PageFixture.h"
 
-#include "platform/Clock.h"
 #include "store/DayKey.h"
 
 #include <QVBoxLayout>
@@ -17,7 +16,6 @@ namespace qf {
 namespace {
 
 const QString appID = QStringLiteral("101");
-const QDateTime kNow(QDate(2025, 6, 15), QTime(19, 0), Qt::UTC);
 // The detail area of the smallest main window, and of a large one.
 const int kWidths[] = {640, 1400};
 
@@ -47,13 +45,12 @@ ReleaseEvent release(const QString& id, const QString& version, const QString& l
     return event;
 }
 
-class ReleaseScreenshotTest : public test::DashboardFixture
+class ReleaseScreenshotTest : public test::PageFixture
 {
 protected:
     void SetUp() override
     {
-        DashboardFixture::SetUp();
-        setClockForTesting([] { return kNow; });
+        PageFixture::SetUp();
         makeDashboard();
         Derived d;
         d.events = {release(QStringLiteral("r30"), QStringLiteral("3.0"), QStringLiteral("2025-06-02"), Verdict::tooEarly),
@@ -79,12 +76,6 @@ protected:
         d.firstWeek.insert(QStringLiteral("r22"), week);
         publish(d);
         state().setPicked({{appID, QStringLiteral("r22")}});
-    }
-
-    void TearDown() override
-    {
-        setClockForTesting({});
-        DashboardFixture::TearDown();
     }
 
     void shoot(const QString& name, const std::function<void()>& hover)

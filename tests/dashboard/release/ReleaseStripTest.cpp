@@ -1,8 +1,7 @@
 #include "ReleaseFixtures.h"
 #include "dashboard/release/ReleaseStrip.h"
-#include "dashboard/support/DashboardFixture.h"
+#include "dashboard/support/PageFixture.h"
 
-#include "platform/Clock.h"
 #include "store/DayKey.h"
 #include "ui/widgets/PlainLabel.h"
 
@@ -19,19 +18,17 @@ namespace qf {
 namespace {
 
 using test::appRelease;
-using test::DashboardFixture;
+using test::PageFixture;
 
 const QString appID = QStringLiteral("101");
 const QString otherApp = QStringLiteral("202");
-const QDateTime kNow(QDate(2025, 6, 15), QTime(19, 0), Qt::UTC);
 
-class ReleaseStripTest : public DashboardFixture
+class ReleaseStripTest : public PageFixture
 {
 protected:
     void SetUp() override
     {
-        DashboardFixture::SetUp();
-        setClockForTesting([] { return kNow; });
+        PageFixture::SetUp();
         makeDashboard();
         Derived d;
         DayTable& table = d.downloads[appID];
@@ -45,8 +42,7 @@ protected:
     void TearDown() override
     {
         strip.reset();
-        setClockForTesting({});
-        DashboardFixture::TearDown();
+        PageFixture::TearDown();
     }
 
     ReleaseStrip& show(const QString& pickedID)

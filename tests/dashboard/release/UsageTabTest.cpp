@@ -1,8 +1,7 @@
 #include "dashboard/AppPage.h"
 #include "dashboard/release/ReleaseStrip.h"
-#include "dashboard/support/DashboardFixture.h"
+#include "dashboard/support/PageFixture.h"
 
-#include "platform/Clock.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
 
@@ -15,20 +14,18 @@
 namespace qf {
 namespace {
 
-using test::DashboardFixture;
+using test::PageFixture;
 using test::DerivedBuilder;
 
 const QString appID = QStringLiteral("101");
-const QDateTime kNow(QDate(2025, 6, 15), QTime(19, 0), Qt::UTC);
 
 // The Usage tab as the dashboard shows it, under the strip, for an app with three releases.
-class UsageTabTest : public DashboardFixture
+class UsageTabTest : public PageFixture
 {
 protected:
     void SetUp() override
     {
-        DashboardFixture::SetUp();
-        setClockForTesting([] { return kNow; });
+        PageFixture::SetUp();
         storeApp(appID, QStringLiteral("Weather Log"));
         showDashboard();
         Derived d = DerivedBuilder()
@@ -46,12 +43,6 @@ protected:
         state().setPicked({{appID, QStringLiteral("r22")}});
         state().setPlace(SidebarItem::app(appID), AppTab::usage);
         QCoreApplication::processEvents();
-    }
-
-    void TearDown() override
-    {
-        setClockForTesting({});
-        DashboardFixture::TearDown();
     }
 
     QWidget* content() const { return view->appPage()->scrollArea()->widget(); }
