@@ -2,7 +2,14 @@
 #include "dashboard/support/DashboardFixture.h"
 
 #include "dashboard/lifetime/WholeAppChart.h"
+#include "demo/DemoData.h"
+#include "demo/DemoTables.h"
+#include "derived/ComputeDerived.h"
+#include "insight/Formatters.h"
 #include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "store/ModelContainer.h"
+#include "store/ModelContext.h"
 #include "ui/theme/Palette.h"
 
 #include <QVBoxLayout>
@@ -55,10 +62,16 @@ protected:
         Derived d;
         d.journey.insert(kApp, app.journey);
         publish(d);
+        shootPublished(kApp, app, money, name, hover);
+    }
+
+    void shootPublished(const QString& appleID, const test::HistoryApp& app, const MoneyFormat& money,
+                        const QString& name, const std::function<std::optional<QDateTime>(const WholeAppChart&)>& hover)
+    {
         test::inLightAndDark([&](const QString& look) {
             for (const int width : kWidths) {
                 state().setHoveredBar(std::nullopt);
-                auto* card = new WholeAppChart(state(), kApp, app.lifetime, app.events, money);
+                auto* card = new WholeAppChart(state(), appleID, app.lifetime, app.events, money);
                 Host host(card);
                 QPalette palette = host.palette();
                 palette.setColor(QPalette::Window, Palette::background());
@@ -108,6 +121,43 @@ TEST_F(WholeAppChartScreenshotTest, FreeYoungAppInWeeks)
     const test::HistoryApp app =
         test::historyApp(kApp, QStringLiteral("2025-02-03"), QStringLiteral("2025-06-15"), false, 25, 8);
     shoot(app, {}, QStringLiteral("free-weeks"));
+}
+
+TEST_F(WholeAppChartScreenshotTest, DemoAppWithItsOwnData)
+{
+    const std::shared_ptr<ModelContainer> demo = ModelContainer::inMemory();
+    const std::unique_ptr<ModelContext> demoContext = demo->makeContext();
+    generateDemoData(*demoContext);
+    Settings demoSettings;
+    Derived d;
+    d.demo = true;
+    computeDerived(d, *demoContext, demoSettings, DerivedRunOptions{demoListingCaches, {}});
+    ASSERT_FALSE(d.lifetime.isEmpty());
+    // The demo app with the most releases.
+    QString appleID;
+    qsizetype most = -1;
+    for (auto it = d.lifetime.cbegin(); it != d.lifetime.cend(); ++it) {
+        const auto count = std::count_if(d.events.cbegin(), d.events.cend(),
+                                         [&](const ReleaseEvent& e) { return e.appleID == it.key(); });
+        if (count > most || (count == most && it.key() < appleID)) {
+            most = count;
+            appleID = it.key();
+        }
+    }
+    test::HistoryApp app;
+    app.lifetime = d.lifetime.value(appleID);
+    for (const ReleaseEvent& event : d.events) {
+        if (event.appleID == appleID)
+            app.events.append(event);
+    }
+    publish(d);
+    const QString base = d.base;
+    shootPublished(appleID, app, [base](double amount) { return moneyText(amount, base); }, QStringLiteral("demo"),
+                   [](const WholeAppChart& card) {
+                       const QList<Bucket>& buckets = card.model().buckets();
+                       return buckets.size() > 2 ? std::optional<QDateTime>(buckets[buckets.size() - 3].start)
+                                                 : std::nullopt;
+                   });
 }
 
 } // namespace
