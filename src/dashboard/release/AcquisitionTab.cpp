@@ -7,6 +7,7 @@
 #include "dashboard/release/ReferrersCard.h"
 #include "dashboard/release/SliceHover.h"
 #include "dashboard/suggestions/EvidenceBars.h"
+#include "setup/WrappingLabel.h"
 #include "sync/SyncController.h"
 #include "ui/widgets/HoverKey.h"
 #include "ui/theme/Fonts.h"
@@ -62,6 +63,15 @@ PlainLabel* label(const QString& text, FontRole role, const char* name, std::opt
     return label;
 }
 
+// Text that asks for its one-line width and wraps only when given less.
+WrappingLabel* wrapping(const QString& text, FontRole role, const char* name, ColorRef colour)
+{
+    auto* label = new WrappingLabel(text, role);
+    label->setObjectName(QLatin1String(name));
+    label->setColor(colour);
+    return label;
+}
+
 QWidget* hRow(QWidget* parent, int spacing, QHBoxLayout** box)
 {
     auto* row = new QWidget(parent);
@@ -94,9 +104,7 @@ QWidget* searchCard(const SearchCardTexts& search)
     figure->setFont(Fonts::tabular(FontRole::figure));
     card->addRow(figure);
     if (search.reason) {
-        PlainLabel* reason = label(*search.reason, FontRole::text, "reason", PaletteColor::inkSecondary);
-        reason->setWordWrap(true);
-        card->addRow(reason);
+        card->addRow(wrapping(*search.reason, FontRole::text, "reason", PaletteColor::inkSecondary));
         return card;
     }
     const ChangeBadgeViews views = changeBadgeViews(search.badge);
@@ -126,16 +134,13 @@ QWidget* summaryRow(const QString& sentence)
     QWidget* row = hRow(nullptr, 6, &box);
     row->setObjectName(QStringLiteral("summarySentence"));
     auto* icon = accentIcon(Symbol::chainLink, kIconSize);
-    auto* text = label(sentence, FontRole::text, "summaryText", PaletteColor::inkSecondary);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    WrappingLabel* text = wrapping(sentence, FontRole::text, "summaryText", PaletteColor::inkSecondary);
     // The limit sits on the text, so that the row's layout asks for its height at the width it gets.
     text->setMaximumWidth(kSummaryWidth - kIconSize - 6);
     // The symbol sits on the middle of the first line.
     auto* iconBox = new QVBoxLayout;
     iconBox->setContentsMargins(0, qMax(0, (QFontMetrics(text->font()).height() - kIconSize) / 2), 0, 0);
-    iconBox->addWidget(icon);
-    iconBox->addStretch(1);
+    iconBox->addWidget(icon, 0, Qt::AlignTop);
     box->addLayout(iconBox);
     box->addWidget(text, 1);
     box->addStretch(0);
@@ -162,11 +167,13 @@ public:
         return {d.width() + kDonutGap + t.width(), std::max(d.height(), t.height())};
     }
 
+    // The height follows the width; a minimum of the stacked height would make a window that
+    // is wide enough for the row keep the stacked height anyway.
     QSize minimumSizeHint() const override
     {
         const QSize d = m_donuts->sizeHint();
         const QSize t = m_table->sizeHint();
-        return {std::max(d.width(), t.width()), d.height() + kDonutGap + t.height()};
+        return {std::max(d.width(), t.width()), std::max(d.height(), t.height())};
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -241,9 +248,7 @@ QWidget* listingChangesCard(const ListingCardTexts& listing)
     card->setObjectName(QStringLiteral("listingCard"));
     card->addRow(headerRow(sectionHeader(Symbol::notePencil, listing.title, kListingExplanation)));
     if (listing.unchanged) {
-        PlainLabel* unchanged = label(*listing.unchanged, FontRole::sectionTitle, "listingUnchanged");
-        unchanged->setWordWrap(true);
-        card->addRow(unchanged);
+        card->addRow(wrapping(*listing.unchanged, FontRole::sectionTitle, "listingUnchanged", PaletteColor::ink));
         return card;
     }
     for (const ListingLine& line : listing.lines) {
@@ -252,9 +257,7 @@ QWidget* listingChangesCard(const ListingCardTexts& listing)
         row->setObjectName(QStringLiteral("listingLine"));
         row->setToolTip(line.names.isEmpty() ? QString() : plainToolTip(line.names));
         box->addWidget(label(line.label, FontRole::text, "listingLabel", {}, true), 0, Qt::AlignTop);
-        PlainLabel* text = label(line.text, FontRole::text, "listingText", PaletteColor::inkSecondary);
-        text->setWordWrap(true);
-        box->addWidget(text, 1, Qt::AlignTop);
+        box->addWidget(wrapping(line.text, FontRole::text, "listingText", PaletteColor::inkSecondary), 1);
         card->addRow(row);
     }
     return card;
@@ -356,9 +359,7 @@ QWidget* acquisitionTab(const AcquisitionTabModel& model, HoverKey* hovered, con
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kPageSpacing);
 
-    PlainLabel* comparison = label(model.comparison, FontRole::text, "comparisonLine", PaletteColor::inkSecondary);
-    comparison->setWordWrap(true);
-    column->addWidget(comparison);
+    column->addWidget(wrapping(model.comparison, FontRole::text, "comparisonLine", PaletteColor::inkSecondary));
     if (!model.journey.isEmpty())
         column->addWidget(new AcquisitionJourney(model.journey));
     column->addWidget(acquisitionCards(model));

@@ -174,10 +174,12 @@ JourneyStepViews journeyStep(int position, const JourneyStepTexts& step)
         change->setFont(semibold(FontRole::detail));
         change->setColor(step.change.good ? PaletteColor::teal : PaletteColor::rust);
         change->setWordWrap(true);
+        change->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         alignFirstBaselines(numbers, change);
-        numbersLine->addWidget(change, 0, Qt::AlignTop);
+        numbersLine->addWidget(change, 1);
     }
-    numbersLine->addStretch(1);
+    if (!step.change.text)
+        numbersLine->addStretch(1);
     stack->addLayout(numbersLine);
     views.column = column;
     return views;

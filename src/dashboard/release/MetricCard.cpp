@@ -32,18 +32,22 @@ PlainLabel* secondaryDetail(const QString& text)
 } // namespace
 
 MetricCard::MetricCard(Fill fill, QWidget* parent)
-    : CardFrame(PaletteColor::surface, fill == Fill::panel ? 0.5 : 1.0, kRadius, parent),
-      m_column(new QVBoxLayout(this))
+    : CardFrame(PaletteColor::surface, fill == Fill::panel ? 0.5 : 1.0, kRadius, parent)
 {
-    m_column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    auto* rows = new QWidget(this);
+    m_column = new QVBoxLayout(rows);
+    m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(kRowSpacing);
-    // Rows stay at the top when the grid stretches the card to its row's height.
-    m_column->addStretch(1);
+    // Aligned to the top, the rows stay there when a grid stretches the card to its row's
+    // height, and the card never asks a page for more height than they need.
+    frame->addWidget(rows, 0, Qt::AlignTop);
 }
 
 void MetricCard::addRow(QWidget* row)
 {
-    m_column->insertWidget(m_column->count() - 1, row);
+    m_column->addWidget(row);
 }
 
 QWidget* headerRow(const SectionHeader& header)
@@ -57,7 +61,8 @@ QWidget* headerRow(const SectionHeader& header)
     header.title->setObjectName(QStringLiteral("cardTitle"));
     header.title->setWordWrap(true);
     box->addWidget(header.icon, 0, Qt::AlignTop);
-    box->addWidget(header.title, 1, Qt::AlignVCenter);
+    header.title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    box->addWidget(header.title, 1);
     if (header.info)
         box->addWidget(header.info, 0, Qt::AlignTop);
     return row;

@@ -30,6 +30,8 @@ public:
 
     explicit MetricCard(Fill fill = Fill::card, QWidget* parent = nullptr);
 
+    // The column of rows inside the padding.
+
     QVBoxLayout* column() const { return m_column; }
     void addRow(QWidget* row);
 

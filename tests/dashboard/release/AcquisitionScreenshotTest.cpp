@@ -23,8 +23,8 @@ using test::kAcquisitionLocale;
 
 // The detail area of the smallest main window, and of a large one.
 const int kPageWidths[] = {640, 1400};
-// A card alone: the narrowest grid column it gets, and a wide one.
-const int kCardWidths[] = {260, 640};
+// A card alone: the narrowest grid column it gets (inside the host's margins), and a wide one.
+const int kCardWidths[] = {260 + 64, 640};
 
 // The widget inside the dashboard's padding, on the page background.
 class Host : public QWidget
