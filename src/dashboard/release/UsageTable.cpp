@@ -91,9 +91,7 @@ void usageRow(QGridLayout* grid, int row, const UsageRow& model, DashboardState&
     auto* version = new HoverButton(menuText(model.version));
     version->setObjectName(QStringLiteral("usageVersion"));
     version->setFontRole(FontRole::detail);
-    QFont font = Fonts::tabular(FontRole::detail);
-    font.setWeight(QFont::DemiBold);
-    version->setFont(font);
+    version->setFontWeight(QFont::DemiBold);
     version->setColor(PaletteColor::teal);
     version->setAnchor(ScaleAnchor::leading);
     version->setToolTip(plainToolTip(QStringLiteral("Compare ") + model.version));

@@ -85,6 +85,21 @@ void HoverButton::setFontRole(FontRole role)
     update();
 }
 
+void HoverButton::setFontWeight(std::optional<QFont::Weight> weight)
+{
+    m_fontWeight = weight;
+    updateGeometry();
+    update();
+}
+
+QFont HoverButton::labelFont() const
+{
+    QFont font = Fonts::font(m_fontRole);
+    if (m_fontWeight)
+        font.setWeight(*m_fontWeight);
+    return font;
+}
+
 ButtonLook HoverButton::look() const
 {
     return hoverLook(m_hovered, isDown(), isEnabled(), Motion::reduced());
@@ -99,7 +114,7 @@ QMargins HoverButton::padding() const
 
 qreal HoverButton::contentWidth() const
 {
-    const QFontMetricsF fm(Fonts::font(m_fontRole));
+    const QFontMetricsF fm(labelFont());
     qreal w = 0;
     if (m_symbol)
         w += kIconSize;
@@ -115,7 +130,7 @@ qreal HoverButton::contentWidth() const
 
 QSizeF HoverButton::baseSize() const
 {
-    const QFontMetricsF fm(Fonts::font(m_fontRole));
+    const QFontMetricsF fm(labelFont());
     const qreal w = qMax<qreal>(contentWidth(), m_minimumLabelWidth);
     qreal h = fm.height();
     if (m_symbol)
@@ -225,7 +240,7 @@ void HoverButton::paintEvent(QPaintEvent*)
         x += kIconSize + kIconSpacing;
     }
     if (!text().isEmpty()) {
-        p.setFont(Fonts::font(m_fontRole));
+        p.setFont(labelFont());
         p.setPen(textColor);
         QRectF textRect(x, content.top(), content.right() - x, content.height());
         if (rtl)

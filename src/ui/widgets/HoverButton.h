@@ -35,6 +35,8 @@ public:
     void setVariant(Variant variant);
     void setColor(ColorRef color);
     void setFontRole(FontRole role);
+    // The label's weight in place of its role's own, such as semibold for a link.
+    void setFontWeight(std::optional<QFont::Weight> weight);
     // The label's content (text and icon) takes at least this width, centred in it.
     void setMinimumLabelWidth(int width);
 
@@ -57,6 +59,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    QFont labelFont() const;
     qreal contentWidth() const;
     QSizeF baseSize() const;
     QPointF anchorPoint(const QRectF& label) const;
@@ -69,6 +72,7 @@ private:
     Variant m_variant = Variant::plain;
     std::optional<ColorRef> m_color;
     FontRole m_fontRole = FontRole::text;
+    std::optional<QFont::Weight> m_fontWeight;
     int m_minimumLabelWidth = 0;
     bool m_hovered = false;
     bool m_focusRing = false; // focus that came from the keyboard
