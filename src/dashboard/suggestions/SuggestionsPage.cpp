@@ -215,7 +215,7 @@ SuggestionsPage::SuggestionsPage(DashboardState& state, const QString& appleID, 
                                  RegisterCard registerCard, QWidget* parent)
     : QWidget(parent), m_state(state), m_appleID(appleID), m_registerCard(std::move(registerCard))
 {
-    setObjectName(QStringLiteral("suggestionsPage"));
+    setObjectName(QStringLiteral("tabPage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
