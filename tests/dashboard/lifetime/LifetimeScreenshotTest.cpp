@@ -1,9 +1,8 @@
 #include "LifetimeFixtures.h"
 #include "dashboard/lifetime/LifetimePage.h"
 #include "dashboard/support/PageFixture.h"
-#include "ui/theme/Palette.h"
+#include "dashboard/support/PageHost.h"
 
-#include <QVBoxLayout>
 #include <support/Screenshot.h>
 
 #include <gtest/gtest.h>
@@ -15,22 +14,6 @@ using test::DerivedBuilder;
 
 // The detail area of the smallest main window, and of a large one.
 const int kWidths[] = {640, 1400};
-
-// The page inside the dashboard's padding, on the page background.
-class Host : public QWidget
-{
-public:
-    explicit Host(QWidget* page)
-    {
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Palette::background());
-        setPalette(palette);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(32, 24, 32, 24);
-        column->addWidget(page);
-    }
-};
 
 class LifetimeScreenshotTest : public test::PageFixture
 {
@@ -53,7 +36,7 @@ protected:
         }
         test::inLightAndDark([&](const QString& look) {
             for (const int width : kWidths) {
-                Host host(new LifetimePage(state(), appleID, events, locale()));
+                test::PageHost host(new LifetimePage(state(), appleID, events, locale()));
                 host.show();
                 test::fitToWidth(host, width);
                 test::saveScreenshot(host, name + u'-' + look + u'-' + QString::number(width));
