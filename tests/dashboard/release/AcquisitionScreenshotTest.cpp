@@ -1,5 +1,6 @@
 #include "AcquisitionFixtures.h"
 #include "dashboard/support/DashboardFixture.h"
+#include "dashboard/support/PageHost.h"
 
 #include "dashboard/release/AcquisitionTab.h"
 #include "dashboard/release/ProceedsByChannelCard.h"
@@ -11,7 +12,6 @@
 #include "store/ModelContext.h"
 #include "ui/widgets/HoverKey.h"
 
-#include <QVBoxLayout>
 #include <support/Screenshot.h>
 
 #include <gtest/gtest.h>
@@ -26,19 +26,6 @@ const int kPageWidths[] = {640, 1400};
 // A card alone: the narrowest grid column it gets (inside the host's margins), and a wide one.
 const int kCardWidths[] = {260 + 64, 640};
 
-// The widget inside the dashboard's padding, on the page background.
-class Host : public QWidget
-{
-public:
-    explicit Host(QWidget* content)
-    {
-        setAutoFillBackground(true);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(32, 24, 32, 24);
-        column->addWidget(content);
-    }
-};
-
 class AcquisitionScreenshotTest : public test::DashboardFixture
 {
 protected:
@@ -46,10 +33,7 @@ protected:
     {
         test::inLightAndDark([&](const QString& look) {
             for (const int width : widths) {
-                Host host(make());
-                QPalette palette = host.palette();
-                palette.setColor(QPalette::Window, Palette::background());
-                host.setPalette(palette);
+                test::PageHost host(make());
                 host.show();
                 test::fitToWidth(host, width);
                 test::saveScreenshot(host, name + u'-' + look + u'-' + QString::number(width));
@@ -99,7 +83,7 @@ TEST_F(AcquisitionScreenshotTest, EveryDemoRelease)
     int richestRows = -1;
     for (const ReleaseEvent& event : d.events) {
         SCOPED_TRACE(event.id.toStdString());
-        Host host(acquisitionTab(state(), event, kAcquisitionLocale));
+        test::PageHost host(acquisitionTab(state(), event, kAcquisitionLocale));
         host.show();
         test::fitToWidth(host, 900);
         const int rows = host.findChild<QWidget*>(QStringLiteral("acquisitionTab"))->layout()->count();
