@@ -1,5 +1,7 @@
 #include "LifetimeFixtures.h"
 
+#include "HistoryFixtures.h"
+
 namespace qf::test {
 
 namespace {
@@ -37,6 +39,10 @@ DerivedBuilder& addMoneyApp(DerivedBuilder& builder, const QString& appleID)
     lifetime.installs = 61544;
     lifetime.proceeds = 18342.75;
     lifetime.unconverted = {QStringLiteral("JPY"), QStringLiteral("EUR")};
+    // Days of sales for the history card.
+    const HistoryApp history = historyApp(appleID, lifetime.firstDay, QStringLiteral("2025-06-15"), true, 30, 0);
+    lifetime.daily = history.lifetime.daily;
+    lifetime.subscriptions = history.lifetime.subscriptions;
     builder.lifetime(appleID, lifetime);
 
     ReleaseEvent newest = release(appleID, QStringLiteral("3.2"), QStringLiteral("2025-06-02"), Verdict::tooEarly, 61.4, 64);
@@ -75,6 +81,7 @@ DerivedBuilder& addFreeApp(DerivedBuilder& builder, const QString& appleID)
     lifetime.firstDay = QStringLiteral("2025-03-04");
     lifetime.downloads = 1240;
     lifetime.installs = 1502;
+    lifetime.daily = historyApp(appleID, lifetime.firstDay, QStringLiteral("2025-06-15"), false, 30, 0).lifetime.daily;
     builder.lifetime(appleID, lifetime);
     builder.event(release(appleID, QStringLiteral("1.1"), QStringLiteral("2025-05-14"), Verdict::notEnoughData, 0, 3.5));
     builder.event(release(appleID, QStringLiteral("1.0"), QStringLiteral("2025-03-04"), Verdict::overlapping, 0, 0));
