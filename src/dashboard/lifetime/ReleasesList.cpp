@@ -39,6 +39,7 @@ QWidget* versionButton(DashboardState& state, const QString& appleID, const Rele
     button->setObjectName(QStringLiteral("releaseVersion"));
     button->setAnchor(ScaleAnchor::leading);
     button->setColor(PaletteColor::teal);
+    button->setFontWeight(QFont::DemiBold);
     button->setToolTip(plainToolTip(row.toolTip));
     // Queued, so that the page this button sits on is rebuilt only after its click has ended;
     // the pick comes first so that the Summary tab opens on this release.
