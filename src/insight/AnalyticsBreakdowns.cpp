@@ -237,10 +237,13 @@ std::optional<DeviceShares> deviceShares(const Rows<DailyBreakdown>& rows, int d
     const QString first = shiftDay(newest, -(qint64(days) - 1));
     QHash<QString, qint64> perDevice;
     qint64 total = 0;
+    QString since;
     for (const auto& row : deviceRows) {
         if (row->day >= first && row->day <= newest) {
             perDevice[row->key] += row->count;
             total += row->count;
+            if (since.isEmpty() || row->day < since)
+                since = row->day;
         }
     }
     if (total < 30)
@@ -248,6 +251,7 @@ std::optional<DeviceShares> deviceShares(const Rows<DailyBreakdown>& rows, int d
 
     DeviceShares result;
     result.total = total;
+    result.since = since;
     for (auto it = perDevice.cbegin(); it != perDevice.cend(); ++it)
         result.shares.append({it.key(), double(it.value()) / double(total)});
     std::sort(result.shares.begin(), result.shares.end(), [](const auto& a, const auto& b) {

@@ -50,6 +50,7 @@ struct DeviceShares
 
     qint64 total = 0;
     QList<Share> shares;
+    QString since; // the earliest day among the rows summed
 
     friend bool operator==(const DeviceShares&, const DeviceShares&) = default;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 namespace qf {
 namespace {
 
@@ -109,6 +111,25 @@ TEST(DeviceSharesTest, needsThirtyDownloadsInTheWindow)
     ASSERT_EQ(shares->shares.size(), 2);
     EXPECT_EQ(shares->shares[0].device, "iPhone");
     EXPECT_DOUBLE_EQ(shares->shares[1].share, 10.0 / 30.0);
+}
+
+// The earliest day summed, so that a card can name the period its shares cover.
+TEST(DeviceSharesTest, sinceIsTheEarliestDaySummed)
+{
+    const auto daily = [](const QDate& from, const QDate& to) {
+        Rows<DailyBreakdown> rows;
+        for (QDate day = from; day <= to; day = day.addDays(1))
+            rows.push_back(std::make_shared<DailyBreakdown>("1", day.toString(Qt::ISODate), "downloads.device",
+                                                             "iPhone", 1));
+        return rows;
+    };
+    const auto longRun = deviceShares(daily(QDate(2023, 1, 1), QDate(2025, 6, 14)), 366);
+    ASSERT_TRUE(longRun);
+    EXPECT_EQ(longRun->since, "2024-06-14");
+    EXPECT_EQ(longRun->total, 366);
+    const auto shortRun = deviceShares(daily(QDate(2025, 5, 1), QDate(2025, 6, 14)), 366);
+    ASSERT_TRUE(shortRun);
+    EXPECT_EQ(shortRun->since, "2025-05-01");
 }
 
 TEST(LatestOnOrBeforeTest, versionLiveOnADay)
