@@ -3,9 +3,13 @@
 #include "dashboard/DashboardState.h"
 #include "dashboard/lifetime/LifetimeCards.h"
 #include "dashboard/lifetime/MilestonesSection.h"
+#include "dashboard/lifetime/PricesSection.h"
+#include "dashboard/lifetime/RatingsSection.h"
 #include "dashboard/lifetime/ReleasesList.h"
+#include "dashboard/lifetime/SourcesSection.h"
 #include "dashboard/lifetime/WholeAppChart.h"
 #include "dashboard/nextversion/NextVersionPanel.h"
+#include "dashboard/release/SliceHover.h"
 #include "platform/Clock.h"
 #include "sync/SyncController.h"
 #include "ui/widgets/EmptyState.h"
@@ -63,7 +67,7 @@ QWidget* lifetimeHeadlineView(const LifetimeHeadline& headline, QWidget* parent)
 LifetimePage::LifetimePage(DashboardState& state, const QString& appleID, const QList<ReleaseEvent>& events,
                            const icu::Locale& locale, QWidget* parent)
     : QWidget(parent), m_state(state), m_appleID(appleID), m_events(events), m_locale(locale),
-      m_column(new QVBoxLayout(this))
+      m_column(new QVBoxLayout(this)), m_hovered(sliceHoverKey(state, this))
 {
     setObjectName(QStringLiteral("tabPage"));
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -72,6 +76,8 @@ LifetimePage::LifetimePage(DashboardState& state, const QString& appleID, const 
     // read here change on their own.
     connect(&state, &DashboardState::appsChanged, this, &LifetimePage::rebuild);
     connect(&state, &DashboardState::reviewsChanged, this, &LifetimePage::rebuild);
+    connect(&state, &DashboardState::ratingSnapshotsChanged, this, &LifetimePage::rebuild);
+    connect(&state, &DashboardState::countryRatingsChanged, this, &LifetimePage::rebuild);
     rebuild();
 }
 
@@ -104,10 +110,16 @@ void LifetimePage::addSections(const LifetimeModel& model)
     m_column->addWidget(new WholeAppChart(m_state, m_appleID, *model.lifetime, model.events,
                                           model.formatMoney.value_or(MoneyFormat())));
     // 5. Where downloads and proceeds come from.
-    // 6. Prices by country, when the app has prices.
-    // 7. Ratings and reviews.
-    // 8. Milestones, when a goal is left to show.
     const Derived& d = m_state.sync().d();
+    if (QWidget* sources = sourcesSection(lifetime, d.base, m_hovered, m_locale))
+        m_column->addWidget(sources);
+    // 6. Prices by country, when the app has prices.
+    if (lifetime.markets)
+        m_column->addWidget(new PricesSection(m_state, m_appleID, *lifetime.markets, m_locale));
+    // 7. Ratings and reviews.
+    if (QWidget* ratings = ratingsSection(m_state, m_appleID, m_locale))
+        m_column->addWidget(ratings);
+    // 8. Milestones, when a goal is left to show.
     const auto goals = d.appMilestones.constFind(m_appleID);
     if (const std::optional<MilestonesModel> milestones = milestonesModel(
             goals == d.appMilestones.cend() ? std::nullopt : std::optional<Goals>(*goals), model.showsMoney, m_locale))

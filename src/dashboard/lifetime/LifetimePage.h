@@ -11,6 +11,7 @@ class QVBoxLayout;
 namespace qf {
 
 class DashboardState;
+class HoverKey;
 
 // The Lifetime tab of one app: the opening sentences, the next-version panel, the key-figure
 // cards and the sections below them, or an empty state before the app's first day in the daily
@@ -36,6 +37,7 @@ private:
     icu::Locale m_locale;
     LifetimeModel m_model;
     QVBoxLayout* m_column;
+    HoverKey* m_hovered; // the slice pointed at on any card of the page
 };
 
 // The two opening sentences, one under the other.

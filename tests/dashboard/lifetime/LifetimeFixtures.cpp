@@ -2,6 +2,8 @@
 
 #include "HistoryFixtures.h"
 
+#include <tuple>
+
 namespace qf::test {
 
 namespace {
@@ -43,6 +45,45 @@ DerivedBuilder& addMoneyApp(DerivedBuilder& builder, const QString& appleID)
     const HistoryApp history = historyApp(appleID, lifetime.firstDay, QStringLiteral("2025-06-15"), true, 30, 0);
     lifetime.daily = history.lifetime.daily;
     lifetime.subscriptions = history.lifetime.subscriptions;
+    // Where the downloads and proceeds came from.
+    lifetime.analyticsSince = QStringLiteral("2023-09-01");
+    lifetime.sources = {{QStringLiteral("App Store search"), 21840}, {QStringLiteral("App Store browse"), 9310},
+                        {QStringLiteral("Web referrer"), 4120},      {QStringLiteral("App referrer"), 2260},
+                        {QStringLiteral("Institutional purchase"), 0}};
+    lifetime.countries = {{QStringLiteral("US"), 19420}, {QStringLiteral("DE"), 7310}, {QStringLiteral("GB"), 5180},
+                          {QStringLiteral("JP"), 4470},  {QStringLiteral("FR"), 3920}, {QStringLiteral("CA"), 3310},
+                          {QStringLiteral("AU"), 2410},  {QStringLiteral("NL"), 2190}};
+    lifetime.devices = DeviceShares{30810,
+                                    {{QStringLiteral("iPhone"), 0.71},
+                                     {QStringLiteral("iPad"), 0.22},
+                                     {QStringLiteral("Desktop"), 0.07}},
+                                    QStringLiteral("2024-06-16")};
+    lifetime.referrers = Referrers{QStringLiteral("2023-09-01"),
+                                   {{QStringLiteral("example.com"), true, 1840},
+                                    {QStringLiteral("Notes Digest"), false, 610},
+                                    {QStringLiteral("news.example.org"), true, 220}}};
+    lifetime.channels = Channels{QStringLiteral("2023-09-01"),
+                                 {{QStringLiteral("App Store search"), 9120.5},
+                                  {QStringLiteral("App Store browse"), 4410.25},
+                                  {QStringLiteral("Web referrer"), 1730}}};
+    // Prices of the paid app and of its tip, in seven stores.
+    const QList<std::tuple<const char*, double, const char*, qint64>> prices{
+        {"US", 4.99, "USD", 412}, {"DE", 4.99, "EUR", 160}, {"GB", 4.49, "GBP", 118}, {"JP", 800, "JPY", 96},
+        {"FR", 4.99, "EUR", 84},  {"CA", 6.99, "CAD", 61},  {"AU", 7.99, "AUD", 40}};
+    Markets markets;
+    Markets::Product paid{QStringLiteral("Harbor Log Pro"), {}};
+    for (const auto& [country, price, currency, sales] : prices) {
+        Markets::Row row;
+        row.country = QString::fromLatin1(country);
+        row.price = price;
+        row.currency = QString::fromLatin1(currency);
+        row.proceeds = price * 0.7;
+        row.sales = sales;
+        row.downloads = sales;
+        paid.rows.append(row);
+    }
+    markets.products = {paid, Markets::Product{QStringLiteral("Tip"), paid.rows.mid(0, 3)}};
+    lifetime.markets = markets;
     builder.lifetime(appleID, lifetime);
 
     ReleaseEvent newest = release(appleID, QStringLiteral("3.2"), QStringLiteral("2025-06-02"), Verdict::tooEarly, 61.4, 64);

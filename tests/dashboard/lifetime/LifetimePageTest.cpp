@@ -88,6 +88,7 @@ TEST_F(LifetimePageTest, SectionsFollowTheDataInTheirOrder)
     open(builder, kMoneyApp);
     EXPECT_EQ(sections(), (QStringList{QStringLiteral("lifetimeHeadline"), QStringLiteral("nextVersionPanel"),
                                        QStringLiteral("lifetimeCards"), QStringLiteral("wholeAppChart"),
+                                       QStringLiteral("sourcesSection"), QStringLiteral("pricesSection"),
                                        QStringLiteral("milestonesSection"), QStringLiteral("releasesList")}));
     EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("lifetimeCard")).size(), 4);
     EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("releaseProceeds")).size(), 4);
