@@ -1,5 +1,6 @@
 #include "LifetimeFixtures.h"
 #include "dashboard/AppPage.h"
+#include "dashboard/DashboardState.h"
 #include "dashboard/lifetime/LifetimePage.h"
 #include "dashboard/lifetime/MilestonesSection.h"
 #include "dashboard/support/PageFixture.h"
@@ -107,6 +108,23 @@ TEST_F(LifetimePageTest, SectionsFollowTheDataInTheirOrder)
     const ProgressTrack* track = page->findChild<ProgressTrack*>();
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->fraction(), 0);
+}
+
+TEST_F(LifetimePageTest, NewRatingRowsBringTheRatingsSectionInPlace)
+{
+    DerivedBuilder builder;
+    test::addFreeApp(builder);
+    open(builder, kFreeApp);
+    EXPECT_FALSE(sections().contains(QStringLiteral("ratingsSection")));
+
+    state().setRatingSnapshots({std::make_shared<RatingSnapshot>(kFreeApp, QStringLiteral("2025-06-14"), 4.2, 12)});
+    EXPECT_EQ(sections().indexOf(QStringLiteral("ratingsSection")),
+              sections().indexOf(QStringLiteral("milestonesSection")) - 1);
+    EXPECT_TRUE(page->findChildren<QWidget*>(QStringLiteral("countryRatings")).isEmpty());
+    state().setCountryRatings({std::make_shared<DailyBreakdown>(kFreeApp, QStringLiteral("2025-06-14"),
+                                                                QStringLiteral("ratings.territory"),
+                                                                QStringLiteral("US"), 12)});
+    EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("countryRatings")).size(), 1);
 }
 
 TEST_F(LifetimePageTest, NextVersionPanelOnlyForListingSuggestionsAndNothingBeforeSales)
