@@ -1,0 +1,45 @@
+#include "dashboard/release/SummaryModel.h"
+
+#include "dashboard/lifetime/ReleasesList.h"
+#include "insight/Formatters.h"
+#include "insight/ReleaseTexts.h"
+#include "rules/FreeAndRatings.h"
+
+namespace qf {
+
+QString headlineInfoText(const ReleaseEvent& event, const icu::Locale& locale)
+{
+    return downloadsParagraph(event, locale) + QStringLiteral("\n\nWhat it might mean: ") +
+           howParagraph(event, locale) + QStringLiteral("\n\nLimits: ") + timingCaveat(event, locale);
+}
+
+QString comparedText(const ReleaseEvent& event, const icu::Locale& locale)
+{
+    return QStringLiteral("Compared: ") + windowLabel(event, locale);
+}
+
+QString reviewsSinceLine(const ReleaseEvent& event, const QList<ReleaseEvent>& allEvents,
+                         const Rows<CustomerReview>& reviews, const icu::Locale& locale)
+{
+    QList<qint64> stars;
+    for (const std::shared_ptr<CustomerReview>& review : releaseReviews(event, allEvents, reviews))
+        stars.append(review->rating);
+    return reviewSummaryLine(stars, locale) + QStringLiteral(" since ") + event.version;
+}
+
+QString notePrompt(const ReleaseEvent& event, const icu::Locale& locale)
+{
+    return QStringLiteral("What else happened around ") + shortDate(event.liveDay, locale) + QLatin1Char('?');
+}
+
+AddressedResults addressedResults(const ReleaseEvent& event, const QList<Brain::FixResult>& appResults)
+{
+    AddressedResults out;
+    out.heading = QStringLiteral("WHAT ") + event.version + QStringLiteral(" ADDRESSED");
+    for (const Brain::FixResult& result : appResults)
+        if (result.version && *result.version == event.version)
+            out.results.append(result);
+    return out;
+}
+
+} // namespace qf

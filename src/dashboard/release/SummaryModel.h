@@ -1,0 +1,40 @@
+#pragma once
+
+#include "insight/FixResults.h"
+#include "insight/InsightTypes.h"
+#include "platform/Locale.h"
+#include "store/Entities.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include <unicode/locid.h>
+
+// The texts of a release's Summary tab that come from the event and the stored reviews alone.
+
+namespace qf {
+
+// The headline's info text: what moved, what it might mean and the limits of the verdict.
+QString headlineInfoText(const ReleaseEvent& event, const icu::Locale& locale = userLocale());
+
+// "Compared: " and the two windows.
+QString comparedText(const ReleaseEvent& event, const icu::Locale& locale = userLocale());
+
+// The summary of the written reviews this release received, " since " and its version.
+QString reviewsSinceLine(const ReleaseEvent& event, const QList<ReleaseEvent>& allEvents,
+                         const Rows<CustomerReview>& reviews, const icu::Locale& locale = userLocale());
+
+// "What else happened around Mar 31?"
+QString notePrompt(const ReleaseEvent& event, const icu::Locale& locale = userLocale());
+
+// The app's fix results made in this release's version, in stored order, under their heading.
+struct AddressedResults
+{
+    QString heading; // "WHAT 2.4 ADDRESSED"
+    QList<Brain::FixResult> results;
+};
+AddressedResults addressedResults(const ReleaseEvent& event, const QList<Brain::FixResult>& appResults);
+
+} // namespace qf

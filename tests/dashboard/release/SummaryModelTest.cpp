@@ -1,0 +1,66 @@
+#include "ReleaseFixtures.h"
+#include "dashboard/release/SummaryModel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qf {
+namespace {
+
+using test::appRelease;
+
+const icu::Locale kUS("en_US");
+
+std::shared_ptr<CustomerReview> review(const QString& day, qint64 rating)
+{
+    return std::make_shared<CustomerReview>(day + QStringLiteral("-r"), QStringLiteral("101"), day, rating,
+                                            QStringLiteral("USA"), QStringLiteral("t"), QStringLiteral("b"));
+}
+
+Brain::FixResult result(const QString& title, std::optional<QString> version)
+{
+    Brain::FixResult r;
+    r.title = title;
+    r.day = QStringLiteral("2025-05-01");
+    r.version = std::move(version);
+    return r;
+}
+
+TEST(SummaryModelTest, ReviewsSinceTheLiveDayOnly)
+{
+    const ReleaseEvent event = appRelease(QStringLiteral("e1"), QStringLiteral("2.4"), QStringLiteral("2025-03-31"));
+    const ReleaseEvent older = appRelease(QStringLiteral("e0"), QStringLiteral("2.3"), QStringLiteral("2025-02-01"));
+    const QList<ReleaseEvent> all{older, event};
+    EXPECT_EQ(reviewsSinceLine(event, all, {review(QStringLiteral("2025-03-30"), 5)}, kUS),
+              QStringLiteral("No written reviews since 2.4"));
+    const QString line =
+        reviewsSinceLine(event, all, {review(QStringLiteral("2025-03-31"), 4), review(QStringLiteral("2025-04-02"), 5)}, kUS);
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" since 2.4"))) << line.toStdString();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("2 "))) << line.toStdString();
+}
+
+TEST(SummaryModelTest, NotePromptAndCompared)
+{
+    const ReleaseEvent event = appRelease(QStringLiteral("e1"), QStringLiteral("2.4"), QStringLiteral("2025-03-31"));
+    EXPECT_EQ(notePrompt(event, kUS), QStringLiteral("What else happened around Mar 31?"));
+    EXPECT_TRUE(comparedText(event, kUS).startsWith(QStringLiteral("Compared: ")));
+    const QString info = headlineInfoText(event, kUS);
+    EXPECT_NE(info.indexOf(QStringLiteral("\n\nWhat it might mean: ")), -1);
+    EXPECT_GT(info.indexOf(QStringLiteral("\n\nLimits: ")), info.indexOf(QStringLiteral("\n\nWhat it might mean: ")));
+}
+
+TEST(SummaryModelTest, AddressedKeepsOnlyThisVersionsResults)
+{
+    const ReleaseEvent event = appRelease(QStringLiteral("e1"), QStringLiteral("2.4"), QStringLiteral("2025-03-31"));
+    const AddressedResults some = addressedResults(
+        event, {result(QStringLiteral("mine"), QStringLiteral("2.4")), result(QStringLiteral("other"), QStringLiteral("2.3")),
+                result(QStringLiteral("none"), std::nullopt)});
+    EXPECT_EQ(some.heading, QStringLiteral("WHAT 2.4 ADDRESSED"));
+    ASSERT_EQ(some.results.size(), 1);
+    EXPECT_EQ(some.results[0].title, QStringLiteral("mine"));
+    EXPECT_TRUE(addressedResults(event, {result(QStringLiteral("other"), QStringLiteral("2.3"))}).results.isEmpty());
+}
+
+} // namespace
+} // namespace qf
