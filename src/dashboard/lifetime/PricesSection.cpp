@@ -17,12 +17,14 @@ namespace {
 
 constexpr int kShownRows = 5;
 
-const QString kInfo = QStringLiteral("Price: what buyers pay today, from App Store Connect. Proceeds per sale: what "
-                                     "Apple pays you at that price, after its commission and taxes.");
+const QString kInfo =
+    QStringLiteral("Price: what buyers pay today, from App Store Connect. Proceeds per sale: what "
+                   "Apple pays you at that price, after its commission and taxes.");
 
 } // namespace
 
-PricesModel pricesModel(const QList<Markets::Product>& products, const QString& picked, const icu::Locale& locale)
+PricesModel pricesModel(const QList<Markets::Product>& products, const QString& picked,
+                        const icu::Locale& locale)
 {
     PricesModel model;
     if (products.size() == 1)

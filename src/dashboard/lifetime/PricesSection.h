@@ -7,9 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
 #include <optional>
-
 #include <unicode/locid.h>
 
 class QComboBox;
@@ -22,10 +20,10 @@ class DashboardState;
 // What the prices section shows of one product of an app.
 struct PricesModel
 {
-    std::optional<QString> subtitle; // the product's name, only when it is the app's one product
-    QStringList options;             // "<name> (<n> sold)" per product, only with two or more
-    int pickedIndex = -1;            // the picked product among the options
-    QList<Markets::Row> rows;        // the first five of the picked product's rows
+    std::optional<QString> subtitle;     // the product's name, only when it is the app's one product
+    QStringList options;                 // "<name> (<n> sold)" per product, only with two or more
+    int pickedIndex = -1;                // the picked product among the options
+    QList<Markets::Row> rows;            // the first five of the picked product's rows
     std::optional<QString> allCountries; // "All <n> countries…" from six rows on
 };
 

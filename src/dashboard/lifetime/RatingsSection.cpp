@@ -16,7 +16,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace qf {
@@ -27,12 +26,14 @@ constexpr int kNewestShown = 5;
 
 const QString kRatingsMetric = QStringLiteral("ratings.territory");
 const QString kStarsMetric = QStringLiteral("ratingStars.territory");
-const QString kInfo = QStringLiteral(
-    "Written reviews come from App Store Connect, back to launch. The App Store's average and count also include "
-    "ratings without text, summed over every country's store. Apple gives only today's numbers, so Quillfen saves "
-    "them each day from the first sync on.");
+const QString kInfo = QStringLiteral("Written reviews come from App Store Connect, back to launch. The App "
+                                     "Store's average and count also include "
+                                     "ratings without text, summed over every country's store. Apple gives "
+                                     "only today's numbers, so Quillfen saves "
+                                     "them each day from the first sync on.");
 
-std::optional<QList<CountryRating>> countryRatingRows(const QString& appleID, const Rows<DailyBreakdown>& rows,
+std::optional<QList<CountryRating>> countryRatingRows(const QString& appleID,
+                                                      const Rows<DailyBreakdown>& rows,
                                                       const Rows<CustomerReview>& appReviews,
                                                       const icu::Locale& locale)
 {
@@ -62,7 +63,8 @@ std::optional<QList<CountryRating>> countryRatingRows(const QString& appleID, co
     QList<CountryRating> result;
     for (const DailyBreakdown* row : counted) {
         result.append({row->key, territoryText(row->key, locale),
-                       oneDecimal(double(stars.value(row->key)) / double(row->count), locale) + QStringLiteral("\u2605"),
+                       oneDecimal(double(stars.value(row->key)) / double(row->count), locale) +
+                           QStringLiteral("\u2605"),
                        groupedWholeNumber(row->count, locale), qint64(written.value(row->key).size())});
     }
     return result;
@@ -135,7 +137,8 @@ QWidget* countryGrid(DashboardState& state, const QString& appleID, const QList<
 std::optional<RatingsModel> ratingsModel(const QString& appleID, const Rows<CustomerReview>& reviews,
                                          const Rows<RatingSnapshot>& snapshots,
                                          const Rows<DailyBreakdown>& countryRatings,
-                                         const QList<QPair<QString, QString>>& releases, const icu::Locale& locale)
+                                         const QList<QPair<QString, QString>>& releases,
+                                         const icu::Locale& locale)
 {
     Rows<CustomerReview> appReviews;
     for (const auto& review : reviews) {
@@ -229,8 +232,9 @@ QWidget* ratingsSection(DashboardState& state, const QString& appleID, const icu
     }
     if (model->allReviews) {
         HoverButton* all = tealButton(*model->allReviews, "allReviews");
-        QObject::connect(all, &QAbstractButton::clicked, &state,
-                         [&state, appleID] { state.setReviewSheet(ReviewSheet::Target{appleID, std::nullopt}); });
+        QObject::connect(all, &QAbstractButton::clicked, &state, [&state, appleID] {
+            state.setReviewSheet(ReviewSheet::Target{appleID, std::nullopt});
+        });
         inside->addSpacing(4);
         inside->addWidget(all, 0, Qt::AlignLeft);
     }

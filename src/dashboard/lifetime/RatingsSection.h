@@ -1,16 +1,14 @@
 #pragma once
 
+#include "insight/InsightTypes.h"
 #include "platform/Locale.h"
 #include "store/Entities.h"
 #include "store/ReportEntities.h"
-#include "insight/InsightTypes.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
-
 #include <optional>
-
 #include <unicode/locid.h>
 
 class QWidget;
@@ -54,6 +52,7 @@ std::optional<RatingsModel> ratingsModel(const QString& appleID, const Rows<Cust
                                          const icu::Locale& locale = userLocale());
 
 // The caption and the panel, or nothing; its buttons open the review sheet.
-QWidget* ratingsSection(DashboardState& state, const QString& appleID, const icu::Locale& locale = userLocale());
+QWidget* ratingsSection(DashboardState& state, const QString& appleID,
+                        const icu::Locale& locale = userLocale());
 
 } // namespace qf

@@ -27,9 +27,10 @@ constexpr int kGridSpacing = 12;
 constexpr int kTopCountries = 4;
 constexpr int kDotSize = 8;
 
-const QString kSourceExplanation = QStringLiteral(
-    "First-time downloads by where people found the app, from Apple's analytics, which start later than sales.");
-const QString kCountryExplanation = QStringLiteral("First-time downloads by App Store country, from daily sales.");
+const QString kSourceExplanation = QStringLiteral("First-time downloads by where people found the app, from "
+                                                  "Apple's analytics, which start later than sales.");
+const QString kCountryExplanation =
+    QStringLiteral("First-time downloads by App Store country, from daily sales.");
 
 CountList positiveByCount(const QHash<QString, qint64>& counts)
 {
@@ -52,7 +53,8 @@ qint64 sum(const CountList& list)
     return total;
 }
 
-DownloadsDonut donut(const QString& title, std::vector<DonutSlice> slices, qint64 total, const icu::Locale& locale)
+DownloadsDonut donut(const QString& title, std::vector<DonutSlice> slices, qint64 total,
+                     const icu::Locale& locale)
 {
     return {title, std::move(slices), compactNumber(double(total), false, locale),
             groupedWholeNumber(total, locale) + QStringLiteral(" downloads in total")};
@@ -83,7 +85,8 @@ QWidget* donutCard(DownloadsDonut model, Symbol symbol, const QString& explanati
     auto* card = new MetricCard;
     card->setObjectName(QLatin1String(name));
     card->addRow(headerRow(sectionHeader(symbol, model.title, explanation)));
-    card->addRow(donutWithLegend(std::move(model.slices), kDonutSize, model.center, model.centerFull, mark, hovered));
+    card->addRow(
+        donutWithLegend(std::move(model.slices), kDonutSize, model.center, model.centerFull, mark, hovered));
     return card;
 }
 
@@ -116,10 +119,12 @@ std::optional<SourcesModel> sourcesModel(const Lifetime& lifetime, const icu::Lo
             slices.push_back({regionName(model.countries[i].first, locale), double(model.countries[i].second),
                               i < palette.size() ? palette[i] : otherSliceColor()});
         if (model.otherCount > 0)
-            slices.push_back({QStringLiteral("Other %1 countries").arg(model.countries.size() - kTopCountries),
-                              double(model.otherCount), otherSliceColor()});
-        model.byCountry = donut(QStringLiteral("By country \u00b7 since ") + shortDate(lifetime.firstDay, locale),
-                                std::move(slices), sum(model.countries), locale);
+            slices.push_back(
+                {QStringLiteral("Other %1 countries").arg(model.countries.size() - kTopCountries),
+                 double(model.otherCount), otherSliceColor()});
+        model.byCountry =
+            donut(QStringLiteral("By country \u00b7 since ") + shortDate(lifetime.firstDay, locale),
+                  std::move(slices), sum(model.countries), locale);
     }
     model.channels = lifetime.channels;
     if (lifetime.devices) {
@@ -130,17 +135,20 @@ std::optional<SourcesModel> sourcesModel(const Lifetime& lifetime, const icu::Lo
         model.devices = SourcesModel::Devices{lifetime.devices->total, lifetime.devices->shares, period};
     }
     if (lifetime.referrers)
-        model.referrers = SourcesModel::Named{QStringLiteral("since ") + shortDate(lifetime.referrers->since, locale),
-                                              lifetime.referrers->list};
+        model.referrers =
+            SourcesModel::Named{QStringLiteral("since ") + shortDate(lifetime.referrers->since, locale),
+                                lifetime.referrers->list};
     return model;
 }
 
-QWidget* countryLegendMark(const QString& key, ColorRef colour, const CountList& countries, const icu::Locale& locale)
+QWidget* countryLegendMark(const QString& key, ColorRef colour, const CountList& countries,
+                           const icu::Locale& locale)
 {
     for (const auto& entry : countries) {
         if (regionName(entry.first, locale) == key) {
             const std::vector<char32_t> flag = territoryFlag(entry.first.toUpper());
-            auto* mark = new PlainLabel(QString::fromUcs4(flag.data(), qsizetype(flag.size())), FontRole::text);
+            auto* mark =
+                new PlainLabel(QString::fromUcs4(flag.data(), qsizetype(flag.size())), FontRole::text);
             mark->setObjectName(QStringLiteral("legendMark"));
             return mark;
         }
@@ -150,7 +158,8 @@ QWidget* countryLegendMark(const QString& key, ColorRef colour, const CountList&
     return dot;
 }
 
-QWidget* sourcesSection(const Lifetime& lifetime, const QString& base, HoverKey* hovered, const icu::Locale& locale)
+QWidget* sourcesSection(const Lifetime& lifetime, const QString& base, HoverKey* hovered,
+                        const icu::Locale& locale)
 {
     std::optional<SourcesModel> model = sourcesModel(lifetime, locale);
     if (!model)
@@ -184,8 +193,8 @@ QWidget* sourcesSection(const Lifetime& lifetime, const QString& base, HoverKey*
     if (model->channels)
         layout->addWidget(proceedsByChannelCard(*model->channels, base, hovered, locale));
     if (model->devices)
-        layout->addWidget(deviceCard(model->devices->total, model->devices->shares, model->devices->period, hovered,
-                                     locale));
+        layout->addWidget(deviceCard(model->devices->total, model->devices->shares, model->devices->period,
+                                     hovered, locale));
     if (model->referrers) {
         auto* card = new MetricCard;
         card->setObjectName(QStringLiteral("referrersCardFrame"));

@@ -6,12 +6,10 @@
 #include "ui/widgets/Donut.h"
 
 #include <QString>
-
 #include <optional>
+#include <unicode/locid.h>
 #include <utility>
 #include <vector>
-
-#include <unicode/locid.h>
 
 class QWidget;
 
@@ -34,8 +32,8 @@ struct DownloadsDonut
 // card is present only when its data is.
 struct SourcesModel
 {
-    CountList sources;   // positive counts, largest first
-    CountList countries; // the same, by territory code
+    CountList sources;     // positive counts, largest first
+    CountList countries;   // the same, by territory code
     qint64 otherCount = 0; // the countries from the fifth on
     QString sinceText;     // "since <first analytics day>", or empty
 

@@ -1,7 +1,8 @@
+#include "dashboard/lifetime/PricesSection.h"
+
 #include "LifetimeFixtures.h"
 #include "dashboard/DashboardState.h"
 #include "dashboard/lifetime/LifetimePage.h"
-#include "dashboard/lifetime/PricesSection.h"
 #include "dashboard/sheets/MarketsTable.h"
 #include "dashboard/support/PageFixture.h"
 #include "ui/widgets/HoverButton.h"
@@ -10,7 +11,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -48,7 +48,11 @@ TEST(PricesModelTest, OneProductIsNamedSeveralArePickedAndFiveRowsShow)
         {{product("Pro", 5)}, "Pro", "Pro", {}, 5, std::nullopt},
         {{product("Pro", 6)}, "Pro", "Pro", {}, 5, "All 6 countries\u2026"},
         {{product("Pro", 1200)}, "Pro", "Pro", {}, 5, "All 1200 countries\u2026"},
-        {{product("Pro", 2, 7), product("Tip", 3, 2)}, "Tip", std::nullopt, {"Pro (14 sold)", "Tip (6 sold)"}, 3,
+        {{product("Pro", 2, 7), product("Tip", 3, 2)},
+         "Tip",
+         std::nullopt,
+         {"Pro (14 sold)", "Tip (6 sold)"},
+         3,
          std::nullopt},
         {{}, "", std::nullopt, {}, 0, std::nullopt},
     };

@@ -1,6 +1,7 @@
+#include "dashboard/lifetime/RatingsSection.h"
+
 #include "LifetimeFixtures.h"
 #include "dashboard/DashboardState.h"
-#include "dashboard/lifetime/RatingsSection.h"
 #include "dashboard/sheets/ReviewRow.h"
 #include "dashboard/support/PageFixture.h"
 #include "rules/FreeAndRatings.h"
@@ -8,7 +9,6 @@
 #include "ui/widgets/PlainLabel.h"
 
 #include <QLabel>
-
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -21,15 +21,16 @@ std::shared_ptr<CustomerReview> review(const QString& id, const QString& day, qi
                                        const QString& territory = QStringLiteral("US"),
                                        const QString& appleID = kApp)
 {
-    return std::make_shared<CustomerReview>(id, appleID, day, rating, territory, QStringLiteral("Title ") + id,
-                                            QStringLiteral("Body"));
+    return std::make_shared<CustomerReview>(id, appleID, day, rating, territory,
+                                            QStringLiteral("Title ") + id, QStringLiteral("Body"));
 }
 
 Rows<CustomerReview> reviews(int n, const QString& territory = QStringLiteral("US"))
 {
     Rows<CustomerReview> rows;
     for (int i = 0; i < n; ++i)
-        rows.push_back(review(QString::number(i), QStringLiteral("2025-06-%1").arg(14 - i, 2, 10, QLatin1Char('0')), 5,
+        rows.push_back(review(QString::number(i),
+                              QStringLiteral("2025-06-%1").arg(14 - i, 2, 10, QLatin1Char('0')), 5,
                               territory));
     return rows;
 }
@@ -40,14 +41,16 @@ std::shared_ptr<RatingSnapshot> snapshot(const QString& day, double average, qin
     return std::make_shared<RatingSnapshot>(appleID, day, average, count);
 }
 
-std::shared_ptr<DailyBreakdown> rating(const QString& day, const QString& key, qint64 count, bool stars = false)
+std::shared_ptr<DailyBreakdown> rating(const QString& day, const QString& key, qint64 count,
+                                       bool stars = false)
 {
-    return std::make_shared<DailyBreakdown>(kApp, day, stars ? QStringLiteral("ratingStars.territory")
-                                                             : QStringLiteral("ratings.territory"),
-                                            key, count);
+    return std::make_shared<DailyBreakdown>(
+        kApp, day, stars ? QStringLiteral("ratingStars.territory") : QStringLiteral("ratings.territory"), key,
+        count);
 }
 
-std::optional<RatingsModel> model(const Rows<CustomerReview>& reviewRows, const Rows<RatingSnapshot>& snapshots,
+std::optional<RatingsModel> model(const Rows<CustomerReview>& reviewRows,
+                                  const Rows<RatingSnapshot>& snapshots,
                                   const Rows<DailyBreakdown>& countries = {},
                                   const QList<QPair<QString, QString>>& releases = {})
 {
@@ -83,7 +86,8 @@ TEST(RatingsModelTest, TheRatingLineAndItsGrowth)
          "4.5\u2605 from 1234 ratings, 3 written",
          "\u00b7 +34 since Jun 1"},
         {{snapshot("2025-06-14", 5, 1)}, "5.0\u2605 from 1 rating, 3 written", std::nullopt},
-        {{snapshot("2025-06-01", 4, 50), snapshot("2025-06-14", 4, 48)}, "4.0\u2605 from 48 ratings, 3 written",
+        {{snapshot("2025-06-01", 4, 50), snapshot("2025-06-14", 4, 48)},
+         "4.0\u2605 from 48 ratings, 3 written",
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -97,8 +101,8 @@ TEST(RatingsModelTest, TheRatingLineAndItsGrowth)
 TEST(RatingsModelTest, CountriesOfTheLatestDayByCountThenCode)
 {
     const Rows<DailyBreakdown> rows{
-        rating("2025-06-14", "US", 10), rating("2025-06-14", "US", 45, true), rating("2025-06-14", "DE", 10),
-        rating("2025-06-14", "GB", 5),  rating("2025-06-14", "GB", 20, true), rating("2025-06-14", "FR", 0),
+        rating("2025-06-14", "US", 10), rating("2025-06-14", "US", 45, true),  rating("2025-06-14", "DE", 10),
+        rating("2025-06-14", "GB", 5),  rating("2025-06-14", "GB", 20, true),  rating("2025-06-14", "FR", 0),
         rating("2025-06-10", "JP", 90), rating("2025-06-10", "JP", 400, true),
     };
     Rows<CustomerReview> written = reviews(2, QStringLiteral("US"));
@@ -117,7 +121,8 @@ TEST(RatingsModelTest, CountriesOfTheLatestDayByCountThenCode)
     EXPECT_TRUE(value->countries->at(1).country.endsWith(QStringLiteral(" United States")));
 
     // A latest day of star rows alone leaves the header row by itself.
-    const auto starsOnly = model(written, {}, {rating("2025-06-15", "US", 45, true), rating("2025-06-14", "US", 10)});
+    const auto starsOnly =
+        model(written, {}, {rating("2025-06-15", "US", 45, true), rating("2025-06-14", "US", 10)});
     ASSERT_TRUE(starsOnly && starsOnly->countries);
     EXPECT_TRUE(starsOnly->countries->isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "dashboard/lifetime/SourcesSection.h"
+
 #include "platform/Locale.h"
 #include "ui/theme/Motion.h"
 #include "ui/widgets/ChartColors.h"
@@ -9,10 +10,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
-
-#include <memory>
-
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace qf {
 namespace {
@@ -67,7 +66,9 @@ TEST(SourcesSectionTest, TheTopFourCountriesAndTheRestAsOneSlice)
         double other; // the Other slice's value, 0 for none
     };
     const QList<Case> cases{
-        {{{"US", 40}, {"DE", 30}, {"GB", 20}, {"FR", 10}}, {"United States", "Germany", "United Kingdom", "France"}, 0},
+        {{{"US", 40}, {"DE", 30}, {"GB", 20}, {"FR", 10}},
+         {"United States", "Germany", "United Kingdom", "France"},
+         0},
         {{{"US", 40}, {"DE", 30}, {"GB", 20}, {"FR", 10}, {"JP", 5}, {"IT", 3}, {"ES", 1}, {"CA", 0}},
          {"United States", "Germany", "United Kingdom", "France", "Other 3 countries"},
          9},
@@ -110,9 +111,9 @@ TEST(SourcesSectionTest, EverySourceIsASliceOfTheWholeTotal)
 {
     Lifetime value = lifetime();
     value.analyticsSince = QStringLiteral("2023-01-01");
-    value.sources = {{"App Store search", 700}, {"App Store browse", 300}, {"Web referrer", 100},
-                     {"App referrer", 80},      {"Institutional", 30},    {"Unavailable", 20},
-                     {"Other", 4}};
+    value.sources = {
+        {"App Store search", 700}, {"App Store browse", 300}, {"Web referrer", 100}, {"App referrer", 80},
+        {"Institutional", 30},     {"Unavailable", 20},       {"Other", 4}};
     std::optional<SourcesModel> model = sourcesModel(value, kUS);
     ASSERT_TRUE(model && model->bySource);
     EXPECT_EQ(model->bySource->slices.size(), 7u);
@@ -139,8 +140,8 @@ TEST(SourcesSectionTest, TheDeviceCardNamesTheDaysItsSharesCover)
 {
     Lifetime value = lifetime();
     value.analyticsSince = QStringLiteral("2023-01-01");
-    value.devices = DeviceShares{500, {{QStringLiteral("iPhone"), 0.8}, {QStringLiteral("iPad"), 0.2}},
-                                 QStringLiteral("2024-06-14")};
+    value.devices = DeviceShares{
+        500, {{QStringLiteral("iPhone"), 0.8}, {QStringLiteral("iPad"), 0.2}}, QStringLiteral("2024-06-14")};
     std::unique_ptr<QWidget> section(sourcesSection(value, QStringLiteral("USD"), nullptr, kUS));
     QStringList texts;
     for (const QLabel* label : section->findChildren<QLabel*>())
@@ -156,7 +157,8 @@ TEST(SourcesSectionTest, PointingAtASourceDimsTheCountriesAndHighlightsItsChanne
     Lifetime value = lifetime();
     value.sources = {{search, 700}, {QStringLiteral("Web referrer"), 100}};
     value.countries = {{QStringLiteral("US"), 40}, {QStringLiteral("DE"), 30}};
-    value.channels = Channels{QStringLiteral("2024-01-01"), {{search, 90.5}, {QStringLiteral("Web referrer"), 10}}};
+    value.channels =
+        Channels{QStringLiteral("2024-01-01"), {{search, 90.5}, {QStringLiteral("Web referrer"), 10}}};
     HoverKey hovered;
     std::unique_ptr<QWidget> section(sourcesSection(value, QStringLiteral("USD"), &hovered, kUS));
     section->resize(1200, 400);
@@ -165,8 +167,8 @@ TEST(SourcesSectionTest, PointingAtASourceDimsTheCountriesAndHighlightsItsChanne
     QTest::mouseMove(section.get(), QPoint(1190, 390));
 
     DonutLegendRow* row = nullptr;
-    for (DonutLegendRow* candidate : section->findChild<QWidget*>(QStringLiteral("bySourceCard"))
-                                         ->findChildren<DonutLegendRow*>()) {
+    for (DonutLegendRow* candidate :
+         section->findChild<QWidget*>(QStringLiteral("bySourceCard"))->findChildren<DonutLegendRow*>()) {
         if (candidate->key() == search)
             row = candidate;
     }
@@ -175,7 +177,8 @@ TEST(SourcesSectionTest, PointingAtASourceDimsTheCountriesAndHighlightsItsChanne
     QCoreApplication::processEvents();
     EXPECT_EQ(hovered.key(), search);
 
-    const auto countries = section->findChild<QWidget*>(QStringLiteral("byCountryCard"))->findChildren<DonutLegendRow*>();
+    const auto countries =
+        section->findChild<QWidget*>(QStringLiteral("byCountryCard"))->findChildren<DonutLegendRow*>();
     ASSERT_EQ(countries.size(), 2);
     for (const DonutLegendRow* country : countries)
         EXPECT_DOUBLE_EQ(country->opacity(), 0.45) << country->key().toStdString();
@@ -183,7 +186,8 @@ TEST(SourcesSectionTest, PointingAtASourceDimsTheCountriesAndHighlightsItsChanne
     ASSERT_NE(channels, nullptr);
     EXPECT_EQ(channels->findChild<Donut*>()->highlighted(), search);
     for (const DonutLegendRow* channel : channels->findChildren<DonutLegendRow*>())
-        EXPECT_DOUBLE_EQ(channel->opacity(), channel->key() == search ? 1.0 : 0.45) << channel->key().toStdString();
+        EXPECT_DOUBLE_EQ(channel->opacity(), channel->key() == search ? 1.0 : 0.45)
+            << channel->key().toStdString();
     QTest::mouseMove(section.get(), QPoint(1190, 390));
     Motion::setReduced(false);
 }
