@@ -42,4 +42,32 @@ AddressedResults addressedResults(const ReleaseEvent& event, const QList<Brain::
     return out;
 }
 
+std::optional<SwingChip> swingChip(const ReleaseEvent& event, const icu::Locale& locale)
+{
+    const std::optional<QString> explanation = swingExplanation(event, locale);
+    if (!explanation || !event.swing)
+        return std::nullopt;
+    return SwingChip{swingLabel(event.swing->beaten, event.swing->of, event.swing->shape), *explanation};
+}
+
+StorePageModel storePageModel(const ReleaseEvent& event, const std::optional<Brain::VersionDiff>& diff)
+{
+    StorePageModel out;
+    if (!diff)
+        return out;
+    const int changes = diff->changeCount();
+    if (changes > 0)
+        out.headerLine = QStringLiteral("Store page changes in ") + event.version + QStringLiteral(": ") + diff->summary();
+    if (!event.previousVersion)
+        return out;
+    if (changes < 1) {
+        out.block = StorePageModel::Block::unchanged;
+        out.unchangedText = QStringLiteral("No change on the store page against ") + *event.previousVersion +
+                            QLatin1Char('.');
+    } else {
+        out.block = StorePageModel::Block::diffView;
+    }
+    return out;
+}
+
 } // namespace qf

@@ -3,6 +3,7 @@
 #include "insight/FixResults.h"
 #include "insight/InsightTypes.h"
 #include "platform/Locale.h"
+#include "rules/VersionDiff.h"
 #include "store/Entities.h"
 
 #include <QList>
@@ -36,5 +37,24 @@ struct AddressedResults
     QList<Brain::FixResult> results;
 };
 AddressedResults addressedResults(const ReleaseEvent& event, const QList<Brain::FixResult>& appResults);
+
+// The swing chip: "Unusual · spike" and why; none when the engine explains no swing.
+struct SwingChip
+{
+    QString label;
+    QString explanation;
+};
+std::optional<SwingChip> swingChip(const ReleaseEvent& event, const icu::Locale& locale = userLocale());
+
+// What the tab shows of the store page: the header line when the diff changed anything, and
+// below, against a known previous version, either the unchanged sentence or the diff view.
+struct StorePageModel
+{
+    enum class Block { none, unchanged, diffView };
+    std::optional<QString> headerLine;
+    Block block = Block::none;
+    QString unchangedText;
+};
+StorePageModel storePageModel(const ReleaseEvent& event, const std::optional<Brain::VersionDiff>& diff);
 
 } // namespace qf

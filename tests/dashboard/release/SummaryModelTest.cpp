@@ -1,5 +1,6 @@
 #include "ReleaseFixtures.h"
 #include "dashboard/release/SummaryModel.h"
+#include "insight/ReleaseTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,57 @@ TEST(SummaryModelTest, AddressedKeepsOnlyThisVersionsResults)
     ASSERT_EQ(some.results.size(), 1);
     EXPECT_EQ(some.results[0].title, QStringLiteral("mine"));
     EXPECT_TRUE(addressedResults(event, {result(QStringLiteral("other"), QStringLiteral("2.3"))}).results.isEmpty());
+}
+
+TEST(SummaryModelTest, StorePageLineAndBlock)
+{
+    Brain::VersionDiff changed;
+    changed.added = {QStringLiteral("French"), QStringLiteral("German"), QStringLiteral("Italian")};
+    ASSERT_EQ(changed.changeCount(), 3);
+    const Brain::VersionDiff unchanged;
+    struct Case
+    {
+        const char* name;
+        std::optional<Brain::VersionDiff> diff;
+        std::optional<QString> previous;
+        bool header;
+        StorePageModel::Block block;
+    };
+    const Case cases[] = {
+        {"changes against 1.4", changed, QStringLiteral("1.4"), true, StorePageModel::Block::diffView},
+        {"no change against 1.4", unchanged, QStringLiteral("1.4"), false, StorePageModel::Block::unchanged},
+        {"changes, no previous version", changed, std::nullopt, true, StorePageModel::Block::none},
+        {"no diff entry", std::nullopt, QStringLiteral("1.4"), false, StorePageModel::Block::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseEvent event = appRelease(QStringLiteral("e1"), QStringLiteral("2.4"), QStringLiteral("2025-03-31"));
+        event.previousVersion = c.previous;
+        const StorePageModel model = storePageModel(event, c.diff);
+        EXPECT_EQ(model.headerLine.has_value(), c.header);
+        if (model.headerLine) {
+            EXPECT_TRUE(model.headerLine->startsWith(QStringLiteral("Store page changes in 2.4: ")));
+        }
+        EXPECT_EQ(model.block, c.block);
+        if (c.block == StorePageModel::Block::unchanged) {
+            EXPECT_EQ(model.unchangedText, QStringLiteral("No change on the store page against 1.4."));
+        }
+    }
+}
+
+TEST(SummaryModelTest, SwingChipOnlyWithTheEnginesExplanation)
+{
+    ReleaseEvent event = appRelease(QStringLiteral("e1"), QStringLiteral("2.4"), QStringLiteral("2025-03-31"));
+    EXPECT_FALSE(swingChip(event, kUS).has_value());
+    Swing swing;
+    swing.beaten = 39;
+    swing.of = 40;
+    swing.shape = Swing::Shape::spike;
+    event.swing = swing;
+    const std::optional<SwingChip> chip = swingChip(event, kUS);
+    ASSERT_TRUE(chip.has_value());
+    EXPECT_EQ(chip->label, QStringLiteral("Unusual \u00B7 spike"));
+    EXPECT_EQ(std::optional<QString>(chip->explanation), swingExplanation(event, kUS));
 }
 
 } // namespace
