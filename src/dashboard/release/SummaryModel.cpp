@@ -70,4 +70,13 @@ StorePageModel storePageModel(const ReleaseEvent& event, const std::optional<Bra
     return out;
 }
 
+std::optional<TopSuggestion> topSuggestion(const std::optional<Finding>& finding)
+{
+    if (!finding || finding->suggestions.isEmpty())
+        return std::nullopt;
+    const Suggestion& first = finding->suggestions.first();
+    return TopSuggestion{first.kind, first.title, first.next,
+                         QStringLiteral("See all ") + QString::number(finding->suggestions.size())};
+}
+
 } // namespace qf

@@ -2,6 +2,7 @@
 
 #include "insight/FixResults.h"
 #include "insight/InsightTypes.h"
+#include "insight/Suggestion.h"
 #include "platform/Locale.h"
 #include "rules/VersionDiff.h"
 #include "store/Entities.h"
@@ -56,5 +57,15 @@ struct StorePageModel
     QString unchangedText;
 };
 StorePageModel storePageModel(const ReleaseEvent& event, const std::optional<Brain::VersionDiff>& diff);
+
+// The first suggestion of the app's finding and "See all <n>"; none without one.
+struct TopSuggestion
+{
+    Suggestion::Kind kind = Suggestion::Kind::listing;
+    QString title;
+    QString next;
+    QString seeAll;
+};
+std::optional<TopSuggestion> topSuggestion(const std::optional<Finding>& finding);
 
 } // namespace qf

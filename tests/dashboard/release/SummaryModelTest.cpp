@@ -114,5 +114,28 @@ TEST(SummaryModelTest, SwingChipOnlyWithTheEnginesExplanation)
     EXPECT_EQ(std::optional<QString>(chip->explanation), swingExplanation(event, kUS));
 }
 
+TEST(SummaryModelTest, TopSuggestionIsTheFindingsFirst)
+{
+    Finding finding;
+    finding.appleID = QStringLiteral("101");
+    for (const char* title : {"first", "second", "third"}) {
+        Suggestion s;
+        s.kind = Suggestion::Kind::reviews;
+        s.title = QString::fromLatin1(title);
+        s.next = QStringLiteral("next ") + s.title;
+        finding.suggestions.append(s);
+    }
+    const std::optional<TopSuggestion> top = topSuggestion(finding);
+    ASSERT_TRUE(top.has_value());
+    EXPECT_EQ(top->title, QStringLiteral("first"));
+    EXPECT_EQ(top->next, QStringLiteral("next first"));
+    EXPECT_EQ(top->seeAll, QStringLiteral("See all 3"));
+    EXPECT_EQ(top->kind, Suggestion::Kind::reviews);
+
+    EXPECT_FALSE(topSuggestion(std::nullopt).has_value());
+    finding.suggestions.clear();
+    EXPECT_FALSE(topSuggestion(finding).has_value());
+}
+
 } // namespace
 } // namespace qf
