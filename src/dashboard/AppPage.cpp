@@ -7,6 +7,7 @@
 #include "ui/theme/Palette.h"
 #include "ui/widgets/CardFrame.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -153,6 +154,11 @@ void AppPage::rebuild()
     stack->addStretch(1);
 
     const int scrollY = m_scroll->verticalScrollBar()->value();
+    // Hiding a page that holds the focus makes Qt pass the focus along the window's focus
+    // chain, and that walk crashed once parts of the page had moved into the new one; the
+    // page goes anyway, so its focus is simply cleared.
+    if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused))
+        focused->clearFocus();
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
     m_content = content;
