@@ -63,7 +63,8 @@ Derived acquisitionDerived(const ReleaseEvent& event)
     d.deviceMix.insert(event.id, DeviceShares{1234,
                                               {{QStringLiteral("iPhone"), 0.62},
                                                {QStringLiteral("iPad"), 0.3},
-                                               {QStringLiteral("Desktop"), 0.08}}});
+                                               {QStringLiteral("Desktop"), 0.08}},
+                                              QStringLiteral("2025-03-31")});
     d.referrers.insert(event.id, Referrers{QStringLiteral("2025-03-31"),
                                            {{QStringLiteral("chatgpt.com"), true, 1480},
                                             {QStringLiteral("Spotlight"), false, 212},
