@@ -78,18 +78,24 @@ async function bareExchange(messages) {
   return replies;
 }
 
-// Processes of the built program other than relays.
+// Processes of the built program other than relays, in this test's home: other tests start
+// the same program at the same time.
 function applications() {
   let count = 0;
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     let argv;
+    let environment;
     try {
       argv = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
+      environment = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
     } catch {
       continue; // ended meanwhile
     }
-    if (argv[0] === env.QUILLFEN_BINARY && !argv.includes('--mcp')) count += 1;
+    if (argv[0] === env.QUILLFEN_BINARY && !argv.includes('--mcp') &&
+        environment.includes(`QUILLFEN_HOME=${home}`)) {
+      count += 1;
+    }
   }
   return count;
 }
