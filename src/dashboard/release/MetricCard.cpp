@@ -7,6 +7,7 @@
 #include "ui/widgets/SectionWidgets.h"
 #include "ui/widgets/SymbolIcon.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -111,6 +112,55 @@ QWidget* donutWithLegend(std::vector<DonutSlice> slices, int size, std::optional
     box->addWidget(donut, 0, Qt::AlignVCenter);
     box->addLayout(legend, 1);
     return row;
+}
+
+MetricCard* figureCard(const FigureCardTexts& texts, const QString& prefix, QWidget* parent)
+{
+    auto* frame = new MetricCard(MetricCard::Fill::card, parent);
+    frame->setObjectName(prefix);
+    const SectionHeader parts = sectionHeader(texts.symbol, texts.title, texts.explanation);
+    if (parts.info)
+        parts.info->setObjectName(prefix + QStringLiteral("Info"));
+    frame->addRow(headerRow(parts));
+
+    auto* figure = new PlainLabel(texts.value.value_or(QStringLiteral("\u2013")), FontRole::figure);
+    figure->setObjectName(prefix + QStringLiteral("Value"));
+    frame->addRow(figure);
+    if (!texts.value) {
+        auto* reason = new PlainLabel(texts.reason, FontRole::text);
+        reason->setObjectName(prefix + QStringLiteral("Reason"));
+        reason->setColor(PaletteColor::inkSecondary);
+        reason->setWordWrap(true);
+        frame->addRow(reason);
+        return frame;
+    }
+    const ChangeBadgeViews views = changeBadgeViews(texts.badge);
+    if (views.badge || views.from) {
+        // A grid row, since only a grid lines its cells up on the text baseline.
+        auto* badges = new QWidget;
+        auto* row = new QGridLayout(badges);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setHorizontalSpacing(6);
+        int at = 0;
+        if (views.badge) {
+            views.badge->setObjectName(prefix + QStringLiteral("Badge"));
+            row->addWidget(views.badge, 0, at++, Qt::AlignBaseline);
+        }
+        if (views.from) {
+            views.from->setObjectName(prefix + QStringLiteral("From"));
+            row->addWidget(views.from, 0, at++, Qt::AlignBaseline);
+        }
+        row->setColumnStretch(at, 1);
+        frame->addRow(badges);
+    }
+    if (texts.note) {
+        auto* note = new PlainLabel(*texts.note, FontRole::detail);
+        note->setObjectName(prefix + QStringLiteral("Note"));
+        note->setColor(PaletteColor::inkSecondary);
+        note->setWordWrap(true);
+        frame->addRow(note);
+    }
+    return frame;
 }
 
 } // namespace qf

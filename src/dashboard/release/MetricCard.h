@@ -2,6 +2,7 @@
 
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/Donut.h"
+#include "ui/widgets/SectionWidgets.h"
 
 #include <QString>
 
@@ -16,7 +17,6 @@ class QVBoxLayout;
 namespace qf {
 
 class HoverKey;
-struct SectionHeader;
 
 // A card of figures: the surface in a rounded rectangle of radius 14 with a hairline border, 16
 // of padding, and a column of rows 8 apart at the top leading corner of whatever cell it fills.
@@ -41,6 +41,22 @@ private:
 
 // A section header's items in a row, 6 apart, as a card's first row.
 QWidget* headerRow(const SectionHeader& header);
+
+// What a key-figure card shows: its header, the figure (a dash and the reason when there is
+// none), the change badge, and a note under it.
+struct FigureCardTexts
+{
+    QString title;
+    Symbol symbol;
+    std::optional<QString> explanation;
+    std::optional<QString> value;
+    QString reason;
+    ChangeBadge badge;
+    std::optional<QString> note;
+};
+
+// The card of one key figure; its parts are named after prefix ("<prefix>Value", "<prefix>Badge"…).
+MetricCard* figureCard(const FigureCardTexts& texts, const QString& prefix, QWidget* parent = nullptr);
 
 // "TITLE · Daily averages, before → after" and an info button with the explanation, the title
 // in upper-case detail type, semibold and spaced.

@@ -6,13 +6,11 @@
 #include "ui/widgets/InfoButton.h"
 #include "ui/widgets/PlainLabel.h"
 
-#include <QGridLayout>
 
 namespace qf {
 namespace {
 
 const QString kNoAnalytics = QStringLiteral("No analytics for these days");
-const QString kDash = QStringLiteral("\u2013");
 
 } // namespace
 
@@ -101,51 +99,10 @@ QList<ReleaseCard> releaseCardModels(const ReleaseEvent& event, const QString& b
 
 QWidget* releaseCardView(const ReleaseCard& card, QWidget* parent)
 {
-    auto* frame = new MetricCard(MetricCard::Fill::card, parent);
-    frame->setObjectName(QStringLiteral("releaseCard"));
+    MetricCard* frame = figureCard({card.title, card.symbol, card.explanation, card.value, card.reason, card.badge,
+                                    card.note},
+                                   QStringLiteral("releaseCard"), parent);
     frame->setAccessibleName(card.title);
-    const SectionHeader parts = sectionHeader(card.symbol, card.title, card.explanation);
-    if (parts.info)
-        parts.info->setObjectName(QStringLiteral("releaseCardInfo"));
-    frame->addRow(headerRow(parts));
-
-    auto* figure = new PlainLabel(card.value.value_or(kDash), FontRole::figure);
-    figure->setObjectName(QStringLiteral("releaseCardValue"));
-    frame->addRow(figure);
-    if (!card.value) {
-        auto* reason = new PlainLabel(card.reason, FontRole::text);
-        reason->setObjectName(QStringLiteral("releaseCardReason"));
-        reason->setColor(PaletteColor::inkSecondary);
-        reason->setWordWrap(true);
-        frame->addRow(reason);
-        return frame;
-    }
-    const ChangeBadgeViews views = changeBadgeViews(card.badge);
-    if (views.badge || views.from) {
-        // A grid row, since only a grid lines its cells up on the text baseline.
-        auto* badges = new QWidget;
-        auto* row = new QGridLayout(badges);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setHorizontalSpacing(6);
-        int at = 0;
-        if (views.badge) {
-            views.badge->setObjectName(QStringLiteral("releaseCardBadge"));
-            row->addWidget(views.badge, 0, at++, Qt::AlignBaseline);
-        }
-        if (views.from) {
-            views.from->setObjectName(QStringLiteral("releaseCardFrom"));
-            row->addWidget(views.from, 0, at++, Qt::AlignBaseline);
-        }
-        row->setColumnStretch(at, 1);
-        frame->addRow(badges);
-    }
-    if (card.note) {
-        auto* note = new PlainLabel(*card.note, FontRole::detail);
-        note->setObjectName(QStringLiteral("releaseCardNote"));
-        note->setColor(PaletteColor::inkSecondary);
-        note->setWordWrap(true);
-        frame->addRow(note);
-    }
     return frame;
 }
 

@@ -9,7 +9,6 @@
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
-#include <QGridLayout>
 
 #include <functional>
 
@@ -18,7 +17,6 @@ namespace {
 
 const QString kNoAnalytics = QStringLiteral("No analytics for these days");
 const QString kTooEarly = QStringLiteral("Too early");
-const QString kDash = QStringLiteral("\u2013");
 
 using Format = std::function<QString(double)>;
 
@@ -109,44 +107,8 @@ QList<UsageCard> usageCardModels(const std::optional<Brain::Usage>& before, cons
 
 QWidget* usageCardView(const UsageCard& card, QWidget* parent)
 {
-    auto* frame = new MetricCard(MetricCard::Fill::card, parent);
-    frame->setObjectName(QStringLiteral("usageCard"));
-    const SectionHeader parts = sectionHeader(card.symbol, card.title, card.explanation);
-    if (parts.info)
-        parts.info->setObjectName(QStringLiteral("usageCardInfo"));
-    frame->addRow(headerRow(parts));
-
-    auto* figure = new PlainLabel(card.value.value_or(kDash), FontRole::figure);
-    figure->setObjectName(QStringLiteral("usageCardValue"));
-    frame->addRow(figure);
-    if (!card.value) {
-        auto* reason = new PlainLabel(card.reason, FontRole::text);
-        reason->setObjectName(QStringLiteral("usageCardReason"));
-        reason->setColor(PaletteColor::inkSecondary);
-        reason->setWordWrap(true);
-        frame->addRow(reason);
-        return frame;
-    }
-    const ChangeBadgeViews views = changeBadgeViews(card.badge);
-    if (!views.badge && !views.from)
-        return frame;
-    // A grid row, since only a grid lines its cells up on the text baseline.
-    auto* badges = new QWidget;
-    auto* row = new QGridLayout(badges);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setHorizontalSpacing(6);
-    int at = 0;
-    if (views.badge) {
-        views.badge->setObjectName(QStringLiteral("usageCardBadge"));
-        row->addWidget(views.badge, 0, at++, Qt::AlignBaseline);
-    }
-    if (views.from) {
-        views.from->setObjectName(QStringLiteral("usageCardFrom"));
-        row->addWidget(views.from, 0, at++, Qt::AlignBaseline);
-    }
-    row->setColumnStretch(at, 1);
-    frame->addRow(badges);
-    return frame;
+    return figureCard({card.title, card.symbol, card.explanation, card.value, card.reason, card.badge, std::nullopt},
+                      QStringLiteral("usageCard"), parent);
 }
 
 QWidget* usageCards(const std::optional<Brain::Usage>& before, const std::optional<Brain::Usage>& after,
