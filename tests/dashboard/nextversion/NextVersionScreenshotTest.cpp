@@ -1,5 +1,6 @@
 #include "DiffFixtures.h"
 #include "dashboard/support/DashboardFixture.h"
+#include "dashboard/support/PageHost.h"
 
 #include "dashboard/nextversion/FlatRowButton.h"
 #include "dashboard/nextversion/NextVersionTab.h"
@@ -24,22 +25,6 @@ const QString photoFix = QStringLiteral("900000002");
 // The detail area of the smallest main window, and of a large one.
 const int kWidths[] = {640, 1400};
 
-// The page inside the dashboard's padding, on the page background.
-class Host : public QWidget
-{
-public:
-    explicit Host(QWidget* page)
-    {
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Palette::background());
-        setPalette(palette);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(32, 24, 32, 24);
-        column->addWidget(page);
-    }
-};
-
 class NextVersionScreenshotTest : public test::DashboardFixture
 {
 protected:
@@ -47,7 +32,7 @@ protected:
     {
         test::inLightAndDark([&](const QString& look) {
             for (const int width : kWidths) {
-                Host host(make());
+                test::PageHost host(make());
                 if (prepare)
                     prepare(&host);
                 QPalette palette = host.palette();

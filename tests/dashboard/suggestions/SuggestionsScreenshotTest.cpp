@@ -1,5 +1,6 @@
 #include "CardFixtures.h"
 #include "dashboard/support/DashboardFixture.h"
+#include "dashboard/support/PageHost.h"
 
 #include "dashboard/suggestions/SuggestionCard.h"
 #include "dashboard/suggestions/SuggestionsPage.h"
@@ -19,22 +20,6 @@ namespace qf {
 namespace {
 
 const QString appID = QStringLiteral("101");
-
-// The page as the dashboard's detail area of the given width holds it, on the page background.
-class Host : public QWidget
-{
-public:
-    explicit Host(QWidget* page)
-    {
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Palette::background());
-        setPalette(palette);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(32, 24, 32, 24);
-        column->addWidget(page);
-    }
-};
 
 Suggestion plain(const QString& key, const QString& title, Suggestion::Kind kind)
 {
@@ -73,7 +58,7 @@ protected:
                 state().setDetailWidth(width);
                 if (prepare)
                     prepare();
-                Host host(make());
+                test::PageHost host(make());
                 host.show();
                 test::fitToWidth(host, width);
                 test::saveScreenshot(host, name + u'-' + look + u'-' + QString::number(width));
