@@ -6,14 +6,12 @@
 #include "app/RootView.h"
 #include "app/SettingsWindow.h"
 #include "app/SingleInstance.h"
-#include "app/StandInPage.h"
 #include "app/StoreErrorView.h"
 #include "app/TrayItem.h"
 #include "assistant/Server.h"
 #include "dashboard/DashboardState.h"
 #include "dashboard/DashboardView.h"
 #include "demo/DemoData.h"
-#include "demo/DemoEntryBlock.h"
 #include "demo/DemoHome.h"
 #include "demo/DemoSession.h"
 #include "demo/DemoTables.h"
@@ -21,6 +19,7 @@
 #include "platform/LaunchArguments.h"
 #include "platform/Paths.h"
 #include "platform/ProcessLaunch.h"
+#include "setup/SetupView.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
 #include "sync/Recompute.h"
@@ -33,7 +32,6 @@
 #include <QDir>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 
 #include <csignal>
 #include <cstdio>
@@ -200,12 +198,7 @@ QWidget* Application::makePage(RootPage page, QWidget* parent)
     case RootPage::setup:
         break;
     }
-    auto* setup = new StandInPage(QStringLiteral("Connect App Store Connect"), QSize(560, 480), parent);
-    setup->setObjectName(QStringLiteral("setup"));
-    // The way into the demo, for a run that is none.
-    if (!m_demo)
-        static_cast<QVBoxLayout*>(setup->layout())->insertWidget(1, new DemoEntryBlock(setup));
-    return setup;
+    return new SetupView(*m_controller, {}, parent);
 }
 
 void Application::startFresh()

@@ -3,7 +3,6 @@
 #include "app/Appearance.h"
 #include "app/DesktopSettings.h"
 #include "app/MainWindow.h"
-#include "app/StandInPage.h"
 #include "support/ControllerHarness.h"
 #include "support/Screenshot.h"
 #include "ui/theme/Motion.h"
@@ -156,7 +155,7 @@ TEST_F(AppearanceTest, DarkIsDrawnFromTheFirstWindowOn)
     portal.scheme = 2;
     servePortal();
     applyAppearance(QStringLiteral("Dark"), reader());
-    MainWindow window(new StandInPage(QStringLiteral("Portfolio"), QSize(760, 520)));
+    MainWindow window(new QWidget);
     window.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(window.palette().color(QPalette::Window), Theme::makePalette(true).color(QPalette::Window));
