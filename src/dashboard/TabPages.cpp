@@ -4,6 +4,7 @@
 #include "dashboard/nextversion/NextVersionTab.h"
 #include "dashboard/release/AcquisitionTab.h"
 #include "dashboard/release/ReleaseStrip.h"
+#include "dashboard/release/SummaryTab.h"
 #include "dashboard/release/UsageTab.h"
 #include "dashboard/suggestions/SuggestionsPage.h"
 #include "ui/theme/Fonts.h"
@@ -40,6 +41,8 @@ QWidget* tabPage(AppTab tab, const TabPageInputs& inputs, QWidget* parent)
         return new LifetimePage(inputs.state, inputs.appleID, inputs.events, userLocale(), parent);
     if (tab == AppTab::nextVersion)
         return nextVersionTab(inputs.state, inputs.appleID, parent);
+    if (tab == AppTab::summary && inputs.picked)
+        return new SummaryTab(inputs.state, *inputs.picked, inputs.finding, inputs.events, userLocale(), parent);
     if (tab == AppTab::acquisition && inputs.picked)
         return acquisitionTab(inputs.state, *inputs.picked, userLocale(), parent);
     if (tab == AppTab::usage && inputs.picked)
