@@ -1,0 +1,84 @@
+#include "SubscriptionFixtures.h"
+#include "dashboard/release/SubscriptionsSection.h"
+#include "dashboard/support/DashboardFixture.h"
+#include "dashboard/support/PageHost.h"
+#include "demo/DemoData.h"
+#include "demo/DemoTables.h"
+#include "derived/ComputeDerived.h"
+#include "platform/Settings.h"
+#include "store/ModelContainer.h"
+#include "store/ModelContext.h"
+
+#include <support/Screenshot.h>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+// The detail area of the smallest main window, and of a large one.
+const int kPageWidths[] = {640, 1400};
+const icu::Locale kUS("en_US");
+
+class SubscriptionScreenshotTest : public test::DashboardFixture
+{
+protected:
+    void shoot(const std::function<QWidget*()>& make, const QString& name)
+    {
+        test::inLightAndDark([&](const QString& look) {
+            for (const int width : kPageWidths) {
+                test::PageHost host(make());
+                host.show();
+                test::fitToWidth(host, width);
+                test::saveScreenshot(host, name + u'-' + look + u'-' + QString::number(width));
+            }
+        });
+    }
+};
+
+TEST_F(SubscriptionScreenshotTest, FunnelKeepAndResult)
+{
+    makeDashboard();
+    QList<qint64> counts;
+    for (int i = 0; i < 28; ++i)
+        counts.append(3480 + i * 9 + (i % 4) * 14 - (i >= 14 ? 0 : 30));
+    publish(test::subscriptionDerived(test::payingCounts(QStringLiteral("2025-04-17"), counts)));
+    ReleaseEvent event = test::subscriptionRelease();
+    event.proceeds = BeforeAfter<double>{402.5, 431.2};
+    shoot([&] { return subscriptionsSection(state(), test::fullSubscriptionRows(), event, nullptr, kUS); },
+          QStringLiteral("subscriptions"));
+}
+
+TEST_F(SubscriptionScreenshotTest, DemoAppWithSubscriptions)
+{
+    const std::shared_ptr<ModelContainer> demo = ModelContainer::inMemory();
+    const std::unique_ptr<ModelContext> demoContext = demo->makeContext();
+    generateDemoData(*demoContext);
+    Settings demoSettings;
+    Derived d;
+    d.demo = true;
+    computeDerived(d, *demoContext, demoSettings, DerivedRunOptions{demoListingCaches, {}});
+    makeDashboard(true);
+    publish(d);
+
+    // The Monetization tab shows the section for every release with subscription rows.
+    std::optional<ReleaseEvent> shown;
+    for (const ReleaseEvent& event : d.events) {
+        const QList<SubscriptionRow> rows = d.subscriptions.value(event.id);
+        if (rows.isEmpty())
+            continue;
+        SCOPED_TRACE(event.id.toStdString());
+        test::PageHost host(subscriptionsSection(state(), rows, event, nullptr, kUS));
+        host.show();
+        test::fitToWidth(host, 900);
+        EXPECT_NE(host.findChild<QWidget*>(QStringLiteral("subscriptionsPanel")), nullptr);
+        if (!shown)
+            shown = event;
+    }
+    ASSERT_TRUE(shown) << "no demo release has subscription rows";
+    shoot([&] { return subscriptionsSection(state(), d.subscriptions.value(shown->id), *shown, nullptr, kUS); },
+          QStringLiteral("demo"));
+}
+
+} // namespace
+} // namespace qf
