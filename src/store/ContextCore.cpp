@@ -410,6 +410,11 @@ std::vector<std::shared_ptr<Entity>> ContextCore::fetch(const EntityInfo& info, 
     return collect(info, spec, true);
 }
 
+std::vector<std::shared_ptr<Entity>> ContextCore::read(const EntityInfo& info, const QuerySpec& spec)
+{
+    return collect(info, spec, false);
+}
+
 qint64 ContextCore::count(const EntityInfo& info, const QuerySpec& spec)
 {
     const bool untouched = state(info).pending.empty()

@@ -28,6 +28,7 @@ public:
 
     void insert(const EntityInfo& info, std::shared_ptr<Entity> object);
     std::vector<std::shared_ptr<Entity>> fetch(const EntityInfo& info, const QuerySpec& spec);
+    std::vector<std::shared_ptr<Entity>> read(const EntityInfo& info, const QuerySpec& spec);
     qint64 count(const EntityInfo& info, const QuerySpec& spec);
     void deleteWhere(const EntityInfo& info, const QuerySpec& spec);
     void remove(const EntityInfo& info, const std::shared_ptr<Entity>& object);

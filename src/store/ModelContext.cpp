@@ -62,6 +62,12 @@ std::vector<std::shared_ptr<Entity>> ModelContext::fetchEntities(const detail::E
     return m_core->fetch(info, spec);
 }
 
+std::vector<std::shared_ptr<Entity>> ModelContext::readEntities(const detail::EntityInfo& info,
+                                                                const detail::QuerySpec& spec)
+{
+    return m_core->read(info, spec);
+}
+
 qint64 ModelContext::countEntities(const detail::EntityInfo& info, const detail::QuerySpec& spec)
 {
     return m_core->count(info, spec);

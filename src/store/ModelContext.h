@@ -62,6 +62,20 @@ public:
         return rows.empty() ? nullptr : rows.front();
     }
 
+    // The rows fetch would give, with this context's unsaved inserts and deletions, as objects the
+    // context doesn't track: far cheaper for reading many rows once. Stored rows come with their
+    // stored values, so unsaved edits of objects this context handed out aren't seen.
+    template <class T>
+    std::vector<std::shared_ptr<const T>> read(const Query<T>& query = {})
+    {
+        std::vector<std::shared_ptr<Entity>> rows = readEntities(T::entityInfo(), query.spec());
+        std::vector<std::shared_ptr<const T>> result;
+        result.reserve(rows.size());
+        for (std::shared_ptr<Entity>& row : rows)
+            result.push_back(std::static_pointer_cast<const T>(std::move(row)));
+        return result;
+    }
+
     template <class T>
     qint64 count(const Query<T>& query = {})
     {
@@ -111,6 +125,7 @@ public:
 private:
     void insertEntity(const detail::EntityInfo& info, std::shared_ptr<Entity> object);
     std::vector<std::shared_ptr<Entity>> fetchEntities(const detail::EntityInfo& info, const detail::QuerySpec& spec);
+    std::vector<std::shared_ptr<Entity>> readEntities(const detail::EntityInfo& info, const detail::QuerySpec& spec);
     qint64 countEntities(const detail::EntityInfo& info, const detail::QuerySpec& spec);
     void deleteEntities(const detail::EntityInfo& info, const detail::QuerySpec& spec);
     void removeEntity(const detail::EntityInfo& info, const std::shared_ptr<Entity>& object);

@@ -58,6 +58,26 @@ void createTables(detail::Connection& connection, int version)
     connection.exec(QByteArray("PRAGMA user_version=" + QByteArray::number(version)).constData());
 }
 
+// Indexes for reads the unique keys answer badly, added to stores of every version when they
+// open. The tools total one app's breakdown metric over a span of days: ordered by metric before
+// day, and holding every column, the index answers that with one range and no table lookups,
+// where the key (day before metric) steps over every other metric's rows of those days.
+struct ReadIndex {
+    const char* name;
+    const char* table;
+    const char* columns;
+};
+constexpr ReadIndex readIndexes[] = {
+    {"DailyBreakdown_metric", "DailyBreakdown", "\"appleID\", \"metric\", \"day\", \"key\", \"count\""},
+};
+
+void createReadIndexes(detail::Connection& connection)
+{
+    for (const ReadIndex& index : readIndexes)
+        connection.exec("CREATE INDEX IF NOT EXISTS " + detail::quoted(index.name) + " ON " + detail::quoted(index.table)
+                        + " (" + index.columns + ")");
+}
+
 QByteArrayList textColumn(detail::Connection& connection, const char* sql, const QByteArray& argument)
 {
     sqlite3_stmt* statement = connection.prepare(QByteArray(sql));
@@ -148,6 +168,7 @@ void StoreSchema::prepare(detail::Connection& connection)
             throw StoreError(
                 QStringLiteral("the store has schema version %1, which this release can't read").arg(version).toStdString());
         }
+        createReadIndexes(connection);
         connection.exec("COMMIT");
     } catch (...) {
         connection.rollbackQuietly();

@@ -21,7 +21,8 @@ public:
     static const std::vector<const detail::EntityInfo*>& entities();
 
     // Inside one transaction: creates the tables of a new empty file, checks a version-2 file, or
-    // checks and migrates a version-1 file. Anything else throws StoreError and writes nothing.
+    // checks and migrates a version-1 file, then adds the read indexes a file still lacks. Anything
+    // else throws StoreError and writes nothing.
     static void prepare(detail::Connection& connection);
 
     // Writes an empty version-1 store at filePath, as the first release left it.

@@ -18,7 +18,8 @@ std::shared_ptr<SalesRow> sale(const QString& appleID, const QString& day, qint6
     return row;
 }
 
-QStringList describe(const std::vector<std::shared_ptr<SalesRow>>& rows)
+template <class Row>
+QStringList describe(const std::vector<std::shared_ptr<Row>>& rows)
 {
     QStringList out;
     for (const auto& row : rows)
@@ -86,6 +87,10 @@ TEST_F(ModelContextTest, QueriesAgreeBeforeAndAfterSave)
             }
             EXPECT_EQ(rows, want) << name << (pass ? " after save" : " unsaved");
             EXPECT_EQ(context->count(query), expected[i].size()) << name;
+            QStringList read = describe(context->read(query));
+            if (query.spec().sort.empty())
+                read.sort();
+            EXPECT_EQ(read, want) << name << (pass ? " read after save" : " read unsaved");
         }
         context->save();
     }
@@ -273,6 +278,28 @@ TEST_F(ModelContextTest, FetchesOfOneRowShareAnObjectAndItsEdits)
     EXPECT_EQ(stored->units, 5);
     EXPECT_EQ(stored->proceeds, 9.5);
     EXPECT_EQ(context->fetch(Query<SalesRow>().where(&SalesRow::units, 5)), std::vector<std::shared_ptr<SalesRow>>{first});
+}
+
+TEST_F(ModelContextTest, ReadGivesStoredValuesAndLeavesTheContextsObjectsAlone)
+{
+    context->insert(sale("1", "2024-01-01", 1));
+    context->insert(sale("1", "2024-01-02", 2));
+    context->save();
+    auto edited = fetchSale(*context, "2024-01-01");
+    edited->units = 5;
+    context->remove(fetchSale(*context, "2024-01-02"));
+    context->insert(sale("1", "2024-01-03", 3));
+
+    const auto rows = context->read(Query<SalesRow>().orderBy(&SalesRow::day));
+    ASSERT_EQ(describe(rows), QStringList({"1/2024-01-01/US=1", "1/2024-01-03/US=3"}));
+    EXPECT_NE(rows[0].get(), edited.get());
+    EXPECT_EQ(rows[0]->persistentID(), edited->persistentID()); // still the same row
+
+    // The read left the edit, the removal and the insert to the save alone.
+    context->save();
+    EXPECT_EQ(describe(container->makeContext()->read(Query<SalesRow>().orderBy(&SalesRow::day))),
+              QStringList({"1/2024-01-01/US=5", "1/2024-01-03/US=3"}));
+    EXPECT_EQ(fetchSale(*context, "2024-01-01"), edited);
 }
 
 TEST_F(ModelContextTest, RollbackRestoresTheSharedObjectAndDropsInserts)

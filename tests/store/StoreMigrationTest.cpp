@@ -76,6 +76,60 @@ TEST_F(StoreMigrationTest, VersionOneStoreGainsEmptyRepliesAndKeepsEveryRow)
               QStringLiteral("Fixed in 1.1"));
 }
 
+void currentStore(const QString& path)
+{
+    ModelContainer::open(path);
+}
+
+// How SQLite reads the rows of one app and metric over a span of days.
+QString breakdownPlan(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt* statement = nullptr;
+    QStringList steps;
+    if (sqlite3_prepare_v2(db,
+                           "EXPLAIN QUERY PLAN SELECT rowid, * FROM DailyBreakdown WHERE appleID IS ? AND metric IS ? "
+                           "AND day >= ? AND day <= ?",
+                           -1, &statement, nullptr)
+        == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return steps.join(QLatin1Char('\n'));
+}
+
+// Stores of earlier releases lack the index that reads one metric over days; opening adds it.
+TEST_F(StoreMigrationTest, EveryVersionGainsTheMetricIndexAndKeepsItsRows)
+{
+    const QString covering = QStringLiteral(
+        "SEARCH DailyBreakdown USING COVERING INDEX DailyBreakdown_metric (appleID=? AND metric=? AND day>? AND day<?)");
+    const std::vector<std::pair<const char*, std::function<void(const QString&)>>> earlier{
+        {"version 1", [](const QString& p) { StoreSchema::createVersion1Store(p); }},
+        {"version 2", [](const QString& p) { currentStore(p); rawExec(p, "DROP INDEX DailyBreakdown_metric"); }},
+    };
+    for (const auto& [name, make] : earlier) {
+        const QString file = home.file(QString::fromUtf8(name) + QStringLiteral(".store"));
+        make(file);
+        rawExec(file, "INSERT INTO DailyBreakdown VALUES ('1', '2024-03-01', 'downloads.source', 'Web', 4);"
+                      "INSERT INTO DailyBreakdown VALUES ('1', '2024-03-02', 'downloads.source', 'Web', 6);"
+                      "INSERT INTO DailyBreakdown VALUES ('1', '2024-03-02', 'installs.version', '1.0', 9);");
+        ASSERT_NE(breakdownPlan(file), covering) << name;
+
+        auto context = ModelContainer::open(file)->makeContext();
+        EXPECT_EQ(breakdownPlan(file), covering) << name;
+        const auto rows = context->read(Query<DailyBreakdown>()
+                                            .where(&DailyBreakdown::appleID, "1")
+                                            .where(&DailyBreakdown::metric, "downloads.source")
+                                            .whereBetween(&DailyBreakdown::day, "2024-03-01", "2024-03-31"));
+        ASSERT_EQ(rows.size(), 2u) << name;
+        EXPECT_EQ(rows[0]->count + rows[1]->count, 10) << name;
+        EXPECT_EQ(context->count<DailyBreakdown>(), 3) << name;
+    }
+}
+
 struct RejectedFile {
     const char* name;
     std::function<void(const QString& path)> make;
@@ -90,11 +144,6 @@ TEST_P(StoreRejectionTest, FailsAndLeavesTheFileUnchanged)
     ASSERT_FALSE(before.isEmpty());
     EXPECT_THROW(ModelContainer::open(path), StoreError);
     EXPECT_EQ(fileBytes(path), before);
-}
-
-void currentStore(const QString& path)
-{
-    ModelContainer::open(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
