@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/theme/Palette.h"
+
+#include <QString>
+
+#include <optional>
+
+class QVBoxLayout;
+class QWidget;
+
+// The pieces the money sections of the Monetization tab share.
+
+namespace qf {
+
+class PlainLabel;
+
+// A text in the detail font, optionally coloured and semibold.
+PlainLabel* detailCell(const QString& text, const char* name, std::optional<PaletteColor> colour = {},
+                       bool semibold = false);
+
+// An upper-case caption with its subtitle and explanation over a muted panel; the caller fills
+// the panel's column, whose rows stand 8 apart.
+struct CaptionedPanel
+{
+    QWidget* section = nullptr;
+    QVBoxLayout* body = nullptr;
+};
+
+CaptionedPanel captionedPanel(const QString& name, const QString& title, const QString& subtitle,
+                              const QString& info, QWidget* parent = nullptr);
+
+// The line naming the currencies left out, in rust, wrapped.
+PlainLabel* leftOutLine(const QString& text, const char* name);
+
+} // namespace qf

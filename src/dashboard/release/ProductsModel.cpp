@@ -1,0 +1,77 @@
+#include "dashboard/release/ProductsModel.h"
+
+#include "dashboard/release/RevenueSourcesModel.h"
+#include "insight/Formatters.h"
+
+namespace qf {
+
+namespace {
+
+const QString kArrow = QStringLiteral(" \u2192 ");
+const QString kOfProceeds = QStringLiteral(" of proceeds");
+
+} // namespace
+
+bool showsReleaseProducts(const ReleaseEvent& event)
+{
+    return event.products.size() >= 2;
+}
+
+ProductsSectionModel releaseProductsModel(const ReleaseEvent& event, const QString& base, const icu::Locale& locale)
+{
+    const bool dailyAverages = event.afterDays < event.windowDays;
+    ProductsSectionModel model;
+    model.subtitle = dailyAverages ? QStringLiteral("Daily averages, before \u2192 after")
+                                   : QStringLiteral("Period totals, before \u2192 after");
+    model.info = QStringLiteral("Units sold and money earned per product, best seller after the release first; "
+                                "products on sale that sold nothing show 0. Refunds are subtracted.");
+    double beforeSum = 0;
+    double afterSum = 0;
+    for (const BeforeAfter<ProductSales>& pair : event.products) {
+        beforeSum += pair.before.proceeds > 0 ? pair.before.proceeds : 0;
+        afterSum += pair.after.proceeds > 0 ? pair.after.proceeds : 0;
+    }
+    const auto before = [&](double value) { return dailyAverages ? perWindowDay(value, event.windowDays) : value; };
+    const auto after = [&](double value) { return dailyAverages ? perWindowDay(value, event.afterDays) : value; };
+    for (const BeforeAfter<ProductSales>& pair : event.products) {
+        ProductRowTexts row;
+        row.name = pair.after.name;
+        row.kind = rawValue(pair.after.source);
+        row.units = decimalText(before(double(pair.before.units)), locale) + kArrow +
+                    decimalText(after(double(pair.after.units)), locale) + QStringLiteral(" sold");
+        row.money = moneyText(before(pair.before.proceeds), base, locale) + kArrow +
+                    moneyText(after(pair.after.proceeds), base, locale);
+        // Shares stay those of the window totals: dividing both sides by the days changes none.
+        row.shares = proceedsShare(pair.before.proceeds, beforeSum, locale) + kArrow +
+                     proceedsShare(pair.after.proceeds, afterSum, locale) + kOfProceeds;
+        model.rows.append(row);
+    }
+    return model;
+}
+
+ProductsSectionModel allProductsModel(const AppProducts& products, const QString& base, const icu::Locale& locale)
+{
+    ProductsSectionModel model;
+    model.subtitle = QStringLiteral("Last 12 months, all releases");
+    model.info = QStringLiteral("Everything the app sold since ") + shortDate(products.since, locale) +
+                 QStringLiteral(", best seller first; products on sale that sold nothing show 0. Units are net of "
+                                "refunds.");
+    double sum = 0;
+    for (const ProductSales& product : products.list)
+        sum += product.proceeds > 0 ? product.proceeds : 0;
+    for (const ProductSales& product : products.list) {
+        ProductRowTexts row;
+        row.name = product.name;
+        row.kind = rawValue(product.source);
+        row.units = QString::number(product.units) + QStringLiteral(" sold");
+        row.refunds = product.refunds >= 1 ? QString::number(product.refunds) + QStringLiteral(" refunded") : QString();
+        row.money = moneyText(product.proceeds, base, locale);
+        if (sum > 0)
+            row.shares = proceedsShare(product.proceeds, sum, locale) + kOfProceeds;
+        model.rows.append(row);
+    }
+    model.leftOut = leftOutSalesLine(products.unconverted);
+    return model;
+}
+
+} // namespace qf
