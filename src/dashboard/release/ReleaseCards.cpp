@@ -106,18 +106,18 @@ QWidget* releaseCardView(const ReleaseCard& card, QWidget* parent)
     return frame;
 }
 
-QList<QWidget*> moneyCards(const ReleaseEvent& event, const QString& base)
+QList<QWidget*> moneyCards(const ReleaseEvent& event, const QString& base, const icu::Locale& locale)
 {
     QList<QWidget*> views;
-    for (const ReleaseCard& card : moneyCardModels(event, base))
+    for (const ReleaseCard& card : moneyCardModels(event, base, locale))
         views.append(releaseCardView(card));
     return views;
 }
 
-QList<QWidget*> releaseCards(const ReleaseEvent& event, const QString& base)
+QList<QWidget*> releaseCards(const ReleaseEvent& event, const QString& base, const icu::Locale& locale)
 {
     QList<QWidget*> views;
-    for (const ReleaseCard& card : releaseCardModels(event, base))
+    for (const ReleaseCard& card : releaseCardModels(event, base, locale))
         views.append(releaseCardView(card));
     return views;
 }

@@ -49,7 +49,8 @@ QList<ReleaseCard> releaseCardModels(const ReleaseEvent& event, const QString& b
 QWidget* releaseCardView(const ReleaseCard& card, QWidget* parent = nullptr);
 
 // The views of the cards above, for the caller's grid.
-QList<QWidget*> moneyCards(const ReleaseEvent& event, const QString& base);
-QList<QWidget*> releaseCards(const ReleaseEvent& event, const QString& base);
+QList<QWidget*> moneyCards(const ReleaseEvent& event, const QString& base, const icu::Locale& locale = userLocale());
+QList<QWidget*> releaseCards(const ReleaseEvent& event, const QString& base,
+                             const icu::Locale& locale = userLocale());
 
 } // namespace qf

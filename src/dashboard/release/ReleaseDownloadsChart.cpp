@@ -4,6 +4,7 @@
 #include "dashboard/lifetime/WholeAppOverlay.h"
 #include "dashboard/release/HoverBubble.h"
 #include "ui/chart/ChartView.h"
+#include "ui/widgets/CardFrame.h"
 #include "ui/widgets/InfoButton.h"
 #include "ui/widgets/PlainLabel.h"
 
@@ -19,17 +20,24 @@ constexpr qreal kDimmed = 0.45;
 // 4 points drawn and 3 left out at a width of 2: QPen counts dashes in widths.
 const QVector<qreal> kAverageDash{2, 1.5};
 
-PlainLabel* ruleLabel(const QString& text, ColorRef color, bool semibold)
+// A rule's label on a faint surface, so that it stays readable where it crosses bars of its
+// own colour.
+QWidget* ruleLabel(const QString& text, ColorRef color, bool semibold)
 {
     auto* label = new PlainLabel(text, FontRole::detail);
+    label->setObjectName(QStringLiteral("ruleLabel"));
     label->setColor(color);
     if (semibold) {
         QFont font = label->font();
         font.setWeight(QFont::DemiBold);
         label->setFont(font);
     }
-    label->adjustSize();
-    return label;
+    auto* halo = new CardFrame(PaletteColor::surface, 0.8, 3);
+    halo->setBorder(false);
+    halo->setContent(label);
+    halo->layout()->setContentsMargins(2, 0, 2, 0);
+    halo->adjustSize();
+    return halo;
 }
 
 double ms(const QDateTime& at)
@@ -53,11 +61,12 @@ ReleaseDownloadsChart::ReleaseDownloadsChart(ReleaseDownloadsChartModel model, D
     auto* titleRow = new QHBoxLayout;
     auto* title = new PlainLabel(m_model.title, FontRole::sectionTitle);
     title->setObjectName(QStringLiteral("releaseDownloadsChartTitle"));
-    titleRow->addWidget(title);
-    titleRow->addStretch(1);
+    // Beside the side column of the narrowest window the card is too narrow for the title's line.
+    title->setWordWrap(true);
+    titleRow->addWidget(title, 1);
     auto* info = new InfoButton(m_model.caption);
     info->setObjectName(QStringLiteral("releaseDownloadsChartInfo"));
-    titleRow->addWidget(info);
+    titleRow->addWidget(info, 0, Qt::AlignTop);
     column->addLayout(titleRow);
 
     m_chart = new ChartView;

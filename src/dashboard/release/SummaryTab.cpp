@@ -128,12 +128,16 @@ QWidget* besideText(QWidget* lead, int shift, QWidget* text, int maxWidth, const
     auto* leadBox = new QVBoxLayout;
     leadBox->setContentsMargins(0, std::max(0, shift), 0, 0);
     leadBox->addWidget(lead, 0, Qt::AlignTop);
-    if (leadFirst)
+    if (leadFirst) {
         box->addLayout(leadBox);
-    box->addWidget(text, 1);
-    if (!leadFirst)
+        box->addWidget(text, 1);
+        box->addStretch(0);
+    } else {
+        // The text keeps its own width so that what trails it follows its end.
+        box->addWidget(text);
         box->addLayout(leadBox);
-    box->addStretch(0);
+        box->addStretch(1);
+    }
     return row;
 }
 
@@ -203,7 +207,7 @@ QWidget* summaryHeader(DashboardState& state, const ReleaseEvent& event, const Q
     return header;
 }
 
-QWidget* cardGrid(const ReleaseEvent& event, const QString& base)
+QWidget* cardGrid(const ReleaseEvent& event, const QString& base, const icu::Locale& locale)
 {
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("summaryCards"));
@@ -211,7 +215,7 @@ QWidget* cardGrid(const ReleaseEvent& event, const QString& base)
     grid->setMinimumColumnWidth(200);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(12);
-    for (QWidget* card : releaseCards(event, base))
+    for (QWidget* card : releaseCards(event, base, locale))
         grid->addWidget(card);
     return holder;
 }
@@ -362,7 +366,7 @@ SummaryTab::SummaryTab(DashboardState& state, const ReleaseEvent& event, const s
     const StorePageModel store = storePageModel(event, diff);
 
     column->addWidget(summaryHeader(state, event, events, store, locale));
-    column->addWidget(cardGrid(event, d.base));
+    column->addWidget(cardGrid(event, d.base, locale));
     column->addWidget(chartRow(state, event, locale));
 
     const AddressedResults addressed = addressedResults(event, d.results.value(event.appleID));

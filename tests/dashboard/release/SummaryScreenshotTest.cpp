@@ -76,6 +76,7 @@ TEST_F(SummaryScreenshotTest, ReleaseWithoutMoneyOrExtras)
     event.conversion.reset();
     event.swing.reset();
     event.verdict = Verdict::overlapping;
+    event.note = QStringLiteral("2.4.1");
     Derived d = test::summaryDerived(event);
     d.results.clear();
     d.findings.clear();
