@@ -3,6 +3,7 @@
 #include "dashboard/lifetime/LifetimePage.h"
 #include "dashboard/nextversion/NextVersionTab.h"
 #include "dashboard/release/AcquisitionTab.h"
+#include "dashboard/release/MonetizationTab.h"
 #include "dashboard/release/ReleaseStrip.h"
 #include "dashboard/release/SummaryTab.h"
 #include "dashboard/release/UsageTab.h"
@@ -45,6 +46,8 @@ QWidget* tabPage(AppTab tab, const TabPageInputs& inputs, QWidget* parent)
         return new SummaryTab(inputs.state, *inputs.picked, inputs.finding, inputs.events, userLocale(), parent);
     if (tab == AppTab::acquisition && inputs.picked)
         return acquisitionTab(inputs.state, *inputs.picked, userLocale(), parent);
+    if (tab == AppTab::monetization && inputs.picked)
+        return monetizationTab(inputs.state, *inputs.picked, userLocale(), parent);
     if (tab == AppTab::usage && inputs.picked)
         return usageTab(inputs.state, *inputs.picked, inputs.events, parent);
     if (tab == AppTab::suggestions)
