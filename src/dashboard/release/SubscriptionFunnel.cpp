@@ -18,11 +18,8 @@ constexpr int kStackSpacing = 6;
 
 QWidget* rateLine(const SubscriptionFunnelStep& step, const MoneyFormat& money, const icu::Locale& locale)
 {
-    auto* line = new QWidget;
-    line->setObjectName(QStringLiteral("funnelRate"));
-    auto* box = new QHBoxLayout(line);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(4);
+    QHBoxLayout* box = nullptr;
+    QWidget* line = subscriptionRow(QStringLiteral("funnelRate"), 4, &box);
     box->addWidget(new SymbolIcon(Symbol::arrowDown, 12, PaletteColor::inkSecondary), 0, Qt::AlignVCenter);
     box->addWidget(subscriptionValues(*step.rate, money, FontRole::detail, false, locale), 0, Qt::AlignVCenter);
     PlainLabel* caption = subscriptionName(step.rateCaption, FontRole::detail);

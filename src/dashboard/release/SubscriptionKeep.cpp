@@ -22,7 +22,7 @@ constexpr int kSideLabelWidth = 40;
 constexpr int kTotalWidth = 60;
 constexpr int kDot = 7;
 
-// The reason's colour, asked for while painting so that it follows the appearance.
+// The reason's colour, taken while painting so that it follows the appearance.
 class ReasonDot : public QWidget
 {
 public:
@@ -56,11 +56,8 @@ struct SideBoxes
 
 QWidget* sideLine(const QString& side, const KeepSplit& split, bool after, SideBoxes boxes, const icu::Locale& locale)
 {
-    auto* line = new QWidget;
-    line->setObjectName(after ? QStringLiteral("keepAfter") : QStringLiteral("keepBefore"));
-    auto* box = new QHBoxLayout(line);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(8);
+    QHBoxLayout* box = nullptr;
+    QWidget* line = subscriptionRow(after ? QStringLiteral("keepAfter") : QStringLiteral("keepBefore"), 8, &box);
     PlainLabel* label = subscriptionLabel(side, FontRole::text, PaletteColor::inkSecondary, false, true);
     label->setFixedWidth(boxes.label);
     box->addWidget(label, 0, Qt::AlignVCenter);
@@ -122,11 +119,8 @@ void ReasonBar::paintEvent(QPaintEvent*)
 
 QWidget* reasonSwatch(int index, const SubscriptionRow& reason)
 {
-    auto* swatch = new QWidget;
-    swatch->setObjectName(QStringLiteral("reasonSwatch"));
-    auto* box = new QHBoxLayout(swatch);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(6);
+    QHBoxLayout* box = nullptr;
+    QWidget* swatch = subscriptionRow(QStringLiteral("reasonSwatch"), 6, &box);
     box->addWidget(new ReasonDot(index), 0, Qt::AlignVCenter);
     PlainLabel* name = subscriptionName(reason.name);
     name->setObjectName(QStringLiteral("reasonName"));
@@ -153,11 +147,8 @@ QWidget* subscriptionKeep(const QList<SubscriptionRow>& rows, const MoneyFormat&
     stack->addWidget(subscriptionGroupTitle(rawValue(SubscriptionRow::Group::keep).toUpper()));
 
     if (split.churn) {
-        auto* churn = new QWidget;
-        churn->setObjectName(QStringLiteral("keepChurn"));
-        auto* box = new QHBoxLayout(churn);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->setSpacing(4);
+        QHBoxLayout* box = nullptr;
+        QWidget* churn = subscriptionRow(QStringLiteral("keepChurn"), 4, &box);
         box->addWidget(subscriptionName(split.churn->name, FontRole::text, true), 0, Qt::AlignVCenter);
         box->addWidget(subscriptionValues(*split.churn, money, FontRole::text, true, locale), 0, Qt::AlignVCenter);
         box->addStretch(1);

@@ -30,11 +30,8 @@ double ms(const QDateTime& at)
 
 QWidget* mrrLine(const SubscriptionRow& row, const MoneyFormat& money, const icu::Locale& locale)
 {
-    auto* line = new QWidget;
-    line->setObjectName(QStringLiteral("resultMrr"));
-    auto* box = new QHBoxLayout(line);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(4);
+    QHBoxLayout* box = nullptr;
+    QWidget* line = subscriptionRow(QStringLiteral("resultMrr"), 4, &box);
     PlainLabel* before = subscriptionName(QStringLiteral("MRR ") +
                                               subscriptionValueText(row.format, row.before, money, locale) +
                                               QStringLiteral(" \u2192"),
@@ -53,11 +50,8 @@ QWidget* mrrLine(const SubscriptionRow& row, const MoneyFormat& money, const icu
 
 QWidget* payingLine(const SubscriptionRow& row, const icu::Locale& locale)
 {
-    auto* line = new QWidget;
-    line->setObjectName(QStringLiteral("resultPaying"));
-    auto* box = new QHBoxLayout(line);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(3);
+    QHBoxLayout* box = nullptr;
+    QWidget* line = subscriptionRow(QStringLiteral("resultPaying"), 3, &box);
     PlainLabel* before = subscriptionName(QStringLiteral("Paying subscribers ") + decimalText(row.before, locale) +
                                               QStringLiteral(" \u2192"),
                                           FontRole::detail, false, true);

@@ -42,6 +42,16 @@ PlainLabel* subscriptionGroupTitle(const QString& title)
     return label;
 }
 
+QWidget* subscriptionRow(const QString& name, int spacing, QHBoxLayout** box)
+{
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    *box = new QHBoxLayout(row);
+    (*box)->setContentsMargins(0, 0, 0, 0);
+    (*box)->setSpacing(spacing);
+    return row;
+}
+
 QFont subscriptionFont(FontRole role, bool semibold, bool tabular)
 {
     QFont font = tabular ? Fonts::tabular(role) : Fonts::font(role);
@@ -69,11 +79,8 @@ PlainLabel* subscriptionName(const QString& text, FontRole role, bool semibold, 
 QWidget* subscriptionValues(const SubscriptionRow& row, const MoneyFormat& money, FontRole role, bool semibold,
                             const icu::Locale& locale)
 {
-    auto* pair = new QWidget;
-    pair->setObjectName(QStringLiteral("subscriptionValues"));
-    auto* box = new QHBoxLayout(pair);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(3);
+    QHBoxLayout* box = nullptr;
+    QWidget* pair = subscriptionRow(QStringLiteral("subscriptionValues"), 3, &box);
     PlainLabel* before = subscriptionLabel(subscriptionValueText(row.format, row.before, money, locale) +
                                                QStringLiteral(" \u2192"),
                                            role, PaletteColor::inkSecondary, semibold, true);

@@ -13,6 +13,7 @@
 #include <unicode/locid.h>
 
 class QGridLayout;
+class QHBoxLayout;
 class QWidget;
 
 // The pieces every column of the subscriptions section shares: the header, the group title,
@@ -27,6 +28,9 @@ QWidget* subscriptionsHeader();
 
 // A group's title: detail type, semibold, spaced out, in secondary ink.
 PlainLabel* subscriptionGroupTitle(const QString& title);
+
+// A widget holding a row of children `spacing` apart, without margins.
+QWidget* subscriptionRow(const QString& name, int spacing, QHBoxLayout** box);
 
 // The role's font, optionally semibold, optionally with monospaced digits.
 QFont subscriptionFont(FontRole role, bool semibold = false, bool tabular = false);

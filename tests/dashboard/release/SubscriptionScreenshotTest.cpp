@@ -16,8 +16,9 @@
 namespace qf {
 namespace {
 
-// The detail area of the smallest main window, and of a large one.
-const int kPageWidths[] = {640, 1400};
+// The detail area of the smallest main window (columns stacked), about the narrowest with the
+// columns side by side (names wrap), and a large one.
+const int kPageWidths[] = {640, 830, 1400};
 const icu::Locale kUS("en_US");
 
 class SubscriptionScreenshotTest : public test::DashboardFixture

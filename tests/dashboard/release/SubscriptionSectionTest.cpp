@@ -97,6 +97,32 @@ TEST_F(SubscriptionSectionTest, GroupsPickTheirColumns)
     EXPECT_EQ(result, (QStringList{QStringLiteral("Paying subscribers at the end"), QStringLiteral("MRR at the end")}));
 }
 
+TEST_F(SubscriptionSectionTest, ColumnsStandSideBySideOnlyWhenWideEnough)
+{
+    const std::unique_ptr<QWidget> w = section(test::fullSubscriptionRows(), {480, 490, 500});
+    const auto columns = [&] {
+        QList<QRect> frames;
+        for (const char* name : {"subscriptionFunnel", "subscriptionKeep", "subscriptionResult"})
+            frames << w->findChild<QWidget*>(QLatin1String(name))->geometry();
+        return frames;
+    };
+    w->show();
+    w->resize(1200, w->heightForWidth(1200));
+    QCoreApplication::sendPostedEvents();
+    QList<QRect> frames = columns();
+    EXPECT_EQ(frames[0].top(), frames[2].top());
+    EXPECT_LT(frames[0].right(), frames[1].left());
+    EXPECT_LT(frames[1].right(), frames[2].left());
+    EXPECT_NEAR(frames[0].width(), frames[2].width(), 1);
+
+    w->resize(560, w->heightForWidth(560));
+    QCoreApplication::sendPostedEvents();
+    frames = columns();
+    EXPECT_EQ(frames[0].left(), frames[2].left());
+    EXPECT_LT(frames[0].bottom(), frames[1].top());
+    EXPECT_LT(frames[1].bottom(), frames[2].top());
+}
+
 TEST_F(SubscriptionSectionTest, KeepViewTotalsTheReasons)
 {
     const QList<SubscriptionRow> rows{
