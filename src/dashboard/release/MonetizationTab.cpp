@@ -5,6 +5,7 @@
 #include "dashboard/release/ProductsSection.h"
 #include "dashboard/release/RevenueSourcesSection.h"
 #include "dashboard/release/SliceHover.h"
+#include "dashboard/release/SubscriptionsSection.h"
 #include "sync/SyncController.h"
 #include "ui/widgets/AdaptiveGridLayout.h"
 #include "ui/widgets/EmptyState.h"
@@ -114,7 +115,9 @@ QList<QWidget*> monetizationSections(DashboardState& state, const ReleaseEvent& 
     // 4. Revenue by kind of sale.
     if (model.revenueSources)
         sections.append(revenueSourcesSection(*model.revenueSources));
-    // 5. Subscriptions: their section goes in here, between revenue sources and products.
+    // 5. Subscriptions, when the release has rows.
+    if (const auto rows = d.subscriptions.constFind(event.id); rows != d.subscriptions.cend() && !rows->isEmpty())
+        sections.append(subscriptionsSection(state, *rows, event, nullptr, locale));
     // 6. Products around the release.
     if (model.releaseProducts) {
         sections.append(productsSection(*model.releaseProducts));

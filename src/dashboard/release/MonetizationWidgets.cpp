@@ -4,7 +4,10 @@
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/PlainLabel.h"
 
+#include <QGridLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qf {
 
@@ -40,6 +43,24 @@ CaptionedPanel captionedPanel(const QString& name, const QString& title, const Q
     body->setSpacing(8);
     stack->addWidget(panel);
     return {section, body};
+}
+
+QWidget* cellGrid(const QString& name, const QList<QList<QWidget*>>& rows)
+{
+    auto* holder = new QWidget;
+    holder->setObjectName(name);
+    auto* grid = new QGridLayout(holder);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(4);
+    int columns = 0;
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c)
+            grid->addWidget(rows[r][c], r, c, Qt::AlignLeading | Qt::AlignVCenter);
+        columns = std::max(columns, int(rows[r].size()));
+    }
+    grid->setColumnStretch(columns, 1);
+    return holder;
 }
 
 PlainLabel* leftOutLine(const QString& text, const char* name)

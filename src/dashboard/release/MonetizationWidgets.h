@@ -2,6 +2,7 @@
 
 #include "ui/theme/Palette.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -29,6 +30,10 @@ struct CaptionedPanel
 
 CaptionedPanel captionedPanel(const QString& name, const QString& title, const QString& subtitle,
                               const QString& info, QWidget* parent = nullptr);
+
+// Rows of cells, each row's from the leading edge, columns 16 apart and rows 4 apart, the cells
+// of a column lined up; the room left stays at the trailing side.
+QWidget* cellGrid(const QString& name, const QList<QList<QWidget*>>& rows);
 
 // The line naming the currencies left out, in rust, wrapped.
 PlainLabel* leftOutLine(const QString& text, const char* name);

@@ -3,9 +3,6 @@
 #include "dashboard/release/MonetizationWidgets.h"
 #include "ui/widgets/PlainLabel.h"
 
-#include <algorithm>
-
-#include <QGridLayout>
 #include <QVBoxLayout>
 
 namespace qf {
@@ -28,26 +25,16 @@ QWidget* productNameCell(const ProductRowTexts& row)
 
 QWidget* productGrid(const QList<ProductRowTexts>& rows)
 {
-    auto* holder = new QWidget;
-    holder->setObjectName(QStringLiteral("productGrid"));
-    auto* grid = new QGridLayout(holder);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(4);
-    int columns = 0;
-    for (int r = 0; r < rows.size(); ++r) {
-        const ProductRowTexts& row = rows[r];
-        QList<QWidget*> cells{productNameCell(row), detailCell(row.units, "productUnits")};
+    QList<QList<QWidget*>> cells;
+    for (const ProductRowTexts& row : rows) {
+        QList<QWidget*> cellsOfRow{productNameCell(row), detailCell(row.units, "productUnits")};
         if (row.refunds)
-            cells.append(detailCell(*row.refunds, "productRefunds", PaletteColor::rust));
-        cells.append(detailCell(row.money, "productMoney", {}, true));
-        cells.append(detailCell(row.shares, "productShares", PaletteColor::inkSecondary));
-        for (int c = 0; c < cells.size(); ++c)
-            grid->addWidget(cells[c], r, c, Qt::AlignLeading | Qt::AlignVCenter);
-        columns = std::max(columns, int(cells.size()));
+            cellsOfRow.append(detailCell(*row.refunds, "productRefunds", PaletteColor::rust));
+        cellsOfRow.append(detailCell(row.money, "productMoney", {}, true));
+        cellsOfRow.append(detailCell(row.shares, "productShares", PaletteColor::inkSecondary));
+        cells.append(cellsOfRow);
     }
-    grid->setColumnStretch(columns, 1);
-    return holder;
+    return cellGrid(QStringLiteral("productGrid"), cells);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/PlainLabel.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -76,21 +75,14 @@ QWidget* swatch(const RevenueLegendRow& row)
 
 QWidget* legend(const QList<RevenueLegendRow>& rows)
 {
-    auto* holder = new QWidget;
-    holder->setObjectName(QStringLiteral("revenueLegend"));
-    auto* grid = new QGridLayout(holder);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(4);
-    for (int r = 0; r < rows.size(); ++r) {
-        grid->addWidget(swatch(rows[r]), r, 0, Qt::AlignLeading | Qt::AlignVCenter);
-        grid->addWidget(detailCell(rows[r].amounts, "revenueAmounts", {}, true), r, 1, Qt::AlignLeading);
-        if (rows[r].shares)
-            grid->addWidget(detailCell(*rows[r].shares, "revenueShares", PaletteColor::inkSecondary), r, 2,
-                            Qt::AlignLeading);
+    QList<QList<QWidget*>> cells;
+    for (const RevenueLegendRow& row : rows) {
+        QList<QWidget*> cellsOfRow{swatch(row), detailCell(row.amounts, "revenueAmounts", {}, true)};
+        if (row.shares)
+            cellsOfRow.append(detailCell(*row.shares, "revenueShares", PaletteColor::inkSecondary));
+        cells.append(cellsOfRow);
     }
-    grid->setColumnStretch(3, 1);
-    return holder;
+    return cellGrid(QStringLiteral("revenueLegend"), cells);
 }
 
 } // namespace

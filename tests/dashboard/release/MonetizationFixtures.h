@@ -2,14 +2,27 @@
 
 #include "derived/Derived.h"
 #include "insight/InsightTypes.h"
+#include "store/Entities.h"
 
 #include <QString>
+
+#include <memory>
+#include <optional>
 
 #include <unicode/locid.h>
 
 namespace qf::test {
 
 inline const icu::Locale kMoneyLocale("en_US");
+
+// A stored app whose money flag is as given (absent: never learned).
+inline std::shared_ptr<TrackedApp> trackedApp(const QString& appleID, std::optional<bool> monetized)
+{
+    auto row = std::make_shared<TrackedApp>();
+    row->appleID = appleID;
+    row->monetized = monetized;
+    return row;
+}
 
 inline ProductSales product(const QString& name, RevenueSource source, qint64 units, double proceeds,
                             qint64 refunds = 0)
@@ -63,5 +76,14 @@ inline Derived moneyDerived(const ReleaseEvent& event)
                                   {}});
     return d;
 }
+
+// The demo account in a store of its own: its stored apps and the value derived from them.
+struct DemoAccount
+{
+    Rows<TrackedApp> apps;
+    Derived d;
+};
+
+DemoAccount demoAccount();
 
 } // namespace qf::test

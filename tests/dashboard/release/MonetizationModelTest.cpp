@@ -17,14 +17,6 @@ using test::moneyRelease;
 const QString kDash = QStringLiteral("\u2013");
 const QString kApp = QStringLiteral("101");
 
-std::shared_ptr<TrackedApp> app(const QString& appleID, std::optional<bool> monetized)
-{
-    auto row = std::make_shared<TrackedApp>();
-    row->appleID = appleID;
-    row->monetized = monetized;
-    return row;
-}
-
 ReleaseEvent freeRelease(std::optional<BeforeAfter<double>> proceeds, const QStringList& unconverted = {})
 {
     ReleaseEvent event;
@@ -54,15 +46,15 @@ TEST(MonetizationModelTest, FreeAppStateOnlyForAKnownFreeAppThatEarnedNothing)
         bool free;
     };
     const Case cases[] = {
-        {"free, no proceeds", {app(kApp, false)}, freeRelease(std::nullopt), true},
-        {"free, zero on both sides", {app(kApp, false)}, freeRelease(BeforeAfter<double>{0, 0}), true},
-        {"free, money after", {app(kApp, false)}, freeRelease(BeforeAfter<double>{0, 5}), false},
-        {"free, no number before", {app(kApp, false)}, freeRelease(BeforeAfter<double>{nan, 0}), false},
-        {"free, a currency without a rate", {app(kApp, false)}, freeRelease(std::nullopt, {QStringLiteral("JPY")}),
+        {"free, no proceeds", {test::trackedApp(kApp, false)}, freeRelease(std::nullopt), true},
+        {"free, zero on both sides", {test::trackedApp(kApp, false)}, freeRelease(BeforeAfter<double>{0, 0}), true},
+        {"free, money after", {test::trackedApp(kApp, false)}, freeRelease(BeforeAfter<double>{0, 5}), false},
+        {"free, no number before", {test::trackedApp(kApp, false)}, freeRelease(BeforeAfter<double>{nan, 0}), false},
+        {"free, a currency without a rate", {test::trackedApp(kApp, false)}, freeRelease(std::nullopt, {QStringLiteral("JPY")}),
          false},
-        {"never learned", {app(kApp, std::nullopt)}, freeRelease(std::nullopt), false},
-        {"not stored, another app free", {app(QStringLiteral("202"), false)}, freeRelease(std::nullopt), false},
-        {"monetized", {app(QStringLiteral("202"), false), app(kApp, true)}, freeRelease(std::nullopt), false},
+        {"never learned", {test::trackedApp(kApp, std::nullopt)}, freeRelease(std::nullopt), false},
+        {"not stored, another app free", {test::trackedApp(QStringLiteral("202"), false)}, freeRelease(std::nullopt), false},
+        {"monetized", {test::trackedApp(QStringLiteral("202"), false), test::trackedApp(kApp, true)}, freeRelease(std::nullopt), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,13 +5,7 @@
 
 #include "dashboard/release/MonetizationTab.h"
 #include "dashboard/release/ReleaseStrip.h"
-#include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "derived/ComputeDerived.h"
-#include "platform/Settings.h"
-#include "store/ModelContainer.h"
 #include "store/DayKey.h"
-#include "store/ModelContext.h"
 
 #include <QVBoxLayout>
 #include <support/Screenshot.h>
@@ -28,14 +22,6 @@ using test::kMoneyLocale;
 
 // The detail area of the smallest main window, and of a large one.
 const int kWidths[] = {640, 1400};
-
-std::shared_ptr<TrackedApp> app(const QString& appleID, bool monetized)
-{
-    auto row = std::make_shared<TrackedApp>();
-    row->appleID = appleID;
-    row->monetized = monetized;
-    return row;
-}
 
 // The strip over the tab, 24 apart, as the dashboard stacks them.
 QWidget* underTheStrip(QWidget* strip, QWidget* tab)
@@ -84,7 +70,7 @@ TEST_F(MonetizationScreenshotTest, EverySection)
     event.unconverted = {QStringLiteral("EUR")};
     Derived d = test::moneyDerived(event);
     d.products[event.appleID].unconverted = {QStringLiteral("EUR")};
-    publishWithApps(d, {app(event.appleID, true)});
+    publishWithApps(d, {test::trackedApp(event.appleID, true)});
     shoot([&] { return monetizationTab(state(), event, kMoneyLocale); }, QStringLiteral("monetization"));
 }
 
@@ -101,7 +87,7 @@ TEST_F(MonetizationScreenshotTest, FreeAppUnderTheStrip)
     DayTable& downloads = d.downloads[event.appleID];
     for (qint64 i = 0; i < 200; ++i)
         downloads.insert(shiftDay(u"2024-11-27", i), 30 + (i * 7) % 11 + i / 10);
-    publishWithApps(d, {app(event.appleID, false)});
+    publishWithApps(d, {test::trackedApp(event.appleID, false)});
     shoot(
         [&] {
             return underTheStrip(releaseStrip(state(), event.appleID, d.events, event.id),
@@ -112,14 +98,9 @@ TEST_F(MonetizationScreenshotTest, FreeAppUnderTheStrip)
 
 TEST_F(MonetizationScreenshotTest, NewestDemoReleaseWithChannels)
 {
-    const std::shared_ptr<ModelContainer> demo = ModelContainer::inMemory();
-    const std::unique_ptr<ModelContext> demoContext = demo->makeContext();
-    generateDemoData(*demoContext);
-    Settings demoSettings;
-    Derived d;
-    d.demo = true;
-    computeDerived(d, *demoContext, demoSettings, DerivedRunOptions{demoListingCaches, {}});
-    publishWithApps(d, demoContext->fetch<TrackedApp>());
+    const test::DemoAccount demo = test::demoAccount();
+    const Derived& d = demo.d;
+    publishWithApps(d, demo.apps);
     const auto withMoney = std::find_if(d.events.cbegin(), d.events.cend(),
                                         [&](const ReleaseEvent& e) { return e.proceeds && d.channels.contains(e.id); });
     ASSERT_NE(withMoney, d.events.cend());

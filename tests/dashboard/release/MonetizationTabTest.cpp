@@ -4,11 +4,6 @@
 #include "dashboard/release/MonetizationTab.h"
 #include "dashboard/release/RevenueSourcesSection.h"
 #include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "derived/ComputeDerived.h"
-#include "platform/Settings.h"
-#include "store/ModelContainer.h"
-#include "store/ModelContext.h"
 #include "ui/widgets/AdaptiveGridLayout.h"
 #include "ui/widgets/InfoButton.h"
 #include "ui/widgets/PlainLabel.h"
@@ -24,14 +19,6 @@ namespace {
 using test::kMoneyLocale;
 using test::moneyDerived;
 using test::moneyRelease;
-
-std::shared_ptr<TrackedApp> app(const QString& appleID, std::optional<bool> monetized)
-{
-    auto row = std::make_shared<TrackedApp>();
-    row->appleID = appleID;
-    row->monetized = monetized;
-    return row;
-}
 
 QStringList rowNames(const QWidget& page)
 {
@@ -72,7 +59,7 @@ protected:
 TEST_F(MonetizationTabTest, SectionsInTheirOrder)
 {
     const ReleaseEvent event = moneyRelease();
-    const std::unique_ptr<QWidget> page = open(event, moneyDerived(event), {app(event.appleID, true)});
+    const std::unique_ptr<QWidget> page = open(event, moneyDerived(event), {test::trackedApp(event.appleID, true)});
     EXPECT_EQ(rowNames(*page), (QStringList{QStringLiteral("monetizationCompared"), QStringLiteral("monetizationCards"),
                                             QStringLiteral("channelGrid"), QStringLiteral("revenueSources"),
                                             QStringLiteral("releaseProducts"), QStringLiteral("allProducts")}));
@@ -104,7 +91,7 @@ TEST_F(MonetizationTabTest, FreeAppStateFollowsTheStoredApps)
 {
     ReleaseEvent event = moneyRelease();
     event.proceeds = BeforeAfter<double>{0, 0};
-    const std::unique_ptr<QWidget> page = open(event, moneyDerived(event), {app(event.appleID, false)});
+    const std::unique_ptr<QWidget> page = open(event, moneyDerived(event), {test::trackedApp(event.appleID, false)});
     EXPECT_EQ(rowNames(*page), QStringList{QStringLiteral("freeAppState")});
     EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("freeAppState"))->layout()->contentsMargins().top(), 48);
     EXPECT_TRUE(texts(*page).contains(QStringLiteral("Free app \u00b7 nothing on sale")));
@@ -113,9 +100,9 @@ TEST_F(MonetizationTabTest, FreeAppStateFollowsTheStoredApps)
         "Add one in App Store Connect and this tab fills after the next sync.")));
 
     // The app learns it sells something: the same tab shows the sections.
-    state().setApps({app(event.appleID, true)});
+    state().setApps({test::trackedApp(event.appleID, true)});
     EXPECT_EQ(rowNames(*page).value(0), QStringLiteral("monetizationCompared"));
-    state().setApps({app(event.appleID, false)});
+    state().setApps({test::trackedApp(event.appleID, false)});
     EXPECT_EQ(rowNames(*page), QStringList{QStringLiteral("freeAppState")});
 }
 
@@ -161,16 +148,11 @@ TEST_F(MonetizationTabTest, ChannelCardIsOneColumnWideAndBarsShareTheirWidth)
 
 TEST_F(MonetizationTabTest, EveryDemoReleaseShowsTheTabAndTheFreeDemoAppItsEmptyState)
 {
-    const std::shared_ptr<ModelContainer> demo = ModelContainer::inMemory();
-    const std::unique_ptr<ModelContext> demoContext = demo->makeContext();
-    generateDemoData(*demoContext);
-    Settings demoSettings;
-    Derived d;
-    d.demo = true;
-    computeDerived(d, *demoContext, demoSettings, DerivedRunOptions{demoListingCaches, {}});
+    const test::DemoAccount demo = test::demoAccount();
+    const Derived& d = demo.d;
     ASSERT_FALSE(d.events.isEmpty());
     publish(d);
-    state().setApps(demoContext->fetch<TrackedApp>());
+    state().setApps(demo.apps);
 
     QSet<QString> freeApps;
     for (const DemoApp& demoApp : demoApps()) {
