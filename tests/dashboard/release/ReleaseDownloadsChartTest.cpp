@@ -71,6 +71,16 @@ protected:
         return texts.join(QLatin1Char('|'));
     }
 
+    // The colour painted halfway up the bar of a day.
+    QColor barColour(const char16_t* day, double count) const
+    {
+        ChartView* view = chart->chart();
+        const ChartView::Scales s = view->scales();
+        const QDateTime noon = dayFormatter().parse(day)->addSecs(12 * 3600);
+        const QPoint at(qRound(s.xPosition(double(noon.toMSecsSinceEpoch()))), qRound(s.yPosition(count / 2)));
+        return view->grab().toImage().pixelColor(at * view->grab().devicePixelRatio());
+    }
+
     std::unique_ptr<ReleaseDownloadsChart> chart;
 };
 
@@ -85,6 +95,20 @@ TEST_F(ReleaseDownloadsChartTest, HoverShowsTheDaysCountAndSideAndDimsTheRest)
     hover(before);
     EXPECT_EQ(state().hoveredDay(), before);
     EXPECT_EQ(bubbleText(), QStringLiteral("1 downloads|Apr 30 \u00B7 before"));
+}
+
+TEST_F(ReleaseDownloadsChartTest, HoveringDimsEveryOtherBarUntilThePointerLeaves)
+{
+    const QColor other = barColour(u"2025-05-03", 4);
+    const QColor live = barColour(u"2025-05-01", 2);
+    hover(*dayFormatter().parse(u"2025-05-01"));
+    // Dimmed to 0.45 over the white surface, a bar turns lighter; the hovered one keeps its colour.
+    EXPECT_GT(barColour(u"2025-05-03", 4).lightness(), other.lightness() + 40);
+    EXPECT_EQ(barColour(u"2025-05-01", 2), live);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(chart->chart(), &leave);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(barColour(u"2025-05-03", 4), other);
 }
 
 TEST_F(ReleaseDownloadsChartTest, PointerPastTheBarsOrLeavingClearsTheHoveredDay)
