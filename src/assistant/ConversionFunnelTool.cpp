@@ -118,9 +118,9 @@ QJsonObject conversionFunnelTool(const std::optional<QString>& appleID, const QJ
     qint64 searchImpressions = 0;
     qint64 pageViews = 0;
     for (const QString& app : apps) {
-        const auto rows = fetchRows(controller, Query<DailyEngagement>()
-                                                    .where(&DailyEngagement::appleID, app)
-                                                    .whereBetween(&DailyEngagement::day, window->start, window->end));
+        const auto rows = readRows(controller, Query<DailyEngagement>()
+                                                   .where(&DailyEngagement::appleID, app)
+                                                   .whereBetween(&DailyEngagement::day, window->start, window->end));
         for (const auto& row : rows) {
             impressions += row->impressions;
             searchImpressions += row->searchImpressions;

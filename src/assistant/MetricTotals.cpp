@@ -1,11 +1,10 @@
 #include "assistant/StoreReads.h"
 #include "assistant/StoreTools.h"
-#include "store/DayKey.h"
 #include "store/ReportEntities.h"
 
 namespace qf::MCP {
 
-MetricTotals metricTotals(const std::vector<std::shared_ptr<DailyBreakdown>>& rows, const QString& first,
+MetricTotals metricTotals(const std::vector<std::shared_ptr<const DailyBreakdown>>& rows, const QString& first,
                           const QString& last, const QMap<QString, QString>* names)
 {
     MetricTotals totals;
@@ -18,31 +17,20 @@ MetricTotals metricTotals(const std::vector<std::shared_ptr<DailyBreakdown>>& ro
     return totals;
 }
 
-std::vector<std::shared_ptr<DailyBreakdown>> breakdownRows(const SyncController& controller, const QStringList& apps,
-                                                           const QStringList& metrics, const QString& first,
-                                                           const QString& last)
+std::vector<std::shared_ptr<const DailyBreakdown>> breakdownRows(const SyncController& controller,
+                                                                 const QStringList& apps, const QStringList& metrics,
+                                                                 const QString& first, const QString& last)
 {
-    // One read per app, day and metric: each is a seek on the key's index (appleID, day, metric,
-    // key) that touches only the rows it returns, where a range of days would step over every
-    // other metric's rows of those days.
-    std::vector<std::shared_ptr<DailyBreakdown>> rows;
+    // One range of the store's (appleID, metric, day) index per app and metric, which holds every
+    // column: no other metric's rows and no table lookups on the way.
+    std::vector<std::shared_ptr<const DailyBreakdown>> rows;
     for (const QString& app : apps) {
-        // Only the days between the app's first and last rows of the window are asked for.
-        const auto inWindow = [&] {
-            return Query<DailyBreakdown>().where(&DailyBreakdown::appleID, app).whereBetween(&DailyBreakdown::day, first, last);
-        };
-        const auto firstDay = firstRow(controller, inWindow().orderBy(&DailyBreakdown::day));
-        if (!firstDay)
-            continue;
-        const QString lastDay = newestDay(controller, inWindow()).value_or(last);
-        for (QString day = firstDay->day; day <= lastDay; day = shiftDay(day, 1)) {
-            for (const QString& metric : metrics) {
-                auto read = fetchRows(controller, Query<DailyBreakdown>()
-                                                      .where(&DailyBreakdown::appleID, app)
-                                                      .where(&DailyBreakdown::day, day)
-                                                      .where(&DailyBreakdown::metric, metric));
-                rows.insert(rows.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
-            }
+        for (const QString& metric : metrics) {
+            auto read = readRows(controller, Query<DailyBreakdown>()
+                                                 .where(&DailyBreakdown::appleID, app)
+                                                 .where(&DailyBreakdown::metric, metric)
+                                                 .whereBetween(&DailyBreakdown::day, first, last));
+            rows.insert(rows.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
         }
     }
     return rows;

@@ -16,22 +16,38 @@
 #include <vector>
 
 // How the store tools read: through the controller's main context, with filters that SQLite
-// answers from the unique keys (all of which begin with appleID and day), so that a call reads
-// only the rows it counts.
+// answers from the unique keys (all of which begin with appleID and day) or, for one breakdown
+// metric, from the (appleID, metric, day) index, so that a call reads only the rows it counts.
 namespace qf::MCP {
 
-// The rows the query selects; a failed read, or a controller without a store, gives none.
-template <class T>
-std::vector<std::shared_ptr<T>> fetchRows(const SyncController& controller, const Query<T>& query = {})
+// What `read` gives from the main context; a failed read, or a controller without a store, gives nothing.
+template <class Rows, class Read>
+Rows readMainContext(const SyncController& controller, Read read)
 {
     ModelContext* context = controller.mainContext();
     if (!context)
         return {};
     try {
-        return context->fetch(query);
+        return read(*context);
     } catch (const StoreError&) {
         return {};
     }
+}
+
+// The rows the query selects; a failed read, or a controller without a store, gives none.
+template <class T>
+std::vector<std::shared_ptr<T>> fetchRows(const SyncController& controller, const Query<T>& query = {})
+{
+    return readMainContext<std::vector<std::shared_ptr<T>>>(controller,
+                                                           [&](ModelContext& context) { return context.fetch(query); });
+}
+
+// The same rows, untracked by the context: for the many rows a call only totals.
+template <class T>
+std::vector<std::shared_ptr<const T>> readRows(const SyncController& controller, const Query<T>& query = {})
+{
+    return readMainContext<std::vector<std::shared_ptr<const T>>>(controller,
+                                                                 [&](ModelContext& context) { return context.read(query); });
 }
 
 // The first row of the query, or null.

@@ -67,13 +67,13 @@ using MetricTotals = QMap<QString, QMap<QString, qint64>>;
 
 // The counts of the rows from `first` to `last` (day keys, both included), summed by metric and
 // key. With app names, each key is the app's label, a space and the row's key.
-MetricTotals metricTotals(const std::vector<std::shared_ptr<DailyBreakdown>>& rows, const QString& first,
+MetricTotals metricTotals(const std::vector<std::shared_ptr<const DailyBreakdown>>& rows, const QString& first,
                           const QString& last, const QMap<QString, QString>* names = nullptr);
 
 // The breakdown rows of the apps and metrics from `first` to `last`.
-std::vector<std::shared_ptr<DailyBreakdown>> breakdownRows(const SyncController& controller, const QStringList& apps,
-                                                           const QStringList& metrics, const QString& first,
-                                                           const QString& last);
+std::vector<std::shared_ptr<const DailyBreakdown>> breakdownRows(const SyncController& controller,
+                                                                 const QStringList& apps, const QStringList& metrics,
+                                                                 const QString& first, const QString& last);
 
 // A store tool as the router's table calls it.
 template <StoreTool tool>

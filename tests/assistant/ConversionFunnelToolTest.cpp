@@ -170,7 +170,7 @@ TEST(MetricTotalsTest, SumsByMetricAndKeyWithinTheDays)
 {
     const auto row = [](const QString& appleID, const QString& day, const QString& metric, const QString& key,
                         qint64 count) { return std::make_shared<DailyBreakdown>(appleID, day, metric, key, count); };
-    const std::vector<std::shared_ptr<DailyBreakdown>> rows{
+    const std::vector<std::shared_ptr<const DailyBreakdown>> rows{
         row("100", "2024-05-01", "downloads.device", "iPhone", 3),
         row("100", "2024-05-03", "downloads.device", "iPhone", 4),
         row("200", "2024-05-02", "downloads.device", "iPhone", 5),
