@@ -68,6 +68,9 @@ TEST_F(MonetizationScreenshotTest, EverySection)
 {
     ReleaseEvent event = test::moneyRelease();
     event.unconverted = {QStringLiteral("EUR")};
+    // A long name and large amounts, to see that the narrow window still holds the rows.
+    event.products[3].after.name = QStringLiteral("Offline Maps for Every Country, Lifetime");
+    event.products[1].before.proceeds = 123456.0;
     Derived d = test::moneyDerived(event);
     d.products[event.appleID].unconverted = {QStringLiteral("EUR")};
     publishWithApps(d, {test::trackedApp(event.appleID, true)});
