@@ -1,4 +1,5 @@
 #include "SubscriptionFixtures.h"
+#include "dashboard/release/MonetizationTab.h"
 #include "dashboard/release/SubscriptionFunnel.h"
 #include "dashboard/release/SubscriptionKeep.h"
 #include "dashboard/release/SubscriptionResult.h"
@@ -292,6 +293,24 @@ TEST_F(SubscriptionSectionTest, SectionReadsThePublishedValue)
     EXPECT_EQ(texts(w.get(), QStringLiteral("sectionCaptionTitle")), QStringList{QStringLiteral("SUBSCRIPTIONS")});
     EXPECT_TRUE(texts(w.get()).contains(QStringLiteral("\u00b7 Before \u2192 after")));
     EXPECT_TRUE(texts(w.get()).contains(QStringLiteral("\u20ac106.00")));
+}
+
+TEST_F(SubscriptionSectionTest, MonetizationTabShowsTheSectionForReleasesWithRows)
+{
+    makeDashboard();
+    const ReleaseEvent event = test::subscriptionRelease();
+    const auto shown = [&](const std::optional<QList<SubscriptionRow>>& rows) {
+        Derived d = test::subscriptionDerived({});
+        if (rows)
+            d.subscriptions.insert(event.id, *rows);
+        d.subscriptions.insert(QStringLiteral("other"), test::fullSubscriptionRows());
+        publish(d);
+        const std::unique_ptr<QWidget> tab(monetizationTab(state(), event, kUS));
+        return tab->findChild<QWidget*>(QStringLiteral("subscriptionsSection")) != nullptr;
+    };
+    EXPECT_TRUE(shown(test::fullSubscriptionRows()));
+    EXPECT_FALSE(shown(QList<SubscriptionRow>()));
+    EXPECT_FALSE(shown(std::nullopt));
 }
 
 } // namespace
