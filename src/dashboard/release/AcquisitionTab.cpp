@@ -48,21 +48,6 @@ const QString kSourcesExplanation = QStringLiteral(
 const QString kCountriesExplanation = QStringLiteral(
     "The countries whose first-time downloads changed the most, up or down, from Apple's analytics.");
 
-PlainLabel* label(const QString& text, FontRole role, const char* name, std::optional<ColorRef> colour = {},
-                  bool semibold = false)
-{
-    auto* label = new PlainLabel(text, role);
-    label->setObjectName(QLatin1String(name));
-    if (colour)
-        label->setColor(*colour);
-    if (semibold) {
-        QFont font = label->font();
-        font.setWeight(QFont::DemiBold);
-        label->setFont(font);
-    }
-    return label;
-}
-
 // Text that asks for its one-line width and wraps only when given less.
 WrappingLabel* wrapping(const QString& text, FontRole role, const char* name, ColorRef colour)
 {
@@ -100,7 +85,7 @@ QWidget* searchCard(const SearchCardTexts& search)
     card->setObjectName(QStringLiteral("searchCard"));
     card->addRow(headerRow(sectionHeader(Symbol::magnifyingGlass, QStringLiteral("Search impressions a day"),
                                          search.info)));
-    auto* figure = label(search.figure, FontRole::figure, "figure");
+    auto* figure = namedLabel(search.figure, FontRole::figure, "figure");
     figure->setFont(Fonts::tabular(FontRole::figure));
     card->addRow(figure);
     if (search.reason) {
@@ -256,7 +241,7 @@ QWidget* listingChangesCard(const ListingCardTexts& listing)
         QWidget* row = hRow(nullptr, 6, &box);
         row->setObjectName(QStringLiteral("listingLine"));
         row->setToolTip(line.names.isEmpty() ? QString() : plainToolTip(line.names));
-        box->addWidget(label(line.label, FontRole::text, "listingLabel", {}, true), 0, Qt::AlignTop);
+        box->addWidget(namedLabel(line.label, FontRole::text, "listingLabel", {}, true), 0, Qt::AlignTop);
         box->addWidget(wrapping(line.text, FontRole::text, "listingText", PaletteColor::inkSecondary), 1);
         card->addRow(row);
     }
@@ -302,15 +287,15 @@ SplitTable::SplitTable(const QList<SplitRowTexts>& rows, const std::function<Spl
         QWidget* name = hRow(nullptr, 6, &nameBox);
         if (rowLook.icon)
             nameBox->addWidget(new SymbolIcon(*rowLook.icon, kIconSize, rowLook.colour), 0, Qt::AlignVCenter);
-        nameBox->addWidget(label(texts.label, FontRole::detail, "splitName", PaletteColor::inkSecondary), 0,
+        nameBox->addWidget(namedLabel(texts.label, FontRole::detail, "splitName", PaletteColor::inkSecondary), 0,
                            Qt::AlignVCenter);
         nameBox->addStretch(1);
         QList<QWidget*> row{
             name,
-            label(texts.perDay, FontRole::detail, "splitPerDay", {}, true),
-            label(texts.change.text.value_or(QString()), FontRole::detail, "splitChange",
+            namedLabel(texts.perDay, FontRole::detail, "splitPerDay", {}, true),
+            namedLabel(texts.change.text.value_or(QString()), FontRole::detail, "splitChange",
                   texts.change.good ? PaletteColor::teal : PaletteColor::rust, true),
-            label(texts.shares, FontRole::detail, "splitShares", PaletteColor::inkSecondary),
+            namedLabel(texts.shares, FontRole::detail, "splitShares", PaletteColor::inkSecondary),
         };
         auto* content = new QWidget;
         auto* box = new QHBoxLayout(content);

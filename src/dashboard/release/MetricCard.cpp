@@ -51,6 +51,21 @@ void MetricCard::addRow(QWidget* row)
     m_column->addWidget(row);
 }
 
+PlainLabel* namedLabel(const QString& text, FontRole role, const char* name, std::optional<ColorRef> colour,
+                       bool semibold)
+{
+    auto* label = new PlainLabel(text, role);
+    label->setObjectName(QLatin1String(name));
+    if (colour)
+        label->setColor(*colour);
+    if (semibold) {
+        QFont font = label->font();
+        font.setWeight(QFont::DemiBold);
+        label->setFont(font);
+    }
+    return label;
+}
+
 QWidget* headerRow(const SectionHeader& header)
 {
     auto* row = new QWidget;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/theme/Fonts.h"
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/Donut.h"
 #include "ui/widgets/SectionWidgets.h"
@@ -17,6 +18,7 @@ class QVBoxLayout;
 namespace qf {
 
 class HoverKey;
+class PlainLabel;
 
 // A card of figures: the surface in a rounded rectangle of radius 14 with a hairline border, 16
 // of padding, and a column of rows 8 apart at the top leading corner of whatever cell it fills.
@@ -38,6 +40,10 @@ public:
 private:
     QVBoxLayout* m_column;
 };
+
+// A named label in a role, optionally coloured and semibold.
+PlainLabel* namedLabel(const QString& text, FontRole role, const char* name, std::optional<ColorRef> colour = {},
+                       bool semibold = false);
 
 // A section header's items in a row, 6 apart, as a card's first row.
 QWidget* headerRow(const SectionHeader& header);

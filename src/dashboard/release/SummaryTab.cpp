@@ -5,6 +5,7 @@
 #include "dashboard/nextversion/ReleaseNoteEditor.h"
 #include "dashboard/nextversion/StatusGlyph.h"
 #include "dashboard/nextversion/VersionDiffView.h"
+#include "dashboard/release/MetricCard.h"
 #include "dashboard/release/ReleaseCards.h"
 #include "dashboard/release/ReleaseDownloadsChart.h"
 #include "dashboard/release/SummaryModel.h"
@@ -78,41 +79,29 @@ private:
     qreal m_strokeOpacity;
 };
 
-PlainLabel* label(const QString& text, FontRole role, const char* name, std::optional<ColorRef> colour = {},
-                  bool semibold = false)
-{
-    auto* label = new PlainLabel(text, role);
-    label->setObjectName(QLatin1String(name));
-    if (colour)
-        label->setColor(*colour);
-    if (semibold) {
-        QFont font = label->font();
-        font.setWeight(QFont::DemiBold);
-        label->setFont(font);
-    }
-    return label;
-}
-
 PlainLabel* wrapped(PlainLabel* label)
 {
     label->setWordWrap(true);
     return label;
 }
 
-QHBoxLayout* hBox(QWidget* owner, int spacing)
+template <class Box>
+Box* tightBox(QWidget* owner, int spacing)
 {
-    auto* box = new QHBoxLayout(owner);
+    auto* box = new Box(owner);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(spacing);
     return box;
 }
 
+QHBoxLayout* hBox(QWidget* owner, int spacing)
+{
+    return tightBox<QHBoxLayout>(owner, spacing);
+}
+
 QVBoxLayout* vBox(QWidget* owner, int spacing)
 {
-    auto* box = new QVBoxLayout(owner);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(spacing);
-    return box;
+    return tightBox<QVBoxLayout>(owner, spacing);
 }
 
 // A widget on the first line of a text that may wrap, before it or after it, its top moved down
@@ -158,7 +147,7 @@ QWidget* swingChipView(const SwingChip& chip)
     row->setObjectName(QStringLiteral("swingChip"));
     QHBoxLayout* box = hBox(row, 6);
     auto* capsule = new Capsule(std::nullopt, 0, PaletteColor::inkSecondary, 0.35);
-    capsule->add(label(chip.label, FontRole::detail, "swingLabel", PaletteColor::inkSecondary, true));
+    capsule->add(namedLabel(chip.label, FontRole::detail, "swingLabel", PaletteColor::inkSecondary, true));
     box->addWidget(capsule, 0, Qt::AlignVCenter);
     auto* info = new InfoButton(chip.explanation);
     info->setObjectName(QStringLiteral("swingInfo"));
@@ -197,7 +186,7 @@ QWidget* summaryHeader(DashboardState& state, const ReleaseEvent& event, const Q
     QVBoxLayout* column = vBox(header, kHeaderSpacing);
     column->addWidget(verdictRow(event, locale));
     column->addWidget(headlineRow(event, locale));
-    column->addWidget(wrapped(label(comparedText(event, locale), FontRole::text, "compared", PaletteColor::inkSecondary)));
+    column->addWidget(wrapped(namedLabel(comparedText(event, locale), FontRole::text, "compared", PaletteColor::inkSecondary)));
     if (store.headerLine)
         column->addWidget(iconLine(new StatusGlyph(StatusGlyph::Kind::diff, kLineIcon, PaletteColor::teal),
                                    *store.headerLine, "storePageLine", "storePageText"));
@@ -239,16 +228,16 @@ QWidget* summarySideColumn(DashboardState& state, const ReleaseEvent& event, con
 
     QVBoxLayout* stepRows = nullptr;
     CardFrame* step = paddedCard(PaletteColor::teal, 0.12, "nextStepCard", 8, &stepRows);
-    stepRows->addWidget(label(QStringLiteral("Next step"), FontRole::sectionTitle, "nextStepTitle"));
+    stepRows->addWidget(namedLabel(QStringLiteral("Next step"), FontRole::sectionTitle, "nextStepTitle"));
     stepRows->addWidget(
-        wrapped(label(nextSteps(event, currentTime(), locale), FontRole::text, "nextStepText", PaletteColor::inkSecondary)));
+        wrapped(namedLabel(nextSteps(event, currentTime(), locale), FontRole::text, "nextStepText", PaletteColor::inkSecondary)));
     stepRows->addStretch(1);
     column->addWidget(step, 1);
 
     auto* note = new QWidget;
     note->setObjectName(QStringLiteral("noteBlock"));
     QVBoxLayout* noteRows = vBox(note, 8);
-    noteRows->addWidget(label(QStringLiteral("Your note"), FontRole::sectionTitle, "noteTitle"));
+    noteRows->addWidget(namedLabel(QStringLiteral("Your note"), FontRole::sectionTitle, "noteTitle"));
     noteRows->addWidget(releaseNoteEditor(state, event.id, notePrompt(event, locale), note));
     column->addWidget(note);
     return side;
@@ -275,7 +264,7 @@ QWidget* addressedSection(const AddressedResults& addressed, const icu::Locale& 
     auto* section = new QWidget;
     section->setObjectName(QStringLiteral("addressedSection"));
     QVBoxLayout* column = vBox(section, 10);
-    PlainLabel* heading = label(addressed.heading, FontRole::detail, "addressedHeading", PaletteColor::inkSecondary, true);
+    PlainLabel* heading = namedLabel(addressed.heading, FontRole::detail, "addressedHeading", PaletteColor::inkSecondary, true);
     QFont font = heading->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     heading->setFont(font);
@@ -292,7 +281,7 @@ QWidget* storePageBlock(const ReleaseEvent& event, const StorePageModel& store,
     case StorePageModel::Block::none:
         return nullptr;
     case StorePageModel::Block::unchanged:
-        return wrapped(label(store.unchangedText, FontRole::text, "storePageUnchanged", PaletteColor::inkSecondary));
+        return wrapped(namedLabel(store.unchangedText, FontRole::text, "storePageUnchanged", PaletteColor::inkSecondary));
     case StorePageModel::Block::diffView:
         break;
     }
@@ -321,7 +310,7 @@ QWidget* topSuggestionBox(DashboardState& state, const TopSuggestion& top)
     auto* header = new QWidget;
     QHBoxLayout* headerBox = hBox(header, 8);
     headerBox->addWidget(kindIcon(top.kind, 18), 0, Qt::AlignVCenter);
-    headerBox->addWidget(label(QStringLiteral("Top suggestion"), FontRole::sectionTitle, "topSuggestionTitle"), 0,
+    headerBox->addWidget(namedLabel(QStringLiteral("Top suggestion"), FontRole::sectionTitle, "topSuggestionTitle"), 0,
                          Qt::AlignVCenter);
     headerBox->addStretch(1);
     auto* seeAll = new HoverButton(top.seeAll);
@@ -334,8 +323,8 @@ QWidget* topSuggestionBox(DashboardState& state, const TopSuggestion& top)
     headerBox->addWidget(seeAll, 0, Qt::AlignVCenter);
     rows->addWidget(header);
 
-    rows->addWidget(wrapped(label(top.title, FontRole::text, "suggestionTitle", std::nullopt, true)));
-    rows->addWidget(wrapped(label(top.next, FontRole::text, "suggestionNext", PaletteColor::teal)));
+    rows->addWidget(wrapped(namedLabel(top.title, FontRole::text, "suggestionTitle", std::nullopt, true)));
+    rows->addWidget(wrapped(namedLabel(top.next, FontRole::text, "suggestionNext", PaletteColor::teal)));
     return box;
 }
 
@@ -349,7 +338,7 @@ QWidget* verdictPill(Verdict verdict)
     auto* icon = new SymbolIcon(verdictSymbol(verdict), 12, colour);
     icon->setObjectName(QStringLiteral("verdictIcon"));
     pill->add(icon);
-    pill->add(label(verdictTitle(verdict), FontRole::detail, "verdictTitle", colour, true));
+    pill->add(namedLabel(verdictTitle(verdict), FontRole::detail, "verdictTitle", colour, true));
     return pill;
 }
 
