@@ -1,13 +1,8 @@
+#include "MonetizationFixtures.h"
 #include "SubscriptionFixtures.h"
 #include "dashboard/release/SubscriptionsSection.h"
 #include "dashboard/support/DashboardFixture.h"
 #include "dashboard/support/PageHost.h"
-#include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "derived/ComputeDerived.h"
-#include "platform/Settings.h"
-#include "store/ModelContainer.h"
-#include "store/ModelContext.h"
 
 #include <support/Screenshot.h>
 
@@ -52,13 +47,7 @@ TEST_F(SubscriptionScreenshotTest, FunnelKeepAndResult)
 
 TEST_F(SubscriptionScreenshotTest, DemoAppWithSubscriptions)
 {
-    const std::shared_ptr<ModelContainer> demo = ModelContainer::inMemory();
-    const std::unique_ptr<ModelContext> demoContext = demo->makeContext();
-    generateDemoData(*demoContext);
-    Settings demoSettings;
-    Derived d;
-    d.demo = true;
-    computeDerived(d, *demoContext, demoSettings, DerivedRunOptions{demoListingCaches, {}});
+    const Derived d = test::demoAccount().d;
     makeDashboard(true);
     publish(d);
 
