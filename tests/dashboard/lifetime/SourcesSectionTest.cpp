@@ -104,6 +104,17 @@ TEST(SourcesSectionTest, TheTopFourCountriesAndTheRestAsOneSlice)
                 EXPECT_EQ(label->text(), QString::fromUcs4(U"\U0001F1FD\U0001F1FF"));
             }
         }
+        // The card's legend: a row per slice in the slices' order, the Other row last with its dot.
+        std::unique_ptr<QWidget> section(sourcesSection(value, QStringLiteral("USD"), nullptr, kUS));
+        const QWidget* card = section->findChild<QWidget*>(QStringLiteral("byCountryCard"));
+        ASSERT_NE(card, nullptr);
+        const QList<DonutLegendRow*> rows = card->findChildren<DonutLegendRow*>();
+        QStringList rowKeys;
+        for (const DonutLegendRow* row : rows)
+            rowKeys.append(row->key());
+        EXPECT_EQ(rowKeys, c.slices);
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.back()->findChild<QWidget*>(QStringLiteral("legendDot")) != nullptr, c.other > 0);
     }
 }
 

@@ -1,0 +1,115 @@
+#include "dashboard/AppPage.h"
+#include "dashboard/DashboardSheets.h"
+#include "dashboard/sheets/MarketsSheet.h"
+#include "dashboard/sheets/ReviewSheet.h"
+#include "dashboard/support/PageFixture.h"
+#include "demo/DemoData.h"
+#include "demo/DemoTables.h"
+#include "sync/Recompute.h"
+#include "ui/widgets/HoverButton.h"
+
+#include <QScrollArea>
+#include <QTest>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+// The dashboard over the demo account as the demo runs it: the generated store, the demo's own
+// tables for the computation, every demo app's Lifetime tab and the sheets its buttons open.
+class LifetimeDemoTest : public test::PageFixture
+{
+protected:
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        generateDemoData(*context);
+        computation = derivedComputation(demoListingCaches);
+        startDemo(DemoStart{demoSuggestionRecords(), false, demoAnalyticsStates()});
+        view = std::make_unique<DashboardView>(*controller);
+        view->resize(1400, 900);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget* lifetimeTab(const QString& appleID)
+    {
+        state().setPlace(SidebarItem::app(appleID), AppTab::lifetime);
+        QCoreApplication::processEvents();
+        AppPage* page = view->appPage();
+        return page ? page->scrollArea()->widget() : nullptr;
+    }
+
+    void click(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(LifetimeDemoTest, EveryDemoAppShowsItsLifetimeTabWhoseButtonsOpenTheSheets)
+{
+    ASSERT_FALSE(controller->d().lifetime.isEmpty());
+    int reviewButtons = 0;
+    int countryButtons = 0;
+    int marketsButtons = 0;
+    for (const DemoApp& app : demoApps()) {
+        SCOPED_TRACE(app.name.toStdString());
+        QWidget* tab = lifetimeTab(app.appleID);
+        ASSERT_NE(tab, nullptr);
+        for (const char* section : {"lifetimeHeadline", "lifetimeCards", "wholeAppChart", "sourcesSection",
+                                    "releasesList"})
+            EXPECT_NE(tab->findChild<QWidget*>(QLatin1String(section)), nullptr) << section;
+        // Prices need a one-time product with prices; ratings need a review or a counted rating.
+        const Lifetime& lifetime = *controller->d().lifetime.constFind(app.appleID);
+        EXPECT_EQ(tab->findChild<QWidget*>(QStringLiteral("pricesSection")) != nullptr, lifetime.markets.has_value());
+        const bool rated = std::any_of(state().reviews().begin(), state().reviews().end(),
+                                       [&](const auto& review) { return review->appleID == app.appleID; }) ||
+                           std::any_of(state().ratingSnapshots().begin(), state().ratingSnapshots().end(),
+                                       [&](const auto& snapshot) { return snapshot->appleID == app.appleID; });
+        EXPECT_EQ(tab->findChild<QWidget*>(QStringLiteral("ratingsSection")) != nullptr, rated);
+
+        if (auto* all = tab->findChild<HoverButton*>(QStringLiteral("allReviews"))) {
+            ++reviewButtons;
+            click(all);
+            ReviewSheet* sheet = view->sheets().reviewSheet();
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_TRUE(sheet->isVisible());
+            EXPECT_FALSE(sheet->country());
+            EXPECT_EQ(sheet->reviews().size(), size_t(all->text().section(u' ', 1, 1).toInt()));
+            sheet->accept();
+            EXPECT_FALSE(state().reviewSheet());
+        }
+        for (HoverButton* written : tab->findChildren<HoverButton*>(QStringLiteral("countryWritten"))) {
+            ++countryButtons;
+            click(written);
+            ReviewSheet* sheet = view->sheets().reviewSheet();
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_TRUE(sheet->isVisible());
+            ASSERT_TRUE(sheet->country());
+            EXPECT_EQ(QString::number(sheet->shown().size()), written->text()) << sheet->country()->toStdString();
+            sheet->accept();
+        }
+        if (auto* all = tab->findChild<HoverButton*>(QStringLiteral("allCountries"))) {
+            ++marketsButtons;
+            click(all);
+            MarketsSheet* sheet = view->sheets().marketsSheet();
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_TRUE(sheet->isVisible());
+            EXPECT_EQ(sheet->app(), app.name);
+            EXPECT_EQ(all->text(), QStringLiteral("All %1 countries\u2026").arg(sheet->productRows().size()));
+            sheet->accept();
+            EXPECT_FALSE(state().marketsSheet());
+        }
+    }
+    // The demo account holds each kind of button somewhere.
+    EXPECT_GT(reviewButtons, 0);
+    EXPECT_GT(countryButtons, 0);
+    EXPECT_GT(marketsButtons, 0);
+}
+
+} // namespace
+} // namespace qf
