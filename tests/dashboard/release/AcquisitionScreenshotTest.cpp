@@ -1,15 +1,10 @@
 #include "AcquisitionFixtures.h"
 #include "dashboard/support/DashboardFixture.h"
+#include "dashboard/support/DemoDerived.h"
 #include "dashboard/support/PageHost.h"
 
 #include "dashboard/release/AcquisitionTab.h"
 #include "dashboard/release/ProceedsByChannelCard.h"
-#include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "derived/ComputeDerived.h"
-#include "platform/Settings.h"
-#include "store/ModelContainer.h"
-#include "store/ModelContext.h"
 #include "ui/widgets/HoverKey.h"
 
 #include <support/Screenshot.h>
@@ -67,13 +62,7 @@ TEST_F(AcquisitionScreenshotTest, ChannelCard)
 
 TEST_F(AcquisitionScreenshotTest, EveryDemoRelease)
 {
-    const std::shared_ptr<ModelContainer> demo = ModelContainer::inMemory();
-    const std::unique_ptr<ModelContext> demoContext = demo->makeContext();
-    generateDemoData(*demoContext);
-    Settings demoSettings;
-    Derived d;
-    d.demo = true;
-    computeDerived(d, *demoContext, demoSettings, DerivedRunOptions{demoListingCaches, {}});
+    const Derived d = test::demoDerived();
     ASSERT_FALSE(d.events.isEmpty());
     makeDashboard(true);
     publish(d);

@@ -1,14 +1,9 @@
 #include "SummaryFixtures.h"
 #include "dashboard/release/ReleaseStrip.h"
 #include "dashboard/release/SummaryTab.h"
+#include "dashboard/support/DemoDerived.h"
 #include "dashboard/support/PageFixture.h"
 #include "dashboard/support/PageHost.h"
-#include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "derived/ComputeDerived.h"
-#include "platform/Settings.h"
-#include "store/ModelContainer.h"
-#include "store/ModelContext.h"
 
 #include <QVBoxLayout>
 #include <support/Screenshot.h>
@@ -87,13 +82,7 @@ TEST_F(SummaryScreenshotTest, ReleaseWithoutMoneyOrExtras)
 
 TEST_F(SummaryScreenshotTest, EveryDemoRelease)
 {
-    const std::shared_ptr<ModelContainer> demo = ModelContainer::inMemory();
-    const std::unique_ptr<ModelContext> demoContext = demo->makeContext();
-    generateDemoData(*demoContext);
-    Settings demoSettings;
-    Derived d;
-    d.demo = true;
-    computeDerived(d, *demoContext, demoSettings, DerivedRunOptions{demoListingCaches, {}});
+    const Derived d = test::demoDerived();
     ASSERT_FALSE(d.events.isEmpty());
     makeDashboard(true);
     publish(d);
