@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,14 @@ Account& account()
     return *made;
 }
 
+// The milliseconds this thread has run: the machine is shared, and its load stretches wall time.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -79,11 +88,12 @@ void BM_SwitchSuggestionsTab(benchmark::State& state)
 {
     Account& a = account();
     int next = 0;
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes, shownTimes;
     QElapsedTimer timer;
     for (auto _ : state) {
         const int which = next++ % 2;
         timer.start();
+        const double cpuStart = threadCpuMs();
         delete a.scroll->takeWidget();
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
@@ -93,12 +103,17 @@ void BM_SwitchSuggestionsTab(benchmark::State& state)
         a.scroll->setWidget(content);
         content->layout()->activate();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        // The event loop's turn (painting the first screen, the posted events) is not part of the figure.
+        cpuTimes.push_back(threadCpuMs() - cpuStart);
+        // The event loop's turn (the posted events, painting the first screen) is not part of the
+        // figure; it is reported on its own, as the time until the new page shows.
         state.PauseTiming();
         QCoreApplication::processEvents();
+        shownTimes.push_back(threadCpuMs() - cpuStart);
         state.ResumeTiming();
     }
     state.counters["p50_ms"] = median(times);
+    state.counters["p50_cpu_ms"] = median(cpuTimes);
+    state.counters["p50_shown_cpu_ms"] = median(shownTimes);
     state.counters["widgets"] = double(a.scroll->widget()->findChildren<QWidget*>().size());
 }
 

@@ -20,7 +20,11 @@
 
 #include <QBoxLayout>
 #include <QPainter>
+#include <QHash>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <utility>
 
 namespace qf {
 
@@ -191,10 +195,114 @@ QWidget* evidenceView(EvidenceItem item, const Suggestion& s, const SuggestionCa
     return nullptr;
 }
 
+// A rough height of an evidence item at the usual detail widths, for the place an item holds
+// before it is made.
+int estimatedItemHeight(EvidenceItem item, const Suggestion& s)
+{
+    switch (item) {
+    case EvidenceItem::search:
+        return 60 + 52 * int(std::min<qsizetype>(s.search->size(), 6));
+    case EvidenceItem::change:
+        return 150 + 40 * int(s.change->languages.size());
+    case EvidenceItem::markets:
+        return 30 + 24 * int(s.markets->size());
+    case EvidenceItem::reviews:
+        return 70 * int(s.reviews->size());
+    case EvidenceItem::overlaps:
+        return 60 + 50 * int(s.overlaps->size());
+    case EvidenceItem::ratingGap:
+        return 90;
+    case EvidenceItem::stores:
+        return 40 + 30 * int(s.stores->size());
+    case EvidenceItem::facts:
+        return 24 * int(s.facts->size());
+    case EvidenceItem::options:
+        return 70 + 60 * int(s.options->options.size());
+    case EvidenceItem::comparison:
+        return 40 + 30 * int(s.comparison->metrics.size());
+    }
+    return 0;
+}
+
 } // namespace
 
+// The evidence items of a card. Made on demand, it holds their place until then: at the height
+// they had when last made at this width, else at an estimate the first layout corrects.
+class EvidenceColumn : public QWidget
+{
+public:
+    EvidenceColumn(const QString& cardKey, int estimate) : m_cardKey(cardKey), m_estimate(estimate)
+    {
+        setObjectName(QStringLiteral("evidence"));
+    }
+
+    bool built() const { return m_built; }
+    int estimate() const { return m_estimate; }
+
+    void build(const Suggestion& s, const SuggestionCardModel& model)
+    {
+        if (m_built)
+            return;
+        m_built = true;
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        for (const EvidenceItem item : model.evidence) {
+            QWidget* view = evidenceView(item, s, model);
+            if (!evidenceItemPadded(item)) {
+                column->addWidget(view);
+                continue;
+            }
+            auto* padded = new QWidget;
+            padded->setObjectName(QStringLiteral("paddedEvidence"));
+            auto* box = new QVBoxLayout(padded);
+            box->setContentsMargins(0, 4, 0, 4);
+            box->addWidget(view);
+            column->addWidget(padded);
+        }
+        // Shown now rather than on the next turn of the event loop, so that a layout right away
+        // gives the card its full height.
+        if (isVisible()) {
+            for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                child->show();
+        }
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return !m_built || QWidget::hasHeightForWidth(); }
+    int heightForWidth(int width) const override
+    {
+        if (m_built)
+            return QWidget::heightForWidth(width);
+        const auto known = lastHeights().constFind(m_cardKey);
+        return known != lastHeights().cend() && known->first == width ? known->second : m_estimate;
+    }
+    QSize sizeHint() const override { return m_built ? QWidget::sizeHint() : QSize(0, m_estimate); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        if (m_built)
+            lastHeights().insert(m_cardKey, {width(), height()});
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    // Per card key, the width and height the evidence last had, so that a page rebuilt for
+    // new data holds the same places before its cards are made again.
+    static QHash<QString, std::pair<int, int>>& lastHeights()
+    {
+        static QHash<QString, std::pair<int, int>> heights;
+        return heights;
+    }
+
+    QString m_cardKey;
+    int m_estimate;
+    bool m_built = false;
+};
+
 SuggestionCard::SuggestionCard(DashboardState& state, const Suggestion& suggestion, const QString& appleID,
-                               PaletteColor tint, std::function<void()> fold, QWidget* parent)
+                               PaletteColor tint, std::function<void()> fold, Evidence evidence, QWidget* parent)
     : QWidget(parent), m_state(state), m_suggestion(suggestion), m_appleID(appleID), m_tint(tint),
       m_fold(std::move(fold)), m_model(suggestion, appleID, state.sync().d()), m_frame(new QHBoxLayout(this)),
       m_body(new QVBoxLayout)
@@ -210,6 +318,8 @@ SuggestionCard::SuggestionCard(DashboardState& state, const Suggestion& suggesti
     m_body->setSpacing(6);
     m_frame->addWidget(body, 1);
     buildBody(suggestion);
+    if (m_evidence && evidence == Evidence::now)
+        buildEvidence();
     placeActions();
 
     connect(&state, &DashboardState::flashCardChanged, this, qOverload<>(&QWidget::update));
@@ -234,18 +344,12 @@ void SuggestionCard::buildBody(const Suggestion& s)
     auto* detail = wrappingLabel(s.detail, FontRole::text, "cardDetail");
     detail->setColor(PaletteColor::inkSecondary);
     m_body->addWidget(detail);
-    for (const EvidenceItem item : m_model.evidence) {
-        QWidget* view = evidenceView(item, s, m_model);
-        if (!evidenceItemPadded(item)) {
-            m_body->addWidget(view);
-            continue;
-        }
-        auto* padded = new QWidget;
-        padded->setObjectName(QStringLiteral("paddedEvidence"));
-        auto* box = new QVBoxLayout(padded);
-        box->setContentsMargins(0, 4, 0, 4);
-        box->addWidget(view);
-        m_body->addWidget(padded);
+    if (!m_model.evidence.isEmpty()) {
+        int estimate = 6 * int(m_model.evidence.size() - 1);
+        for (const EvidenceItem item : m_model.evidence)
+            estimate += estimatedItemHeight(item, s) + (evidenceItemPadded(item) ? 8 : 0);
+        m_evidence = new EvidenceColumn(m_model.cardKey, estimate);
+        m_body->addWidget(m_evidence);
     }
     if (m_model.showsSteps) {
         m_body->addWidget(new StepsView(*s.steps, s.alternative));
@@ -257,6 +361,28 @@ void SuggestionCard::buildBody(const Suggestion& s)
         next->setColor(PaletteColor::teal);
         m_body->addWidget(next);
     }
+}
+
+bool SuggestionCard::evidenceBuilt() const
+{
+    return !m_evidence || m_evidence->built();
+}
+
+void SuggestionCard::buildEvidence()
+{
+    if (!m_evidence || m_evidence->built())
+        return;
+    m_evidence->build(m_suggestion, m_model);
+    // The layouts holding the evidence learn of its new height at once, so that a page laying
+    // out right away sees it.
+    m_evidence->parentWidget()->updateGeometry();
+    updateGeometry();
+}
+
+int SuggestionCard::estimatedHeight() const
+{
+    // The frame's padding and the title, detail and actions beside the evidence.
+    return 32 + 120 + (m_evidence ? m_evidence->estimate() : 0);
 }
 
 void SuggestionCard::placeActions()

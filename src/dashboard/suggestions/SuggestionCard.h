@@ -16,6 +16,7 @@ namespace qf {
 
 class CardActions;
 class DashboardState;
+class EvidenceColumn;
 
 // One suggestion of one app in its tinted frame: the kind icon, the body with its evidence, and
 // the actions, in a column at the trailing edge in a wide detail area, else in a row under the
@@ -27,14 +28,21 @@ class SuggestionCard : public QWidget
 public:
     static constexpr int radius = 14;
 
+    // A card far down a long page makes its evidence only once it is about to come into view.
+    enum class Evidence { now, onDemand };
+
     SuggestionCard(DashboardState& state, const Suggestion& suggestion, const QString& appleID, PaletteColor tint,
-                   std::function<void()> fold = {}, QWidget* parent = nullptr);
+                   std::function<void()> fold = {}, Evidence evidence = Evidence::now, QWidget* parent = nullptr);
 
     const QString& cardKey() const { return m_model.cardKey; }
     const SuggestionCardModel& model() const { return m_model; }
     // Drawn with the 2-point teal border of the card being brought into view.
     bool flashed() const;
     CardActions* actions() const { return m_actions; }
+    bool evidenceBuilt() const;
+    void buildEvidence();
+    // About how tall the card is, judged from what it shows without laying it out.
+    int estimatedHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +60,7 @@ private:
     SuggestionCardModel m_model;
     QHBoxLayout* m_frame;
     QVBoxLayout* m_body;
+    EvidenceColumn* m_evidence = nullptr;
     QWidget* m_actionsHost = nullptr;
     CardActions* m_actions = nullptr;
     bool m_wide = false;

@@ -13,9 +13,15 @@
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QScrollBar>
 
 namespace qf {
 
@@ -245,8 +251,18 @@ SuggestionsPage::SuggestionsPage(DashboardState& state, const QString& appleID, 
     if (model.toDoHeader) {
         column->addSpacing(model.toDoSpaceAbove);
         column->addWidget(groupHeader(*model.toDoHeader, "toDoHeader"));
-        for (const Suggestion& suggestion : model.toDo)
-            addRow(suggestion.key, new SuggestionCard(state, suggestion, appleID, PaletteColor::coral));
+        // Cards that fill the first screen are made whole; the rest wait until they near the view.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        int firstScreen = screen ? screen->availableGeometry().height() : 1200;
+        for (const Suggestion& suggestion : model.toDo) {
+            const bool now = firstScreen > 0;
+            auto* card = new SuggestionCard(state, suggestion, appleID, PaletteColor::coral, {},
+                                            now ? SuggestionCard::Evidence::now : SuggestionCard::Evidence::onDemand);
+            firstScreen -= card->estimatedHeight();
+            if (!card->evidenceBuilt())
+                m_waiting.append(card);
+            addRow(suggestion.key, card);
+        }
     }
     if (!model.results.isEmpty()) {
         column->addSpacing(8);
@@ -256,6 +272,110 @@ SuggestionsPage::SuggestionsPage(DashboardState& state, const QString& appleID, 
     }
     if (model.hiddenLine)
         column->addWidget(hiddenLine(sync, appleID, *model.hiddenLine));
+}
+
+void SuggestionsPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_waiting.isEmpty())
+        return;
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* up = parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QAbstractScrollArea*>(up);
+    if (!area) {
+        // Shown whole, so every card is on screen.
+        for (SuggestionCard* card : std::as_const(m_waiting)) {
+            if (card)
+                card->buildEvidence();
+        }
+        m_waiting.clear();
+        return;
+    }
+    if (area != m_area) {
+        if (m_area) {
+            m_area->verticalScrollBar()->disconnect(this);
+            m_area->viewport()->removeEventFilter(this);
+        }
+        m_area = area;
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &SuggestionsPage::buildInView);
+        // A taller view can uncover waiting cards without the page changing size.
+        area->viewport()->installEventFilter(this);
+    }
+    scheduleBuild();
+}
+
+bool SuggestionsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && m_area && watched == m_area->viewport())
+        scheduleBuild();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SuggestionsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    scheduleBuild();
+}
+
+void SuggestionsPage::scheduleBuild()
+{
+    if (m_waiting.isEmpty() || !m_area || m_buildScheduled)
+        return;
+    m_buildScheduled = true;
+    // After the layout under way, and before the view is painted.
+    QMetaObject::invokeMethod(this, [this] {
+        m_buildScheduled = false;
+        buildInView();
+    }, Qt::QueuedConnection);
+}
+
+void SuggestionsPage::buildInView()
+{
+    if (m_building || !m_area || !isVisible())
+        return;
+    const QScopedValueRollback guard(m_building, true);
+    QWidget* viewport = m_area->viewport();
+    const int reach = viewport->height() / 2;
+    const QRect near = viewport->rect().adjusted(0, -reach, 0, reach);
+    // Every place is taken before any card grows, as a growing card moves those below it.
+    QList<std::pair<QPointer<SuggestionCard>, int>> made, above;
+    for (qsizetype i = 0; i < m_waiting.size();) {
+        SuggestionCard* card = m_waiting[i];
+        const QRect place = card ? QRect(card->mapTo(viewport, QPoint(0, 0)), card->size()) : QRect();
+        if (card && !place.intersects(near)) {
+            ++i;
+            continue;
+        }
+        m_waiting.removeAt(i);
+        if (card)
+            (place.top() < 0 ? above : made).append({card, card->height()});
+    }
+    for (const auto& [card, height] : made + above) {
+        if (card)
+            card->buildEvidence();
+    }
+    if (above.isEmpty())
+        return;
+    // Lay out the page now, so that the cards above have their new heights before the view moves
+    // by them.
+    QList<QWidget*> chain;
+    for (QWidget* up = this; up && up != viewport; up = up->parentWidget()) {
+        up->updateGeometry();
+        chain.prepend(up);
+    }
+    for (QWidget* widget : std::as_const(chain)) {
+        if (widget->layout())
+            widget->layout()->activate();
+    }
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_area, &request);
+    int grown = 0;
+    for (const auto& [card, before] : std::as_const(above)) {
+        if (card)
+            grown += card->height() - before;
+    }
+    QScrollBar* bar = m_area->verticalScrollBar();
+    bar->setValue(bar->value() + grown);
 }
 
 void SuggestionsPage::addRow(const QString& ruleKey, QWidget* row)

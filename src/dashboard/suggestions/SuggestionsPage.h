@@ -10,11 +10,13 @@
 #include <functional>
 #include <optional>
 
+class QAbstractScrollArea;
 class QVBoxLayout;
 
 namespace qf {
 
 class DashboardState;
+class SuggestionCard;
 
 // An addressed suggestion in the version group: folded to one line, or in full while its card
 // key is in the dashboard's open draft cards.
@@ -42,7 +44,8 @@ private:
 
 // One app's Suggestions tab: what the version in preparation addresses, the suggestions to do,
 // the results of earlier ones and how many the user hid; or an empty state. It is built anew for
-// each published value, so a hidden suggestion leaves it at once.
+// each published value, so a hidden suggestion leaves it at once. The evidence of cards below the
+// first screen is made as they near the view of the scroll area holding the page.
 class SuggestionsPage : public QWidget
 {
     Q_OBJECT
@@ -56,13 +59,26 @@ public:
     // The row of a suggestion, in whichever group it sits; null when the page has none.
     QWidget* rowFor(const QString& ruleKey) const { return m_rows.value(ruleKey); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void addRow(const QString& ruleKey, QWidget* row);
+    void scheduleBuild();
+    // Makes the evidence of the waiting cards in or near the view; a card above the view keeps
+    // what is on screen in place as it grows.
+    void buildInView();
 
     DashboardState& m_state;
     QString m_appleID;
     RegisterCard m_registerCard;
     QHash<QString, QPointer<QWidget>> m_rows;
+    QList<QPointer<SuggestionCard>> m_waiting;
+    QPointer<QAbstractScrollArea> m_area;
+    bool m_buildScheduled = false;
+    bool m_building = false;
 };
 
 } // namespace qf
