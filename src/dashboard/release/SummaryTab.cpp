@@ -355,6 +355,11 @@ SummaryTab::SummaryTab(DashboardState& state, const ReleaseEvent& event, const s
     const StorePageModel store = storePageModel(event, diff);
 
     column->addWidget(summaryHeader(state, event, events, store, locale));
+    // The reviews are queried apart from the derived value, so new ones update their line alone.
+    auto* reviews = findChild<PlainLabel*>(QStringLiteral("reviewsText"));
+    connect(&state, &DashboardState::reviewsChanged, reviews, [&state, reviews, event, events, locale] {
+        reviews->setText(reviewsSinceLine(event, events, state.reviews(), locale));
+    });
     column->addWidget(cardGrid(event, d.base, locale));
     column->addWidget(chartRow(state, event, locale));
 

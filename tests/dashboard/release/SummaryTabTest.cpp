@@ -175,10 +175,15 @@ TEST_F(SummaryTabTest, NoSwingNoChipAndReviewsOfTheReleaseOnly)
 {
     ReleaseEvent event = test::summaryRelease();
     event.swing.reset();
-    storeReview(QStringLiteral("before"), event.appleID, QStringLiteral("2025-04-30"), 1);
-    storeReview(QStringLiteral("after"), event.appleID, QStringLiteral("2025-05-02"), 4);
     build(event, test::summaryDerived(event), std::nullopt);
     EXPECT_EQ(tab->findChild<QWidget*>(QStringLiteral("swingChip")), nullptr);
+    EXPECT_EQ(text("reviewsText"), QStringLiteral("No written reviews since 2.4"));
+
+    // Reviews arriving while the tab shows update its line; the dashboard reads them again when
+    // a value is published.
+    storeReview(QStringLiteral("before"), event.appleID, QStringLiteral("2025-04-30"), 1);
+    storeReview(QStringLiteral("after"), event.appleID, QStringLiteral("2025-05-02"), 4);
+    publish(test::summaryDerived(event));
     ASSERT_EQ(state().reviews().size(), 2u);
     EXPECT_TRUE(text("reviewsText").endsWith(QStringLiteral(" since 2.4")));
     EXPECT_NE(text("reviewsText"), QStringLiteral("No written reviews since 2.4"));
