@@ -1,29 +1,15 @@
 #include "dashboard/release/MonetizationWidgets.h"
 
 #include "dashboard/lifetime/LifetimeSections.h"
+#include "dashboard/release/MetricCard.h"
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace qf {
-
-PlainLabel* detailCell(const QString& text, const char* name, std::optional<PaletteColor> colour, bool semibold)
-{
-    auto* label = new PlainLabel(text, FontRole::detail);
-    label->setObjectName(QLatin1String(name));
-    if (colour)
-        label->setColor(*colour);
-    if (semibold) {
-        QFont font = label->font();
-        font.setWeight(QFont::DemiBold);
-        label->setFont(font);
-    }
-    return label;
-}
 
 CaptionedPanel captionedPanel(const QString& name, const QString& title, const QString& subtitle,
                               const QString& info, QWidget* parent)
@@ -65,7 +51,7 @@ QWidget* cellGrid(const QString& name, const QList<QList<QWidget*>>& rows)
 
 PlainLabel* leftOutLine(const QString& text, const char* name)
 {
-    PlainLabel* line = detailCell(text, name, PaletteColor::rust);
+    PlainLabel* line = namedLabel(text, FontRole::detail, name, PaletteColor::rust);
     line->setWordWrap(true);
     return line;
 }

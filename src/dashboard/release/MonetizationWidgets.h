@@ -1,11 +1,7 @@
 #pragma once
 
-#include "ui/theme/Palette.h"
-
 #include <QList>
 #include <QString>
-
-#include <optional>
 
 class QVBoxLayout;
 class QWidget;
@@ -15,10 +11,6 @@ class QWidget;
 namespace qf {
 
 class PlainLabel;
-
-// A text in the detail font, optionally coloured and semibold.
-PlainLabel* detailCell(const QString& text, const char* name, std::optional<PaletteColor> colour = {},
-                       bool semibold = false);
 
 // An upper-case caption with its subtitle and explanation over a muted panel; the caller fills
 // the panel's column, whose rows stand 8 apart.

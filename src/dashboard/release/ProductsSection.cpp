@@ -1,5 +1,6 @@
 #include "dashboard/release/ProductsSection.h"
 
+#include "dashboard/release/MetricCard.h"
 #include "dashboard/release/MonetizationWidgets.h"
 #include "ui/widgets/PlainLabel.h"
 
@@ -16,10 +17,10 @@ QWidget* productNameCell(const ProductRowTexts& row)
     auto* stack = new QVBoxLayout(cell);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(1);
-    PlainLabel* name = detailCell(row.name, "productTitle", {}, true);
+    PlainLabel* name = namedLabel(row.name, FontRole::detail, "productTitle", {}, true);
     name->setWordWrap(true);
     stack->addWidget(name);
-    stack->addWidget(detailCell(row.kind, "productKind", PaletteColor::inkSecondary));
+    stack->addWidget(namedLabel(row.kind, FontRole::detail, "productKind", PaletteColor::inkSecondary));
     return cell;
 }
 
@@ -27,11 +28,14 @@ QWidget* productGrid(const QList<ProductRowTexts>& rows)
 {
     QList<QList<QWidget*>> cells;
     for (const ProductRowTexts& row : rows) {
-        QList<QWidget*> cellsOfRow{productNameCell(row), detailCell(row.units, "productUnits")};
+        QList<QWidget*> cellsOfRow{productNameCell(row),
+                                   namedLabel(row.units, FontRole::detail, "productUnits")};
         if (row.refunds)
-            cellsOfRow.append(detailCell(*row.refunds, "productRefunds", PaletteColor::rust));
-        cellsOfRow.append(detailCell(row.money, "productMoney", {}, true));
-        cellsOfRow.append(detailCell(row.shares, "productShares", PaletteColor::inkSecondary));
+            cellsOfRow.append(
+                namedLabel(*row.refunds, FontRole::detail, "productRefunds", PaletteColor::rust));
+        cellsOfRow.append(namedLabel(row.money, FontRole::detail, "productMoney", {}, true));
+        cellsOfRow.append(
+            namedLabel(row.shares, FontRole::detail, "productShares", PaletteColor::inkSecondary));
         cells.append(cellsOfRow);
     }
     return cellGrid(QStringLiteral("productGrid"), cells);
@@ -41,8 +45,8 @@ QWidget* productGrid(const QList<ProductRowTexts>& rows)
 
 QWidget* productsSection(const ProductsSectionModel& model, QWidget* parent)
 {
-    const CaptionedPanel frame =
-        captionedPanel(QStringLiteral("productsSection"), QStringLiteral("PRODUCTS"), model.subtitle, model.info, parent);
+    const CaptionedPanel frame = captionedPanel(QStringLiteral("productsSection"), QStringLiteral("PRODUCTS"),
+                                                model.subtitle, model.info, parent);
     frame.body->addWidget(productGrid(model.rows));
     if (model.leftOut)
         frame.body->addWidget(leftOutLine(*model.leftOut, "productsLeftOut"));

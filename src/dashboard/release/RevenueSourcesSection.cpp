@@ -1,5 +1,6 @@
 #include "dashboard/release/RevenueSourcesSection.h"
 
+#include "dashboard/release/MetricCard.h"
 #include "dashboard/release/MonetizationWidgets.h"
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/PlainLabel.h"
@@ -45,13 +46,14 @@ QWidget* barRow(const RevenueBarModel& model)
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(10);
-    PlainLabel* label = detailCell(model.label, "revenueBarLabel", PaletteColor::inkSecondary);
+    PlainLabel* label =
+        namedLabel(model.label, FontRole::detail, "revenueBarLabel", PaletteColor::inkSecondary);
     label->setFixedWidth(kLabelWidth);
     box->addWidget(label, 0, Qt::AlignVCenter);
     auto* bar = new RevenueBar(model.segments, model.total);
     bar->setObjectName(QStringLiteral("revenueBar") + model.label);
     box->addWidget(bar, 1, Qt::AlignVCenter);
-    PlainLabel* total = detailCell(model.totalText, "revenueBarTotal");
+    PlainLabel* total = namedLabel(model.totalText, FontRole::detail, "revenueBarTotal");
     QFont font = Fonts::tabular(FontRole::detail);
     font.setWeight(QFont::DemiBold);
     total->setFont(font);
@@ -69,7 +71,8 @@ QWidget* swatch(const RevenueLegendRow& row)
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(6);
     box->addWidget(new SwatchDot(row.colour), 0, Qt::AlignVCenter);
-    box->addWidget(detailCell(row.title, "revenueSourceTitle", PaletteColor::inkSecondary), 0, Qt::AlignVCenter);
+    box->addWidget(namedLabel(row.title, FontRole::detail, "revenueSourceTitle", PaletteColor::inkSecondary),
+                   0, Qt::AlignVCenter);
     return cell;
 }
 
@@ -77,9 +80,11 @@ QWidget* legend(const QList<RevenueLegendRow>& rows)
 {
     QList<QList<QWidget*>> cells;
     for (const RevenueLegendRow& row : rows) {
-        QList<QWidget*> cellsOfRow{swatch(row), detailCell(row.amounts, "revenueAmounts", {}, true)};
+        QList<QWidget*> cellsOfRow{swatch(row),
+                                   namedLabel(row.amounts, FontRole::detail, "revenueAmounts", {}, true)};
         if (row.shares)
-            cellsOfRow.append(detailCell(*row.shares, "revenueShares", PaletteColor::inkSecondary));
+            cellsOfRow.append(
+                namedLabel(*row.shares, FontRole::detail, "revenueShares", PaletteColor::inkSecondary));
         cells.append(cellsOfRow);
     }
     return cellGrid(QStringLiteral("revenueLegend"), cells);
@@ -131,8 +136,9 @@ void RevenueBar::paintEvent(QPaintEvent*)
 
 QWidget* revenueSourcesSection(const RevenueSourcesModel& model, QWidget* parent)
 {
-    const CaptionedPanel frame = captionedPanel(QStringLiteral("revenueSources"), QStringLiteral("REVENUE SOURCES"),
-                                                model.subtitle, model.info, parent);
+    const CaptionedPanel frame =
+        captionedPanel(QStringLiteral("revenueSources"), QStringLiteral("REVENUE SOURCES"), model.subtitle,
+                       model.info, parent);
     frame.body->addWidget(barRow(model.before));
     frame.body->addWidget(barRow(model.after));
     frame.body->addWidget(legend(model.legend));

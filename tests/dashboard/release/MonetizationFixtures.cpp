@@ -1,24 +1,17 @@
 #include "MonetizationFixtures.h"
 
+#include "dashboard/support/DemoDerived.h"
 #include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "derived/ComputeDerived.h"
-#include "platform/Settings.h"
-#include "store/ModelContainer.h"
-#include "store/ModelContext.h"
 
 namespace qf::test {
 
 DemoAccount demoAccount()
 {
-    const std::shared_ptr<ModelContainer> demo = ModelContainer::inMemory();
-    const std::unique_ptr<ModelContext> context = demo->makeContext();
-    generateDemoData(*context);
-    Settings settings;
     DemoAccount account;
-    account.d.demo = true;
-    computeDerived(account.d, *context, settings, DerivedRunOptions{demoListingCaches, {}});
-    account.apps = context->fetch<TrackedApp>();
+    account.d = demoDerived();
+    // The rows the demo stores, with the money flag it gives each app.
+    for (const DemoApp& app : demoApps())
+        account.apps.push_back(trackedApp(app.appleID, app.monetized));
     return account;
 }
 

@@ -77,7 +77,7 @@ inline Derived moneyDerived(const ReleaseEvent& event)
     return d;
 }
 
-// The demo account in a store of its own: its stored apps and the value derived from them.
+// The demo account: its stored apps and the value derived from its data.
 struct DemoAccount
 {
     Rows<TrackedApp> apps;
