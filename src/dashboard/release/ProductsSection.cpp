@@ -2,6 +2,7 @@
 
 #include "dashboard/release/MetricCard.h"
 #include "dashboard/release/MonetizationWidgets.h"
+#include "setup/WrappingLabel.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QVBoxLayout>
@@ -17,8 +18,12 @@ QWidget* productNameCell(const ProductRowTexts& row)
     auto* stack = new QVBoxLayout(cell);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(1);
-    PlainLabel* name = namedLabel(row.name, FontRole::detail, "productTitle", {}, true);
-    name->setWordWrap(true);
+    // One line where the row has room, wrapped only in a narrow window.
+    auto* name = new WrappingLabel(row.name, FontRole::detail);
+    name->setObjectName(QStringLiteral("productTitle"));
+    QFont font = name->font();
+    font.setWeight(QFont::DemiBold);
+    name->setFont(font);
     stack->addWidget(name);
     stack->addWidget(namedLabel(row.kind, FontRole::detail, "productKind", PaletteColor::inkSecondary));
     return cell;
