@@ -377,6 +377,36 @@ void SuggestionCard::buildEvidence()
     // out right away sees it.
     m_evidence->parentWidget()->updateGeometry();
     updateGeometry();
+    if (m_actionsHost)
+        keepTabOrder();
+}
+
+void SuggestionCard::keepTabOrder()
+{
+    // Evidence made after the actions would come last in the window's tab order; it goes back
+    // before them, where the reading order has it.
+    const auto tabStops = [](const QWidget* in) {
+        QList<QWidget*> stops;
+        for (QWidget* widget : in->findChildren<QWidget*>()) {
+            if (widget->focusPolicy() & Qt::TabFocus)
+                stops.append(widget);
+        }
+        return stops;
+    };
+    const QList<QWidget*> evidence = tabStops(m_evidence);
+    const QList<QWidget*> actions = tabStops(m_actionsHost);
+    if (evidence.isEmpty() || actions.isEmpty())
+        return;
+    // Tab order joins tab stops only.
+    QWidget* previous = actions.first()->previousInFocusChain();
+    while (previous != actions.first() && !(previous->focusPolicy() & Qt::TabFocus))
+        previous = previous->previousInFocusChain();
+    if (previous == actions.first())
+        return;
+    for (QWidget* stop : evidence) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
 }
 
 int SuggestionCard::estimatedHeight() const

@@ -49,6 +49,7 @@ protected:
 
 private:
     void buildBody(const Suggestion& suggestion);
+    void keepTabOrder();
     // Puts new actions where the current detail width wants them.
     void placeActions();
 

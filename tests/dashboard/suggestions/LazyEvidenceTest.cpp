@@ -80,6 +80,17 @@ TEST_F(LazyEvidenceTest, CardsMakeTheirEvidenceAsTheyNearTheView)
     EXPECT_TRUE(card(kCards - 1)->evidenceBuilt());
     EXPECT_TRUE(card(kCards - 1)->findChild<QWidget*>(QStringLiteral("language0")));
     EXPECT_FALSE(card(shown + 1)->evidenceBuilt());
+    // Made last, the evidence still comes before the card's actions when tabbing through.
+    QList<QWidget*> stops;
+    for (QWidget* widget : card(kCards - 1)->findChild<QWidget*>(QStringLiteral("evidence"))->findChildren<QWidget*>()) {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            stops.append(widget);
+    }
+    ASSERT_FALSE(stops.isEmpty());
+    QWidget* next = stops.last()->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, card(kCards - 1)->findChild<QWidget*>(QStringLiteral("hideForApp")));
 }
 
 TEST_F(LazyEvidenceTest, CardsGrowingAboveTheViewLeaveItInPlace)
