@@ -46,20 +46,31 @@ QString TextReuse::text(int column, const char* utf8, int size)
 
     ++entry.reads;
     const std::string_view bytes(utf8, std::size_t(size));
+    // Rows read in index order mostly repeat the previous row's text: that needs no hashing.
+    if (entry.last.data() && bytes == entry.last) {
+        ++entry.hits;
+        return entry.lastText;
+    }
     if (const auto found = entry.texts.find(bytes); found != entry.texts.end()) {
         ++entry.hits;
+        entry.last = found->first;
+        entry.lastText = found->second;
         return found->second;
     }
     // After a trial, a column that repeats less than one read in four costs more than it saves.
     if (entry.reads >= kTrialReads && entry.hits * 4 < entry.reads) {
         entry.off = true;
         entry.texts.clear();
+        entry.last = {};
+        entry.lastText.clear();
         return storedText(utf8, size);
     }
     QString text = storedText(utf8, size);
     if (entry.texts.size() < std::size_t(kMostTexts)) {
         const std::string& kept = m_bytes.emplace_back(bytes);
         entry.texts.emplace(std::string_view(kept), text);
+        entry.last = kept;
+        entry.lastText = text;
     }
     return text;
 }

@@ -45,6 +45,8 @@ private:
     struct Column
     {
         std::unordered_map<std::string_view, QString> texts; // keys point into m_bytes
+        std::string_view last;                              // the latest text handed out from `texts`
+        QString lastText;
         int reads = 0;
         int hits = 0;
         bool off = false;
