@@ -11,7 +11,6 @@
 #include "sync/SyncController.h"
 #include "ui/widgets/HoverKey.h"
 #include "ui/theme/Fonts.h"
-#include "ui/widgets/AdaptiveGridLayout.h"
 #include "ui/widgets/ChartColors.h"
 #include "ui/widgets/DonutLegend.h"
 #include "ui/widgets/PlainLabel.h"
@@ -29,7 +28,6 @@ namespace qf {
 namespace {
 
 constexpr int kPageSpacing = 24;
-constexpr int kGridSpacing = 12;
 constexpr int kMetricColumn = 200;
 constexpr int kDeviceColumn = 256;
 constexpr int kDonutSize = 84;
@@ -64,19 +62,6 @@ QWidget* hRow(QWidget* parent, int spacing, QHBoxLayout** box)
     (*box)->setContentsMargins(0, 0, 0, 0);
     (*box)->setSpacing(spacing);
     return row;
-}
-
-QWidget* grid(int minimumColumn, const QList<QWidget*>& cells, const char* name)
-{
-    auto* holder = new QWidget;
-    holder->setObjectName(QLatin1String(name));
-    auto* layout = new AdaptiveGridLayout(holder);
-    layout->setMinimumColumnWidth(minimumColumn);
-    layout->setHorizontalSpacing(kGridSpacing);
-    layout->setVerticalSpacing(kGridSpacing);
-    for (QWidget* cell : cells)
-        layout->addWidget(cell);
-    return holder;
 }
 
 QWidget* searchCard(const SearchCardTexts& search)
@@ -250,7 +235,7 @@ QWidget* listingChangesCard(const ListingCardTexts& listing)
 
 QWidget* acquisitionCards(const AcquisitionTabModel& model)
 {
-    return grid(kMetricColumn, {searchCard(model.search), listingChangesCard(model.listing)}, "acquisitionCards");
+    return cardGrid(kMetricColumn, {searchCard(model.search), listingChangesCard(model.listing)}, "acquisitionCards");
 }
 
 QWidget* shareDonut(const QString& label, std::vector<DonutSlice> slices, HoverKey* hovered)
@@ -333,7 +318,7 @@ QWidget* releaseDeviceAndReferrerCards(const AcquisitionTabModel& model, HoverKe
         card->addRow(referrersCard(model.period, model.referrers->list, locale));
         cards.append(card);
     }
-    return grid(kDeviceColumn, cards, "deviceAndReferrerCards");
+    return cardGrid(kDeviceColumn, cards, "deviceAndReferrerCards");
 }
 
 QWidget* acquisitionTab(const AcquisitionTabModel& model, HoverKey* hovered, const icu::Locale& locale)

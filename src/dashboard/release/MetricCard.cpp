@@ -1,6 +1,7 @@
 #include "dashboard/release/MetricCard.h"
 
 #include "ui/theme/Fonts.h"
+#include "ui/widgets/AdaptiveGridLayout.h"
 #include "ui/widgets/DonutLegend.h"
 #include "ui/widgets/InfoButton.h"
 #include "ui/widgets/PlainLabel.h"
@@ -49,6 +50,20 @@ MetricCard::MetricCard(Fill fill, QWidget* parent)
 void MetricCard::addRow(QWidget* row)
 {
     m_column->addWidget(row);
+}
+
+QWidget* cardGrid(int minimumColumn, const QList<QWidget*>& cells, const char* name, QWidget* parent)
+{
+    constexpr int kGridSpacing = 12;
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(QLatin1String(name));
+    auto* layout = new AdaptiveGridLayout(holder);
+    layout->setMinimumColumnWidth(minimumColumn);
+    layout->setHorizontalSpacing(kGridSpacing);
+    layout->setVerticalSpacing(kGridSpacing);
+    for (QWidget* cell : cells)
+        layout->addWidget(cell);
+    return holder;
 }
 
 PlainLabel* namedLabel(const QString& text, FontRole role, const char* name, std::optional<ColorRef> colour,

@@ -45,6 +45,9 @@ private:
 PlainLabel* namedLabel(const QString& text, FontRole role, const char* name, std::optional<ColorRef> colour = {},
                        bool semibold = false);
 
+// Cards in the kit's adaptive grid, 12 apart, each column at least minimumColumn wide.
+QWidget* cardGrid(int minimumColumn, const QList<QWidget*>& cells, const char* name, QWidget* parent = nullptr);
+
 // A section header's items in a row, 6 apart, as a card's first row.
 QWidget* headerRow(const SectionHeader& header);
 

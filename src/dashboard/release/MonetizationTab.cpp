@@ -1,13 +1,13 @@
 #include "dashboard/release/MonetizationTab.h"
 
 #include "dashboard/DashboardState.h"
+#include "dashboard/release/MetricCard.h"
 #include "dashboard/release/ProceedsByChannelCard.h"
 #include "dashboard/release/ProductsSection.h"
 #include "dashboard/release/RevenueSourcesSection.h"
 #include "dashboard/release/SliceHover.h"
 #include "dashboard/release/SubscriptionsSection.h"
 #include "sync/SyncController.h"
-#include "ui/widgets/AdaptiveGridLayout.h"
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/PlainLabel.h"
 
@@ -18,22 +18,8 @@ namespace qf {
 namespace {
 
 constexpr int kSectionSpacing = 24;
-constexpr int kGridSpacing = 12;
 constexpr int kCardColumn = 200;
 constexpr int kChannelColumn = 260;
-
-QWidget* cardGrid(int minimumColumn, const QList<QWidget*>& cells, const char* name)
-{
-    auto* holder = new QWidget;
-    holder->setObjectName(QLatin1String(name));
-    auto* layout = new AdaptiveGridLayout(holder);
-    layout->setMinimumColumnWidth(minimumColumn);
-    layout->setHorizontalSpacing(kGridSpacing);
-    layout->setVerticalSpacing(kGridSpacing);
-    for (QWidget* cell : cells)
-        layout->addWidget(cell);
-    return holder;
-}
 
 PlainLabel* sentence(const QString& text, const char* name)
 {

@@ -3,6 +3,7 @@
 #include "dashboard/release/MetricCard.h"
 #include "dashboard/release/MonetizationWidgets.h"
 #include "ui/theme/Fonts.h"
+#include "ui/widgets/ColorDot.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -19,25 +20,6 @@ constexpr double kSegmentGap = 2;
 constexpr int kLabelWidth = 40;
 constexpr int kTotalWidth = 90;
 constexpr int kDotSize = 8;
-
-class SwatchDot : public QWidget
-{
-public:
-    explicit SwatchDot(PaletteColor colour) : m_colour(colour) { setFixedSize(kDotSize, kDotSize); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::color(m_colour));
-        painter.drawEllipse(rect());
-    }
-
-private:
-    PaletteColor m_colour;
-};
 
 QWidget* barRow(const RevenueBarModel& model)
 {
@@ -70,7 +52,7 @@ QWidget* swatch(const RevenueLegendRow& row)
     auto* box = new QHBoxLayout(cell);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(6);
-    box->addWidget(new SwatchDot(row.colour), 0, Qt::AlignVCenter);
+    box->addWidget(new ColorDot(row.colour, kDotSize), 0, Qt::AlignVCenter);
     box->addWidget(namedLabel(row.title, FontRole::detail, "revenueSourceTitle", PaletteColor::inkSecondary),
                    0, Qt::AlignVCenter);
     return cell;

@@ -3,6 +3,7 @@
 #include "dashboard/release/SubscriptionValues.h"
 #include "insight/Formatters.h"
 #include "ui/widgets/ChartColors.h"
+#include "ui/widgets/ColorDot.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QFontMetrics>
@@ -23,25 +24,6 @@ constexpr int kTotalWidth = 60;
 constexpr int kDot = 7;
 
 // The reason's colour, taken while painting so that it follows the appearance.
-class ReasonDot : public QWidget
-{
-public:
-    explicit ReasonDot(int index) : m_index(index) { setFixedSize(kDot, kDot); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(reasonColor(m_index).resolve());
-        p.drawEllipse(QRectF(0, 0, kDot, kDot));
-    }
-
-private:
-    int m_index;
-};
-
 QString totalText(double total, const icu::Locale& locale)
 {
     return decimalText(total, locale) + QStringLiteral(" a day");
@@ -121,7 +103,7 @@ QWidget* reasonSwatch(int index, const SubscriptionRow& reason)
 {
     QHBoxLayout* box = nullptr;
     QWidget* swatch = subscriptionRow(QStringLiteral("reasonSwatch"), 6, &box);
-    box->addWidget(new ReasonDot(index), 0, Qt::AlignVCenter);
+    box->addWidget(new ColorDot(reasonColor(index), kDot), 0, Qt::AlignVCenter);
     PlainLabel* name = subscriptionName(reason.name);
     name->setObjectName(QStringLiteral("reasonName"));
     box->addWidget(name, 1, Qt::AlignVCenter);

@@ -15,7 +15,6 @@
 #include "insight/ReleaseTexts.h"
 #include "setup/WrappingLabel.h"
 #include "sync/SyncController.h"
-#include "ui/widgets/AdaptiveGridLayout.h"
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/InfoButton.h"
@@ -196,19 +195,6 @@ QWidget* summaryHeader(DashboardState& state, const ReleaseEvent& event, const Q
     return header;
 }
 
-QWidget* cardGrid(const ReleaseEvent& event, const QString& base, const icu::Locale& locale)
-{
-    auto* holder = new QWidget;
-    holder->setObjectName(QStringLiteral("summaryCards"));
-    auto* grid = new AdaptiveGridLayout(holder);
-    grid->setMinimumColumnWidth(200);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(12);
-    for (QWidget* card : releaseCards(event, base, locale))
-        grid->addWidget(card);
-    return holder;
-}
-
 CardFrame* paddedCard(ColorRef fill, qreal opacity, const char* name, int spacing, QVBoxLayout** column)
 {
     auto* card = new CardFrame(fill, opacity, kCardRadius);
@@ -360,7 +346,7 @@ SummaryTab::SummaryTab(DashboardState& state, const ReleaseEvent& event, const s
     connect(&state, &DashboardState::reviewsChanged, reviews, [&state, reviews, event, events, locale] {
         reviews->setText(reviewsSinceLine(event, events, state.reviews(), locale));
     });
-    column->addWidget(cardGrid(event, d.base, locale));
+    column->addWidget(cardGrid(200, releaseCards(event, d.base, locale), "summaryCards"));
     column->addWidget(chartRow(state, event, locale));
 
     const AddressedResults addressed = addressedResults(event, d.results.value(event.appleID));

@@ -4,7 +4,6 @@
 #include "insight/CompactText.h"
 #include "insight/Formatters.h"
 #include "insight/ReleaseTexts.h"
-#include "ui/widgets/AdaptiveGridLayout.h"
 #include "ui/widgets/InfoButton.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
@@ -114,16 +113,10 @@ QWidget* usageCardView(const UsageCard& card, QWidget* parent)
 QWidget* usageCards(const std::optional<Brain::Usage>& before, const std::optional<Brain::Usage>& after,
                     const std::optional<FirstWeek>& firstWeek, const QString& note, QWidget* parent)
 {
-    auto* holder = new QWidget(parent);
-    holder->setObjectName(QStringLiteral("usageCards"));
-    auto* grid = new AdaptiveGridLayout(holder);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setMinimumColumnWidth(200);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(12);
+    QList<QWidget*> cards;
     for (const UsageCard& card : usageCardModels(before, after, firstWeek, note))
-        grid->addWidget(usageCardView(card));
-    return holder;
+        cards.append(usageCardView(card));
+    return cardGrid(200, cards, "usageCards", parent);
 }
 
 } // namespace qf
