@@ -19,8 +19,8 @@
 #include "ui/widgets/SymbolIcon.h"
 
 #include <QBoxLayout>
-#include <QPainter>
 #include <QHash>
+#include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
