@@ -168,6 +168,16 @@ QWidget* settle(const Account& a)
     return content->width() >= kWidth && !content->layout()->geometry().isEmpty() ? content : nullptr;
 }
 
+// Outside the timing: paints and deletes what the last step left, so that events never processed
+// don't pile up and slow every later step.
+void drain(benchmark::State& state)
+{
+    state.PauseTiming();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+}
+
 Account& account()
 {
     // Kept to the end of the process: the widgets must not outlive the application object.
@@ -329,6 +339,7 @@ void BM_SwitchLifetimeTab(benchmark::State& state)
             break;
         }
         toFirst = !toFirst;
+        drain(state);
     }
     if (QWidget* content = settle(a)) {
         for (const char* section : {"sourcesSection", "pricesSection", "ratingsSection", "milestonesSection",
@@ -362,6 +373,7 @@ void BM_PickRelease(benchmark::State& state)
             state.SkipWithError("the page was not laid out");
             break;
         }
+        drain(state);
     }
     if (QWidget* content = settle(a)) {
         if (!content->findChild<QWidget*>(QStringLiteral("releaseStrip")))

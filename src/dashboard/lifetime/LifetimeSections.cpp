@@ -5,6 +5,9 @@
 #include "ui/widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
+#include <QHash>
+#include <QPainter>
+#include <QPixmapCache>
 
 namespace qf {
 
@@ -44,6 +47,60 @@ PlainLabel* secondaryLabel(const QString& text, const char* name)
     label->setObjectName(QString::fromLatin1(name));
     label->setColor(PaletteColor::inkSecondary);
     return label;
+}
+
+namespace {
+
+QSize flagSize(const QString& flag, const QFont& font)
+{
+    static QHash<QString, QSize> sizes;
+    const QString key = flag + u'|' + font.key();
+    const auto found = sizes.constFind(key);
+    if (found != sizes.cend())
+        return *found;
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(flag), metrics.height());
+    sizes.insert(key, size);
+    return size;
+}
+
+} // namespace
+
+FlagImage::FlagImage(const QString& flag, const QFont& font, QWidget* parent) : QWidget(parent), m_flag(flag)
+{
+    setFont(font);
+    setFixedSize(flagSize(flag, font));
+    setAccessibleName(flag);
+}
+
+void FlagImage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, image(devicePixelRatioF()));
+}
+
+QPixmap FlagImage::image(qreal ratio) const
+{
+    const QColor ink = palette().color(QPalette::WindowText);
+    const QString key = QStringLiteral("qf-flag-%1-%2-%3-%4")
+                            .arg(m_flag, font().key())
+                            .arg(ink.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(ratio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QPixmap pixmap(size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setFont(font());
+        // Without a colour font the flag shows as two letters in the text's ink.
+        painter.setPen(ink);
+        painter.drawText(QRect(QPoint(0, 0), size()), Qt::AlignLeft | Qt::AlignVCenter, m_flag);
+    }
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 } // namespace qf

@@ -70,6 +70,24 @@ std::optional<QList<CountryRating>> countryRatingRows(const QString& appleID,
     return result;
 }
 
+// The country cell: the flag as an image, then the region name as text.
+QLayout* countryCell(const CountryRating& row)
+{
+    const QFont font = Fonts::tabular(FontRole::text);
+    const qsizetype space = row.country.indexOf(u' ');
+    auto* cell = new QHBoxLayout;
+    cell->setContentsMargins(0, 0, 0, 0);
+    cell->setSpacing(QFontMetrics(font).horizontalAdvance(u' '));
+    if (space > 0)
+        cell->addWidget(new FlagImage(row.country.left(space), font), 0, Qt::AlignVCenter);
+    auto* name = new PlainLabel(row.country.mid(space + 1), FontRole::text);
+    name->setObjectName(QStringLiteral("countryRatingCell"));
+    name->setFont(font);
+    cell->addWidget(name, 0, Qt::AlignVCenter);
+    cell->addStretch(1);
+    return cell;
+}
+
 PlainLabel* semibold(const QString& text, const char* name)
 {
     auto* label = new PlainLabel(text, FontRole::text);
@@ -109,12 +127,13 @@ QWidget* countryGrid(DashboardState& state, const QString& appleID, const QList<
     }
     for (int i = 0; i < rows.size(); ++i) {
         const CountryRating& row = rows[i];
-        const QStringList cells{row.country, row.average, row.count};
+        grid->addLayout(countryCell(row), i + 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        const QStringList cells{row.average, row.count};
         for (int column = 0; column < cells.size(); ++column) {
             auto* cell = new PlainLabel(cells[column], FontRole::text);
             cell->setObjectName(QStringLiteral("countryRatingCell"));
             cell->setFont(Fonts::tabular(FontRole::text));
-            grid->addWidget(cell, i + 1, column, Qt::AlignLeft | Qt::AlignVCenter);
+            grid->addWidget(cell, i + 1, column + 1, Qt::AlignLeft | Qt::AlignVCenter);
         }
         if (row.written >= 1) {
             HoverButton* button = tealButton(groupedWholeNumber(row.written, locale), "countryWritten");

@@ -186,10 +186,16 @@ QList<ReleaseRow> releaseRows(const QString& appleID, const QList<ReleaseEvent>&
         if (review->appleID == appleID)
             appReviews.push_back(review);
     }
+    // A release's reviews end at the app's next release; other apps' releases never matter.
+    QList<ReleaseEvent> appEvents;
+    for (const ReleaseEvent& event : allEvents) {
+        if (event.appleID == appleID)
+            appEvents.append(event);
+    }
     QList<ReleaseRow> rows;
     rows.reserve(events.size());
     for (const ReleaseEvent& event : events)
-        rows.append(releaseRow(event, formatMoney, releaseReviews(event, allEvents, appReviews), locale));
+        rows.append(releaseRow(event, formatMoney, releaseReviews(event, appEvents, appReviews), locale));
     return rows;
 }
 

@@ -147,8 +147,8 @@ QWidget* countryLegendMark(const QString& key, ColorRef colour, const CountList&
     for (const auto& entry : countries) {
         if (regionName(entry.first, locale) == key) {
             const std::vector<char32_t> flag = territoryFlag(entry.first.toUpper());
-            auto* mark =
-                new PlainLabel(QString::fromUcs4(flag.data(), qsizetype(flag.size())), FontRole::text);
+            auto* mark = new FlagImage(QString::fromUcs4(flag.data(), qsizetype(flag.size())),
+                                       Fonts::font(FontRole::text));
             mark->setObjectName(QStringLiteral("legendMark"));
             return mark;
         }

@@ -1,3 +1,4 @@
+#include "dashboard/lifetime/LifetimeSections.h"
 #include "dashboard/lifetime/SourcesSection.h"
 
 #include "platform/Locale.h"
@@ -99,9 +100,9 @@ TEST(SourcesSectionTest, TheTopFourCountriesAndTheRestAsOneSlice)
             const bool other = slice.key.startsWith(QStringLiteral("Other "));
             EXPECT_EQ(mark->objectName(), other ? QStringLiteral("legendDot") : QStringLiteral("legendMark"));
             if (slice.key == QStringLiteral("XZ")) {
-                auto* label = qobject_cast<QLabel*>(mark.get());
-                ASSERT_NE(label, nullptr);
-                EXPECT_EQ(label->text(), QString::fromUcs4(U"\U0001F1FD\U0001F1FF"));
+                auto* flag = dynamic_cast<FlagImage*>(mark.get());
+                ASSERT_NE(flag, nullptr);
+                EXPECT_EQ(flag->flag(), QString::fromUcs4(U"\U0001F1FD\U0001F1FF"));
             }
         }
         // The card's legend: a row per slice in the slices' order, the Other row last with its dot.
