@@ -266,23 +266,27 @@ void BM_ScanSubscriptions(benchmark::State& state)
             "SELECT * FROM SubscriptionEvent WHERE day >= ? AND day <= ?", {qf::shiftDay(lastDay(), -29), lastDay()});
 }
 
+// The breakdown scans read each app's metrics over the window as the tools do: through the
+// (appleID, metric, day) index.
 void BM_ScanFunnel(benchmark::State& state)
 {
     // The 30-day window's breakdown rows of the three metrics by source.
     runScan(state,
-            "SELECT * FROM DailyBreakdown WHERE appleID = ? AND day >= ? AND day <= ? AND metric IN "
-            "('downloads.source', 'impressions.source', 'downloads.productPage')",
-            "SELECT * FROM DailyBreakdown WHERE day >= ? AND day <= ? AND metric IN "
-            "('downloads.source', 'impressions.source', 'downloads.productPage')",
+            "SELECT * FROM DailyBreakdown WHERE appleID = ? AND metric IN "
+            "('downloads.source', 'impressions.source', 'downloads.productPage') AND day >= ? AND day <= ?",
+            "SELECT * FROM DailyBreakdown WHERE appleID IN (SELECT appleID FROM TrackedApp) AND metric IN "
+            "('downloads.source', 'impressions.source', 'downloads.productPage') AND day >= ? AND day <= ?",
             {qf::shiftDay(lastDay(), -29), lastDay()});
 }
 void BM_ScanUsage(benchmark::State& state)
 {
     runScan(state,
-            "SELECT * FROM DailyBreakdown WHERE appleID = ? AND day >= ? AND day <= ? AND (metric LIKE '%.version' "
-            "OR metric = 'downloads.device')",
-            "SELECT * FROM DailyBreakdown WHERE day >= ? AND day <= ? AND (metric LIKE '%.version' "
-            "OR metric = 'downloads.device')",
+            "SELECT * FROM DailyBreakdown WHERE appleID = ? AND metric IN ('sessions.version', "
+            "'sessionSeconds.version', 'installs.version', 'deletions.version', 'crashes.version', "
+            "'downloads.device') AND day >= ? AND day <= ?",
+            "SELECT * FROM DailyBreakdown WHERE appleID IN (SELECT appleID FROM TrackedApp) AND metric IN "
+            "('sessions.version', 'sessionSeconds.version', 'installs.version', 'deletions.version', "
+            "'crashes.version', 'downloads.device') AND day >= ? AND day <= ?",
             {qf::shiftDay(lastDay(), -29), lastDay()});
 }
 
