@@ -164,15 +164,13 @@ std::optional<RatingsModel> ratingsModel(const QString& appleID, const Rows<Cust
         if (review->appleID == appleID)
             appReviews.push_back(review);
     }
-    const RatingSnapshot* first = nullptr;
-    const RatingSnapshot* latest = nullptr;
-    for (const auto& snapshot : snapshots) {
-        if (snapshot->appleID != appleID)
-            continue;
-        if (!first)
-            first = snapshot.get();
-        latest = snapshot.get();
-    }
+    // Every app's snapshots of every day, oldest first: the app's first from the front, its latest
+    // from the back.
+    const auto ofApp = [&appleID](const auto& snapshot) { return snapshot->appleID == appleID; };
+    const auto firstOfApp = std::find_if(snapshots.begin(), snapshots.end(), ofApp);
+    const RatingSnapshot* first = firstOfApp == snapshots.end() ? nullptr : firstOfApp->get();
+    const RatingSnapshot* latest =
+        first ? std::find_if(snapshots.rbegin(), snapshots.rend(), ofApp)->get() : nullptr;
     const bool counted = latest && latest->count > 0;
     if (appReviews.empty() && !counted)
         return std::nullopt;
