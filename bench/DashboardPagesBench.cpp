@@ -347,8 +347,9 @@ void BM_SwitchLifetimeTab(benchmark::State& state)
             if (!content->findChild<QWidget*>(QLatin1String(section)))
                 state.SkipWithError((std::string("no ") + section).c_str());
         }
-        state.counters["countryRows"] = double(content->findChildren<QWidget*>(QStringLiteral("countryWritten")).size() +
-                                               content->findChildren<QWidget*>(QStringLiteral("countryWrittenNone")).size());
+        const qsizetype countryRows = content->findChildren<QWidget*>(QStringLiteral("countryWritten")).size() +
+                                      content->findChildren<QWidget*>(QStringLiteral("countryWrittenNone")).size();
+        state.counters["countryRows"] = double(countryRows);
         state.counters["height"] = content->height();
     }
     state.counters["countryRatings"] = double(dashboard.countryRatings().size());
