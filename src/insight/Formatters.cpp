@@ -90,22 +90,44 @@ QString plainWholeNumber(double whole)
 
 } // namespace
 
+namespace {
+
+// The "MMMd" formatter of a locale, made once per thread: making one (calendar, pattern
+// generator) costs far more than a format, and a page shows dates by the hundred. Null when the
+// locale can't have one.
+const icu::DateFormat* shortDateFormatter(const icu::Locale& locale)
+{
+    thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateFormat>> formatters;
+    std::string key = locale.getName();
+    const auto found = formatters.find(key);
+    if (found != formatters.end())
+        return found->second.get();
+    if (formatters.size() >= 64)
+        formatters.clear();
+    UErrorCode status = U_ZERO_ERROR;
+    // The locale's own calendar (Buddhist, Japanese, …) in the zone the key was read in.
+    icu::Calendar* calendar = icu::Calendar::createInstance(pacificTimeZone().clone(), locale, status);
+    std::unique_ptr<icu::DateFormat> formatter;
+    if (U_FAILURE(status)) {
+        delete calendar;
+    } else {
+        formatter.reset(
+            icu::DateFormat::createInstanceForSkeleton(calendar, icu::UnicodeString(u"MMMd"), locale, status));
+        if (U_FAILURE(status))
+            formatter.reset();
+    }
+    return formatters.emplace(std::move(key), std::move(formatter)).first->second.get();
+}
+
+} // namespace
+
 QString shortDate(const QString& dayKey, const icu::Locale& locale)
 {
     const std::optional<QDateTime> start = dayFormatter().parse(dayKey);
     if (!start)
         return dayKey;
-
-    UErrorCode status = U_ZERO_ERROR;
-    // The locale's own calendar (Buddhist, Japanese, …) in the zone the key was read in.
-    icu::Calendar* calendar = icu::Calendar::createInstance(pacificTimeZone().clone(), locale, status);
-    if (U_FAILURE(status)) {
-        delete calendar;
-        return dayKey;
-    }
-    const std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createInstanceForSkeleton(calendar, icu::UnicodeString(u"MMMd"), locale, status));
-    if (U_FAILURE(status) || !formatter)
+    const icu::DateFormat* formatter = shortDateFormatter(locale);
+    if (!formatter)
         return dayKey;
     icu::UnicodeString text;
     formatter->format(static_cast<UDate>(start->toMSecsSinceEpoch()), text);
