@@ -11,10 +11,10 @@
 #include "insight/TerritoryFlag.h"
 #include "ui/widgets/AdaptiveGridLayout.h"
 #include "ui/widgets/ChartColors.h"
+#include "ui/widgets/ColorDot.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SectionWidgets.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace qf {
@@ -59,25 +59,6 @@ DownloadsDonut donut(const QString& title, std::vector<DonutSlice> slices, qint6
     return {title, std::move(slices), compactNumber(double(total), false, locale),
             groupedWholeNumber(total, locale) + QStringLiteral(" downloads in total")};
 }
-
-class SliceDot : public QWidget
-{
-public:
-    explicit SliceDot(ColorRef colour) : m_colour(std::move(colour)) { setFixedSize(kDotSize, kDotSize); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_colour.resolve());
-        painter.drawEllipse(rect());
-    }
-
-private:
-    ColorRef m_colour;
-};
 
 QWidget* donutCard(DownloadsDonut model, Symbol symbol, const QString& explanation, const char* name,
                    const std::function<QWidget*(const DonutSlice&)>& mark, HoverKey* hovered)
@@ -153,7 +134,7 @@ QWidget* countryLegendMark(const QString& key, ColorRef colour, const CountList&
             return mark;
         }
     }
-    auto* dot = new SliceDot(std::move(colour));
+    auto* dot = new ColorDot(std::move(colour), kDotSize);
     dot->setObjectName(QStringLiteral("legendDot"));
     return dot;
 }
