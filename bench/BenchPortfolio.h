@@ -3,6 +3,7 @@
 #include "fx/RateTable.h"
 #include "insight/ReleaseEvents.h"
 #include "store/DayKey.h"
+#include "store/ModelContext.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -131,6 +132,27 @@ inline Portfolio makePortfolio(int appCount, int dayCount)
     }
     in.analytics = ReleaseAnalytics::fromDayTables(in.productPage, in.sources, in.territories);
     return in;
+}
+
+template <class T>
+void insertAll(ModelContext& context, const Rows<T>& rows)
+{
+    for (const auto& row : rows)
+        context.insert(row);
+}
+
+// Every stored row of the portfolio, unsaved.
+inline void insertPortfolio(ModelContext& context, const Portfolio& in)
+{
+    insertAll(context, in.apps);
+    insertAll(context, in.versions);
+    insertAll(context, in.localizations);
+    insertAll(context, in.sales);
+    insertAll(context, in.engagement);
+    insertAll(context, in.snapshots);
+    insertAll(context, in.breakdowns);
+    for (const FXRate& rate : in.rateRows)
+        context.insert(std::make_shared<FXRate>(rate));
 }
 
 } // namespace qf::bench

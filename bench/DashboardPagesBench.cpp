@@ -71,13 +71,6 @@ struct Account
     qf::DashboardState& state() const { return view->state(); }
 };
 
-template <class T>
-void insertAll(qf::ModelContext& context, const qf::Rows<T>& rows)
-{
-    for (const auto& row : rows)
-        context.insert(row);
-}
-
 qf::Rows<qf::CustomerReview> writtenReviews(const qf::bench::Portfolio& portfolio)
 {
     const QStringList& codes = territories();
@@ -196,17 +189,9 @@ Account& account()
             apps = portfolio.apps;
             const std::shared_ptr<qf::ModelContainer> container = qf::ModelContainer::open(path);
             const auto context = container->makeContext();
-            insertAll(*context, portfolio.apps);
-            insertAll(*context, portfolio.versions);
-            insertAll(*context, portfolio.localizations);
-            insertAll(*context, portfolio.sales);
-            insertAll(*context, portfolio.engagement);
-            insertAll(*context, portfolio.snapshots);
-            insertAll(*context, portfolio.breakdowns);
-            insertAll(*context, writtenReviews(portfolio));
-            insertAll(*context, ratingSnapshots(portfolio));
-            for (const qf::FXRate& rate : portfolio.rateRows)
-                context->insert(std::make_shared<qf::FXRate>(rate));
+            qf::bench::insertPortfolio(*context, portfolio);
+            qf::bench::insertAll(*context, writtenReviews(portfolio));
+            qf::bench::insertAll(*context, ratingSnapshots(portfolio));
             context->save();
             qf::Settings settings(a->home.filePath(QStringLiteral("settings.json")));
             settings.setValue(QString::fromLatin1(qf::kIAPPricesKey), iapPrices(portfolio.apps));

@@ -36,13 +36,6 @@ struct Stored {
     qint64 rows = 0;
 };
 
-template <class T>
-void insertAll(qf::ModelContext& context, const qf::Rows<T>& rows)
-{
-    for (const auto& row : rows)
-        context.insert(row);
-}
-
 // Each app's next version in review, its pages in both languages with a few strays, and links,
 // assets, categories and titles in the settings for the live version and for it.
 void prepareNextVersions(qf::ModelContext& context, qf::Settings& settings, const qf::bench::Portfolio& portfolio)
@@ -104,15 +97,7 @@ Stored& stored(int apps, int days)
     {
         const qf::bench::Portfolio portfolio = qf::bench::makePortfolio(apps, days);
         const auto context = s.container->makeContext();
-        insertAll(*context, portfolio.apps);
-        insertAll(*context, portfolio.versions);
-        insertAll(*context, portfolio.localizations);
-        insertAll(*context, portfolio.sales);
-        insertAll(*context, portfolio.engagement);
-        insertAll(*context, portfolio.snapshots);
-        insertAll(*context, portfolio.breakdowns);
-        for (const qf::FXRate& rate : portfolio.rateRows)
-            context->insert(std::make_shared<qf::FXRate>(rate));
+        qf::bench::insertPortfolio(*context, portfolio);
         qf::Settings settings(s.home.filePath("settings.json"));
         prepareNextVersions(*context, settings, portfolio);
         context->save();

@@ -1,15 +1,11 @@
 #include "HistoryFixtures.h"
 #include "dashboard/support/DashboardFixture.h"
+#include "dashboard/support/DemoDerived.h"
 
 #include "dashboard/lifetime/WholeAppChart.h"
 #include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "derived/ComputeDerived.h"
 #include "insight/Formatters.h"
 #include "platform/Clock.h"
-#include "platform/Settings.h"
-#include "store/ModelContainer.h"
-#include "store/ModelContext.h"
 #include "ui/theme/Palette.h"
 
 #include <QVBoxLayout>
@@ -125,13 +121,7 @@ TEST_F(WholeAppChartScreenshotTest, FreeYoungAppInWeeks)
 
 TEST_F(WholeAppChartScreenshotTest, DemoAppWithItsOwnData)
 {
-    const std::shared_ptr<ModelContainer> demo = ModelContainer::inMemory();
-    const std::unique_ptr<ModelContext> demoContext = demo->makeContext();
-    generateDemoData(*demoContext);
-    Settings demoSettings;
-    Derived d;
-    d.demo = true;
-    computeDerived(d, *demoContext, demoSettings, DerivedRunOptions{demoListingCaches, {}});
+    const Derived d = test::demoDerived();
     ASSERT_FALSE(d.lifetime.isEmpty());
     // The demo app with the most releases.
     QString appleID;

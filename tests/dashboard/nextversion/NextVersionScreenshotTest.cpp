@@ -1,14 +1,12 @@
 #include "DiffFixtures.h"
 #include "dashboard/support/DashboardFixture.h"
+#include "dashboard/support/DemoDerived.h"
 #include "dashboard/support/PageHost.h"
 
 #include "dashboard/nextversion/FlatRowButton.h"
 #include "dashboard/nextversion/NextVersionTab.h"
 #include "dashboard/nextversion/VersionDiffView.h"
 #include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "derived/ComputeDerived.h"
-#include "platform/Settings.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
 
@@ -51,10 +49,7 @@ TEST_F(NextVersionScreenshotTest, DemoPhotoFixWithALineRowUnfolded)
     const std::shared_ptr<ModelContainer> demo = ModelContainer::inMemory();
     const std::unique_ptr<ModelContext> demoContext = demo->makeContext();
     generateDemoData(*demoContext);
-    Settings demoSettings;
-    Derived d;
-    d.demo = true;
-    computeDerived(d, *demoContext, demoSettings, DerivedRunOptions{demoListingCaches, {}});
+    const Derived d = test::demoDerived(*demoContext);
     ASSERT_TRUE(d.nextVersion.contains(photoFix));
     ASSERT_TRUE(d.versionDiffs.contains(photoFix));
 

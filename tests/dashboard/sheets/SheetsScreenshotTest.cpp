@@ -1,14 +1,12 @@
 #include "SheetFixtures.h"
+#include "dashboard/support/DemoDerived.h"
 
 #include "dashboard/sheets/LazyColumn.h"
 #include "dashboard/sheets/MarketsSheet.h"
 #include "dashboard/sheets/MarketsTable.h"
 #include "dashboard/sheets/ReviewRow.h"
 #include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "derived/ComputeDerived.h"
 #include "insight/Formatters.h"
-#include "platform/Settings.h"
 #include "store/DayKey.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
@@ -44,9 +42,7 @@ struct DemoAccount
     DemoAccount()
     {
         generateDemoData(*context);
-        Settings settings;
-        d.demo = true;
-        computeDerived(d, *context, settings, DerivedRunOptions{demoListingCaches, {}});
+        d = test::demoDerived(*context);
     }
 
     ReviewSheet::Reviews reviews(const QString& appleID) const

@@ -1,15 +1,11 @@
 #include "CardFixtures.h"
 #include "dashboard/support/DashboardFixture.h"
+#include "dashboard/support/DemoDerived.h"
 #include "dashboard/support/PageHost.h"
 
 #include "dashboard/suggestions/SuggestionCard.h"
 #include "dashboard/suggestions/SuggestionsPage.h"
 #include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "derived/ComputeDerived.h"
-#include "platform/Settings.h"
-#include "store/ModelContainer.h"
-#include "store/ModelContext.h"
 
 #include <QVBoxLayout>
 #include <support/Screenshot.h>
@@ -153,19 +149,13 @@ TEST_F(SuggestionsScreenshotTest, FlashedCardWithEveryEvidence)
 
 TEST_F(SuggestionsScreenshotTest, DemoPhotoFixAndHabitGarden)
 {
-    const std::shared_ptr<ModelContainer> demo = ModelContainer::inMemory();
-    const std::unique_ptr<ModelContext> demoContext = demo->makeContext();
-    generateDemoData(*demoContext);
-    Settings demoSettings;
-    Derived d;
-    d.demo = true;
-    computeDerived(d, *demoContext, demoSettings, DerivedRunOptions{demoListingCaches, {}});
+    const Derived d = test::demoDerived();
     start(d, true);
-    for (const auto& app : demoContext->fetch<TrackedApp>()) {
-        if (app->name != QStringLiteral("Photo Fix") && app->name != QStringLiteral("Habit Garden"))
+    for (const DemoApp& app : demoApps()) {
+        if (app.name != QStringLiteral("Photo Fix") && app.name != QStringLiteral("Habit Garden"))
             continue;
-        const QString name = app->name.toLower().replace(u' ', u'-');
-        shoot([&] { return page(app->appleID); }, name, {640, 1100});
+        const QString name = QString(app.name).toLower().replace(u' ', u'-');
+        shoot([&] { return page(app.appleID); }, name, {640, 1100});
     }
 }
 

@@ -10,17 +10,23 @@
 
 namespace qf::test {
 
+// The derived value of a store holding the demo account, computed with the demo's own tables.
+inline Derived demoDerived(ModelContext& context)
+{
+    Settings settings;
+    Derived d;
+    d.demo = true;
+    computeDerived(d, context, settings, DerivedRunOptions{demoListingCaches, {}});
+    return d;
+}
+
 // The derived value of the demo account, computed from freshly generated demo data in memory.
 inline Derived demoDerived()
 {
     const std::shared_ptr<ModelContainer> demo = ModelContainer::inMemory();
     const std::unique_ptr<ModelContext> context = demo->makeContext();
     generateDemoData(*context);
-    Settings settings;
-    Derived d;
-    d.demo = true;
-    computeDerived(d, *context, settings, DerivedRunOptions{demoListingCaches, {}});
-    return d;
+    return demoDerived(*context);
 }
 
 } // namespace qf::test
