@@ -1,6 +1,8 @@
-// "status" calls answered by the headless application over a store of 20 apps: 2,000 one after
-// another straight on its socket, then 2,000 through a `quillfen --mcp` relay on pipes. Reports
-// the 50th and 99th percentile of each from the same run, in milliseconds.
+// Tool calls answered by the headless application over a store of 20 apps: for each of "status"
+// (answered by the router itself), "apps" (from the published derived value) and "reviews" (rows
+// read from the store), 2,000 one after another straight on its socket, then 2,000 through a
+// `quillfen --mcp` relay on pipes. Reports the 50th, 95th and 99th percentile of each from the
+// same run, in milliseconds.
 
 #include "platform/Settings.h"
 #include "store/Entities.h"
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -32,7 +36,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int calls = 2000;
-const QByteArray statusCall = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"status"}})" "\n";
+const char* const tools[] = {"status", "apps", "reviews"};
+
+QByteArray toolCall(const char* tool)
+{
+    return QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")") + tool + "\"}}\n";
+}
 
 pid_t spawn(const std::vector<QByteArray>& arguments, int input, int output)
 {
@@ -66,9 +75,9 @@ pid_t spawn(const std::vector<QByteArray>& arguments, int input, int output)
 }
 
 // Writes the call, reads up to the reply's line feed.
-bool roundTrip(int out, int in, QByteArray& buffer)
+bool roundTrip(int out, int in, const QByteArray& call, QByteArray& buffer)
 {
-    if (::write(out, statusCall.constData(), size_t(statusCall.size())) != statusCall.size())
+    if (::write(out, call.constData(), size_t(call.size())) != call.size())
         return false;
     char chunk[65536];
     while (!buffer.contains('\n')) {
@@ -84,26 +93,27 @@ bool roundTrip(int out, int in, QByteArray& buffer)
 struct Percentiles
 {
     double p50 = 0;
+    double p95 = 0;
     double p99 = 0;
 };
 
-Percentiles measure(int out, int in)
+Percentiles measure(int out, int in, const QByteArray& call)
 {
     std::vector<double> milliseconds;
     QByteArray buffer;
     for (int i = 0; i < calls; ++i) {
         const auto start = Clock::now();
-        if (!roundTrip(out, in, buffer))
+        if (!roundTrip(out, in, call, buffer))
             break;
         milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     if (milliseconds.size() != size_t(calls))
-        return {-1, -1};
+        return {-1, -1, -1};
     std::sort(milliseconds.begin(), milliseconds.end());
-    return {milliseconds[calls / 2], milliseconds[calls * 99 / 100]};
+    return {milliseconds[calls / 2], milliseconds[calls * 95 / 100], milliseconds[calls * 99 / 100]};
 }
 
-void BM_StatusRoundTrip(benchmark::State& state)
+void BM_ToolRoundTrip(benchmark::State& state)
 {
     QTemporaryDir home(QStringLiteral("/tmp/qf-bench-XXXXXX"));
     qputenv("QUILLFEN_HOME", QFile::encodeName(home.path()));
@@ -133,7 +143,12 @@ void BM_StatusRoundTrip(benchmark::State& state)
             state.SkipWithError("the application doesn't listen");
             break;
         }
-        const Percentiles direct = measure(socket, socket);
+        for (const char* tool : tools) {
+            const Percentiles direct = measure(socket, socket, toolCall(tool));
+            state.counters[std::string(tool) + "_socket_p50_ms"] = direct.p50;
+            state.counters[std::string(tool) + "_socket_p95_ms"] = direct.p95;
+            state.counters[std::string(tool) + "_socket_p99_ms"] = direct.p99;
+        }
         ::close(socket);
 
         int toRelay[2];
@@ -145,20 +160,20 @@ void BM_StatusRoundTrip(benchmark::State& state)
         const pid_t relay = spawn({"--mcp"}, toRelay[0], fromRelay[1]);
         ::close(toRelay[0]);
         ::close(fromRelay[1]);
-        const Percentiles relayed = measure(toRelay[1], fromRelay[0]);
+        for (const char* tool : tools) {
+            const Percentiles relayed = measure(toRelay[1], fromRelay[0], toolCall(tool));
+            state.counters[std::string(tool) + "_relay_p50_ms"] = relayed.p50;
+            state.counters[std::string(tool) + "_relay_p95_ms"] = relayed.p95;
+            state.counters[std::string(tool) + "_relay_p99_ms"] = relayed.p99;
+        }
         ::close(toRelay[1]);
         ::waitpid(relay, nullptr, 0);
         ::close(fromRelay[0]);
-
-        state.counters["socket_p50_ms"] = direct.p50;
-        state.counters["socket_p99_ms"] = direct.p99;
-        state.counters["relay_p50_ms"] = relayed.p50;
-        state.counters["relay_p99_ms"] = relayed.p99;
     }
     ::kill(application, SIGTERM);
     ::waitpid(application, nullptr, 0);
 }
-BENCHMARK(BM_StatusRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToolRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

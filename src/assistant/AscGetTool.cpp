@@ -101,18 +101,51 @@ QString bodyText(const QByteArray& body)
 
 } // namespace
 
-bool isTeamMembersPath(const QString& path)
+QString sentPath(const QString& path)
 {
     const qsizetype query = path.indexOf(u'?');
-    QString normalised = QString::fromUtf8(QByteArray::fromPercentEncoding((query < 0 ? path : path.left(query)).toUtf8()));
+    QString input = QString::fromUtf8(QByteArray::fromPercentEncoding((query < 0 ? path : path.left(query)).toUtf8()));
+    // Dot segments go as RFC 3986 (5.2.4) removes them, as libcurl does before sending.
+    QString output;
+    const auto dropLastSegment = [&output] { output.truncate(std::max<qsizetype>(0, output.lastIndexOf(u'/'))); };
+    while (!input.isEmpty()) {
+        if (input.startsWith(QLatin1String("../"))) {
+            input.remove(0, 3);
+        } else if (input.startsWith(QLatin1String("./"))) {
+            input.remove(0, 2);
+        } else if (input.startsWith(QLatin1String("/./"))) {
+            input.remove(0, 2);
+        } else if (input == QLatin1String("/.")) {
+            input = QStringLiteral("/");
+        } else if (input.startsWith(QLatin1String("/../"))) {
+            input.remove(0, 3);
+            dropLastSegment();
+        } else if (input == QLatin1String("/..")) {
+            input = QStringLiteral("/");
+            dropLastSegment();
+        } else if (input == QLatin1String(".") || input == QLatin1String("..")) {
+            input.clear();
+        } else {
+            const qsizetype end = input.indexOf(u'/', input.startsWith(u'/') ? 1 : 0);
+            const qsizetype length = end < 0 ? input.size() : end;
+            output += input.left(length);
+            input.remove(0, length);
+        }
+    }
+    // Servers commonly read a run of slashes as one.
     QString collapsed;
-    collapsed.reserve(normalised.size());
-    for (const QChar c : normalised) {
+    collapsed.reserve(output.size());
+    for (const QChar c : output) {
         if (c == u'/' && collapsed.endsWith(u'/'))
             continue;
         collapsed.append(c);
     }
-    const QString lowered = collapsed.toLower();
+    return collapsed;
+}
+
+bool isTeamMembersPath(const QString& path)
+{
+    const QString lowered = sentPath(path).toLower();
     for (const QLatin1String entry : {QLatin1String("/v1/users"), QLatin1String("/v1/userinvitations")}) {
         if (!lowered.startsWith(entry))
             continue;
@@ -149,6 +182,10 @@ QCoro::Task<QJsonObject> ascGetTool(ToolCall call)
     if (!path.startsWith(QLatin1String("/v1/")) && !path.startsWith(QLatin1String("/v2/")))
         co_return toolError(pathShape);
     if (path.contains(QLatin1String("..")) || path.contains(QLatin1String("://")) || hidesItsPath(path))
+        co_return toolError(pathShape);
+    // Every rule holds for the path as it will be sent, too.
+    if (const QString sent = sentPath(path);
+        !sent.startsWith(QLatin1String("/v1/")) && !sent.startsWith(QLatin1String("/v2/")))
         co_return toolError(pathShape);
     if (isTeamMembersPath(path))
         co_return toolError(membersRefused);

@@ -13,6 +13,10 @@ namespace qf::MCP {
 // JSON comes back compact with sorted keys, any other body as its text.
 QCoro::Task<QJsonObject> ascGetTool(ToolCall call);
 
+// The path without its query as the server receives it: percent-decoded, without dot segments,
+// and with each run of "/" as one.
+QString sentPath(const QString& path);
+
 // True for the account's users and user invitations, however the path spells them.
 bool isTeamMembersPath(const QString& path);
 

@@ -12,11 +12,14 @@
 #include "platform/Locale.h"
 #include "sync/SyncController.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QMetaObject>
 #include <QStringList>
 
 #include <unicode/unistr.h>
 
+#include <memory>
 #include <mutex>
 
 namespace qf::MCP {
@@ -83,6 +86,36 @@ std::stop_source& liveStop()
 {
     static std::stop_source source;
     return source;
+}
+
+// The tools that answer from the published derived value: before its first publication they
+// would answer zeros.
+const QStringList derivedValueTools{
+    QStringLiteral("apps"),
+    QStringLiteral("portfolio"),
+    QStringLiteral("suggestions"),
+    QStringLiteral("releases"),
+};
+
+// Suspends until the controller has published its first derived value, or until the tools are
+// told to stop (the application is ending, and the answer goes nowhere). Resumes from the event
+// loop, never inside the publication itself.
+QCoro::Task<> firstPublication(SyncController& controller)
+{
+    if (controller.loaded())
+        co_return;
+    const auto published = std::make_shared<TaskHandle>();
+    const auto finish = [published] {
+        if (!published->done())
+            published->finish();
+    };
+    const QMetaObject::Connection connection =
+        QObject::connect(&controller, &SyncController::loadedChanged, &controller, finish, Qt::QueuedConnection);
+    const std::stop_callback stopped(liveStopToken(), [finish] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), finish, Qt::QueuedConnection);
+    });
+    co_await published->wait();
+    QObject::disconnect(connection);
 }
 
 // Tools about one app; all but store_listing read App Store Connect with the user's key.
@@ -192,6 +225,11 @@ std::stop_token liveStopToken()
     return liveStop().get_token();
 }
 
+void restartLiveRequestsForTesting()
+{
+    liveStop() = std::stop_source();
+}
+
 QCoro::Task<QJsonObject> callTool(QString name, QJsonObject arguments, SyncController& controller)
 {
     ToolCall call;
@@ -208,6 +246,11 @@ QCoro::Task<QJsonObject> callTool(QString name, QJsonObject arguments, SyncContr
 
     if (name == QLatin1String("status"))
         co_return jsonResult(statusObject(controller));
+
+    if (derivedValueTools.contains(name)) {
+        QCoro::Task<> waiting = firstPublication(controller);
+        co_await waiting;
+    }
 
     if (name == QLatin1String("suggestions")) {
         const auto key = stringArgument(arguments, QStringLiteral("key"));

@@ -68,6 +68,8 @@ QString notConnectedKeyText();
 void stopLiveRequests();
 // The token the tools' clients are made with.
 std::stop_token liveStopToken();
+// A new token, for tests that stop the server and go on.
+void restartLiveRequestsForTesting();
 
 } // namespace MCP
 } // namespace qf

@@ -25,6 +25,8 @@ namespace qf::MCP {
 namespace {
 
 constexpr size_t chunkSize = 65536;
+// Far above any real request: a line that grows past it only costs the application memory.
+constexpr qsizetype maxLineBytes = 4 * 1024 * 1024;
 
 bool accessOn()
 {
@@ -32,8 +34,10 @@ bool accessOn()
 }
 
 // One accepted relay. Lines are answered one at a time, in order; replies wait in a buffer while
-// the relay is slow to read, so that no relay can hold up the main thread. When the relay ends
-// its requests, what it sent before is still answered; then the connection closes.
+// the relay is slow to read, so that no relay can hold up the main thread. The next chunk is read
+// only once the lines read before are answered and their replies written, so a relay can't make
+// the application hold more than a chunk of its requests. When the relay ends its requests, what
+// it sent before is still answered; then the connection closes.
 class Connection : public std::enable_shared_from_this<Connection>
 {
 public:
@@ -61,25 +65,31 @@ public:
 private:
     void readable()
     {
-        std::vector<char> chunk(chunkSize);
-        for (;;) {
-            const ssize_t got = ::read(m_fd, chunk.data(), chunk.size());
-            if (got > 0) {
-                m_input.append(chunk.data(), qsizetype(got));
-                continue;
-            }
-            if (got < 0 && (errno == EAGAIN || errno == EINTR))
-                break;
+        char chunk[chunkSize];
+        const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (got <= 0) {
             // The relay ended its requests (or the read failed): no more lines come.
             m_ended = true;
             m_reader->setEnabled(false);
-            break;
+            settle();
+            return;
         }
+        m_input.append(chunk, qsizetype(got));
         m_lines += splitLines(m_input);
-        if (!m_busy && !m_lines.isEmpty())
+        if (m_input.size() > maxLineBytes) {
+            std::fprintf(stderr, "MCP: closed a connection whose request line passed %lld bytes\n",
+                         static_cast<long long>(maxLineBytes));
+            std::fflush(stderr);
+            close();
+            return;
+        }
+        if (m_lines.isEmpty())
+            return; // the line goes on in the next chunk
+        m_reader->setEnabled(false);
+        if (!m_busy)
             answerLines(shared_from_this());
-        else
-            closeWhenDone();
     }
 
     // Holds its connection for as long as a line is being answered.
@@ -97,7 +107,7 @@ private:
             }
         }
         self->m_busy = false;
-        self->closeWhenDone();
+        self->settle();
     }
 
     void flush()
@@ -117,13 +127,18 @@ private:
         }
         if (m_writer)
             m_writer->setEnabled(false);
-        closeWhenDone();
+        settle();
     }
 
-    void closeWhenDone()
+    // Once everything read is answered and written: the next chunk, or the end.
+    void settle()
     {
-        if (m_ended && !m_busy && m_lines.isEmpty() && m_output.isEmpty())
+        if (m_closed || m_busy || !m_lines.isEmpty() || !m_output.isEmpty())
+            return;
+        if (m_ended)
             close();
+        else
+            m_reader->setEnabled(true);
     }
 
     void close()
@@ -162,21 +177,30 @@ private:
     bool m_closed = false;
 };
 
+std::optional<int>& lastStartFailure()
+{
+    static std::optional<int> failure;
+    return failure;
+}
+
 void reportFailure(const QString& path, int error)
 {
+    lastStartFailure() = error;
     std::printf("MCP: couldn't open %s (errno %d)\n", path.toUtf8().constData(), error);
     std::fflush(stdout);
 }
 
-// Only this user may reach the socket: its folder must be a real folder of ours.
+// Only this user may reach the socket: its folder must be a folder of ours that no one else may
+// write to. A home linked to a folder elsewhere (a data folder moved to another disk) is judged
+// by that folder.
 int homeProblem()
 {
     struct stat info = {};
-    if (::lstat(QFile::encodeName(homeFolder()).constData(), &info) != 0)
+    if (::stat(QFile::encodeName(homeFolder()).constData(), &info) != 0)
         return errno;
     if (!S_ISDIR(info.st_mode))
         return ENOTDIR;
-    if (info.st_uid != ::geteuid())
+    if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return EACCES;
     return 0;
 }
@@ -212,8 +236,10 @@ public:
     {
         const QString path = socketPath();
         const auto address = socketAddress(path);
-        if (!address)
+        if (!address) {
+            lastStartFailure() = ENAMETOOLONG; // no line for it: only the settings say so
             return nullptr;
+        }
         const QByteArray name = QFile::encodeName(path);
         if (const int problem = homeProblem()) {
             reportFailure(path, problem);
@@ -319,10 +345,18 @@ void updateServer(SyncController& controller)
     // A reply to a relay that has gone fails instead of ending the application.
     std::signal(SIGPIPE, SIG_IGN);
     const bool on = accessOn();
-    if (on && !listener())
+    if (on && !listener()) {
+        lastStartFailure().reset();
         listener() = Listener::start(controller);
-    else if (!on && listener())
+    } else if (!on) {
+        lastStartFailure().reset();
         listener().reset();
+    }
+}
+
+std::optional<int> startFailure()
+{
+    return lastStartFailure();
 }
 
 bool serverRunning()
@@ -334,6 +368,7 @@ void shutDownServer()
 {
     stopLiveRequests();
     listener().reset();
+    lastStartFailure().reset();
     // Closing takes each one out of the set.
     while (!Listener::connections().empty())
         Listener::closeConnection(*Listener::connections().begin());

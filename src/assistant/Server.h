@@ -19,6 +19,10 @@ void updateServer(SyncController& controller);
 // Whether the server listens now.
 bool serverRunning();
 
+// Why the server isn't listening although the switch was on at the last update: the error number
+// of the failed start. Nothing while it listens, after a start that worked, or while it is off.
+std::optional<int> startFailure();
+
 // At exit: stops listening, closes every connection (replies still owed are dropped) and cancels
 // the tools' App Store Connect requests, so that nothing holds the exit up.
 void shutDownServer();

@@ -44,9 +44,9 @@ void SyncController::markRequested(const QStringList& appleIDs)
 void SyncController::setDismissed(const QSet<QString>& dismissed)
 {
     m_d.dismissed = dismissed;
-    emit dChanged();
     if (!m_demo)
         writeSetting(QStringLiteral("dismissedSuggestions"), stored::setValue(dismissed));
+    // Observers see the new dismissals together with the findings they hide.
     m_d.applyDismissals();
     emit dChanged();
 }

@@ -46,6 +46,14 @@ TEST_F(AscGetToolTest, RefusesPathsBeforeSendingAnything)
         {"/v1/users;x", members},
         {"/v1/users.json", members},
         {"/v1/users", members},
+        // Judged as sent: libcurl removes dot segments before the request goes out.
+        {"/v1/./users", members},
+        {"/v1/users/.", members},
+        {"/v1/x/../users", pathShape},
+        {"/v1/%2e/users", pathShape},
+        {"/V1/Users", pathShape},
+        {"/v1/./userInvitations?limit=5", members},
+        {"/v1/apps/./.././users", pathShape},
         {"/v1/apps/a b", "That path isn't a valid URL."},
         {"/v1/apps\t", "That path isn't a valid URL."},
     };
@@ -72,6 +80,8 @@ TEST_F(AscGetToolTest, SendsThePathWithTheMergedQuery)
     const Case cases[] = {
         {"/v1/usersX", QJsonValue::Undefined, "/v1/usersX"},
         {"/v2/users", QJsonValue::Undefined, "/v2/users"},
+        {"/v1/apps/./123", QJsonValue::Undefined, "/v1/apps/123"},
+        {"/v1/./apps?filter=./users", QJsonValue::Undefined, "/v1/apps?filter=./users"},
         {"/v1/apps", QJsonObject{{"limit", 50}, {"filter[platform]", "IOS"}}, "/v1/apps?filter%5Bplatform%5D=IOS&limit=50"},
         {"/v1/apps?limit=5", QJsonObject{{"fields[apps]", QJsonArray{"name", "bundleId"}}},
          "/v1/apps?limit=5&fields%5Bapps%5D=name,bundleId"},
@@ -138,6 +148,28 @@ TEST(TeamMembersPathTest, NamesTheUsersAndInvitationsHoweverSpelled)
     EXPECT_FALSE(MCP::isTeamMembersPath("/v1/apps?filter=users"));
     EXPECT_FALSE(MCP::isTeamMembersPath("/v1/userInvitationsX"));
     EXPECT_FALSE(MCP::isTeamMembersPath("/v2/users"));
+    EXPECT_TRUE(MCP::isTeamMembersPath("/v1/./users"));
+    EXPECT_TRUE(MCP::isTeamMembersPath("/v1/apps/%2E/../users"));
+}
+
+TEST(TeamMembersPathTest, TheSentPathHasNoDotSegments)
+{
+    const struct
+    {
+        const char* given;
+        const char* sent;
+    } cases[] = {
+        {"/v1/./users", "/v1/users"},
+        {"/v1/users/.", "/v1/users/"},
+        {"/v1/x/../users", "/v1/users"},
+        {"/v1/%2e/users?x=/../", "/v1/users"},
+        {"/v1//a/./b/", "/v1/a/b/"},
+        {"/v1/../../x", "/x"},
+        {"/v1/..", "/"},
+        {"/v1/apps/.hidden/..x", "/v1/apps/.hidden/..x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MCP::sentPath(c.given), QString::fromLatin1(c.sent)) << c.given;
 }
 
 } // namespace

@@ -1,16 +1,22 @@
 #include "RelayHarness.h"
 
 #include "assistant/Protocol.h"
+#include "assistant/Router.h"
 #include "assistant/Server.h"
+#include "store/Entities.h"
+#include "DerivedToolHarness.h"
 #include "support/ControllerHarness.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <linux/sockios.h>
 #include <sys/fsuid.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -41,6 +47,65 @@ struct stat statOf(const QString& path)
     return info;
 }
 
+// A derived computation that publishes only once the test lets it; open at the end whatever
+// happened, so that no worker is left waiting.
+class HeldComputation
+{
+public:
+    ~HeldComputation() { m_gate->open(); }
+    void release() { m_gate->open(); }
+    DerivedComputation computation(const QString& appleID, double downloads) const
+    {
+        return [gate = m_gate, appleID, downloads](Derived value, ModelContext&, Settings&) {
+            gate->wait();
+            value.orderValues[AppOrder::downloads][appleID] = downloads;
+            return value;
+        };
+    }
+
+private:
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
+};
+
+QByteArray callLine(int id, const char* name)
+{
+    return QStringLiteral(R"({"id":%1,"method":"tools/call","params":{"name":"%2"}})" "\n")
+        .arg(id)
+        .arg(QLatin1String(name))
+        .toUtf8();
+}
+
+// Takes what the socket holds now, without waiting.
+void drain(int fd, QByteArray& into)
+{
+    char chunk[65536];
+    for (ssize_t got; (got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;)
+        into.append(chunk, qsizetype(got));
+}
+
+// Sends what the socket takes without blocking, the event loop running meanwhile (and the replies
+// taken, when asked), until all is sent or nothing more goes for the quiet time. Gives the bytes
+// sent.
+qsizetype sendWhileServing(int fd, const QByteArray& bytes, int quietMs, QByteArray* replies = nullptr)
+{
+    qsizetype sent = 0;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (sent < bytes.size() && quiet.elapsed() < quietMs) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += n;
+            quiet.restart();
+        } else if (n < 0 && errno != EAGAIN) {
+            break;
+        }
+        if (replies)
+            drain(fd, *replies);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return sent;
+}
+
 class ServerTest : public ControllerFixture
 {
 protected:
@@ -64,6 +129,18 @@ protected:
         ::testing::internal::CaptureStdout();
         MCP::updateServer(*controller);
         return ::testing::internal::GetCapturedStdout();
+    }
+
+    // A controller whose first derived value is still being computed, serving on the socket.
+    void startUnpublished(const HeldComputation& held)
+    {
+        context->insert(std::make_shared<TrackedApp>("1400000001", "com.example.ledger", "Ledger"));
+        context->save();
+        stopController();
+        controller = std::make_unique<SyncController>(container, false);
+        controller->setFullSyncRunner(pipeline.runner());
+        controller->setDerivedComputation(held.computation("1400000001", 42));
+        switchTo(true);
     }
 
     // The next reply on a client connection, with the event loop running meanwhile.
@@ -155,6 +232,53 @@ TEST_F(ServerTest, APathTooLongStartsNothingAndSaysNothing)
     qputenv("QUILLFEN_HOME", QFile::encodeName(home.path()));
 }
 
+TEST_F(ServerTest, AHomeLinkedToAFolderElsewhereIsJudgedByThatFolder)
+{
+    const QString link = home.file("linked");
+    const QString elsewhere = home.file("elsewhere");
+    const QString strange = home.file("strange");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(strange));
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(QFile::encodeName(strange).constData(), 65534, 65534), 0);
+    const struct
+    {
+        const char* what;
+        QString target;
+        int error; // 0: the server runs
+    } cases[] = {
+        {"a folder of ours", elsewhere, 0},
+        {"a folder of another user", strange, EACCES},
+    };
+    qputenv("QUILLFEN_HOME", QFile::encodeName(link));
+    for (const auto& c : cases) {
+        if (c.error == EACCES && !root)
+            continue; // only root can give a folder away
+        SCOPED_TRACE(c.what);
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(c.target, link));
+        const QString socket = link + "/mcp.sock";
+        const std::string printed = switchTo(true);
+        if (c.error == 0) {
+            EXPECT_EQ(printed, "");
+            EXPECT_TRUE(MCP::serverRunning());
+            EXPECT_FALSE(MCP::startFailure());
+            EXPECT_EQ(statOf(elsewhere + "/mcp.sock").st_mode & S_IFMT, unsigned(S_IFSOCK)) << "the socket is inside";
+            const int client = connectTo(socket);
+            EXPECT_GE(client, 0);
+            ::close(client);
+        } else {
+            EXPECT_EQ(printed, "MCP: couldn't open " + socket.toStdString() + " (errno " + std::to_string(c.error) + ")\n");
+            EXPECT_FALSE(MCP::serverRunning());
+            EXPECT_EQ(MCP::startFailure(), c.error);
+        }
+        switchTo(false);
+        EXPECT_FALSE(MCP::startFailure()) << "off is no failure";
+    }
+    qputenv("QUILLFEN_HOME", QFile::encodeName(home.path()));
+}
+
 TEST_F(ServerTest, AnswersLinesInOrderAndKeepsTheConnection)
 {
     switchTo(true);
@@ -199,6 +323,130 @@ TEST_F(ServerTest, AnswersLinesInOrderAndKeepsTheConnection)
     EXPECT_EQ(reply(client), R"({"id":9,"jsonrpc":"2.0","result":{}})" "\n");
     EXPECT_TRUE(spinUntil([&] { return client.atEnd(0ms); }));
     ::close(client.fd());
+}
+
+TEST_F(ServerTest, DerivedToolsWaitForTheFirstValueWhileOtherCallsGoOn)
+{
+    HeldComputation held;
+    startUnpublished(held);
+    LineReader first(connectTo(socket()));
+    LineReader second(connectTo(socket()));
+    ASSERT_GE(first.fd(), 0);
+    ASSERT_GE(second.fd(), 0);
+
+    ASSERT_TRUE(MCP::writeAll(first.fd(), callLine(1, "apps") + R"({"id":2,"method":"ping"})" "\n"));
+    ASSERT_TRUE(MCP::writeAll(second.fd(), callLine(3, "status") + callLine(4, "reviews")));
+    const auto status = reply(second);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->startsWith(R"({"id":3,"jsonrpc":"2.0","result":{"content":[{"text":"{\"apps\":1,)"))
+        << status->toStdString();
+    const auto reviews = reply(second);
+    ASSERT_TRUE(reviews);
+    EXPECT_TRUE(reviews->startsWith(R"({"id":4,)")) << "a store tool doesn't wait";
+    spinFor(200);
+    EXPECT_TRUE(first.quiet(0ms)) << "nothing from the derived value before it is published";
+    EXPECT_FALSE(controller->loaded());
+
+    held.release();
+    const auto apps = reply(first);
+    ASSERT_TRUE(apps);
+    EXPECT_TRUE(apps->startsWith(R"({"id":1,)")) << apps->toStdString();
+    EXPECT_TRUE(apps->contains(R"(\"downloads_30d\":42)")) << apps->toStdString();
+    const auto ping = reply(first);
+    ASSERT_TRUE(ping);
+    EXPECT_TRUE(ping->startsWith(R"({"id":2,)")) << "replies keep the order of the requests";
+
+    // Once published there is nothing to wait for.
+    for (const char* tool : {"portfolio", "suggestions", "releases"}) {
+        ASSERT_TRUE(MCP::writeAll(second.fd(), callLine(5, tool)));
+        EXPECT_TRUE(reply(second, 2000)) << tool;
+    }
+    ::close(first.fd());
+    ::close(second.fd());
+}
+
+TEST_F(ServerTest, StoppingTheServerEndsTheWaitForTheFirstValue)
+{
+    HeldComputation held;
+    startUnpublished(held);
+    // The stop is for good; the tests after this one need their live requests.
+    const std::shared_ptr<void> restart(nullptr, [](void*) { MCP::restartLiveRequestsForTesting(); });
+    LineReader client(connectTo(socket()));
+    ASSERT_GE(client.fd(), 0);
+    ASSERT_TRUE(MCP::writeAll(client.fd(), callLine(1, "apps")));
+    spinFor(100);
+
+    auto answered = std::make_shared<QJsonObject>();
+    QCoro::Task<> direct = callInto(QStringLiteral("suggestions"), {}, *controller, answered);
+    MCP::shutDownServer();
+    EXPECT_TRUE(spinUntil([&] { return !answered->isEmpty(); }, 2000)) << "the wait went on after the stop";
+    EXPECT_TRUE(client.atEnd(2s)) << "the connection closes without an answer";
+    EXPECT_FALSE(controller->loaded());
+    ::close(client.fd());
+}
+
+TEST_F(ServerTest, ReadsMoreOnlyOnceTheLinesBeforeAreAnswered)
+{
+    HeldComputation held;
+    startUnpublished(held);
+    const int fd = connectTo(socket());
+    ASSERT_GE(fd, 0);
+    // A call that has to wait, then far more pings than one read takes.
+    const QByteArray ping = R"({"id":2,"method":"ping"})" "\n";
+    const int pings = 32 * 1024;
+    const QByteArray requests = callLine(1, "apps") + ping.repeated(pings);
+    const qsizetype sentWhileWaiting = sendWhileServing(fd, requests, 300);
+    EXPECT_LT(sentWhileWaiting, 512 * 1024) << "the application read on while the first line waited";
+
+    held.release();
+    QByteArray replies;
+    EXPECT_EQ(sendWhileServing(fd, requests.mid(sentWhileWaiting), 5000, &replies),
+              requests.size() - sentWhileWaiting);
+    EXPECT_TRUE(spinUntil([&] {
+        drain(fd, replies);
+        return replies.count('\n') == pings + 1;
+    }, 30000)) << replies.count('\n');
+    EXPECT_TRUE(replies.startsWith(R"({"id":1,)"));
+    EXPECT_TRUE(replies.endsWith(R"({"id":2,"jsonrpc":"2.0","result":{}})" "\n"));
+    ::close(fd);
+}
+
+TEST_F(ServerTest, ClosesAConnectionWhoseLineOutgrowsTheLimit)
+{
+    constexpr qsizetype limit = 4 * 1024 * 1024;
+    switchTo(true);
+    const int fd = connectTo(socket());
+    ASSERT_GE(fd, 0);
+    // A line of the limit's length is still a request.
+    QByteArray padded = R"({"id":1,"method":"ping","params":{"pad":")";
+    padded += QByteArray(limit - padded.size() - 3, 'x') + R"("}})";
+    ASSERT_EQ(padded.size(), limit);
+    QByteArray replies;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(sendWhileServing(fd, padded + '\n', 5000, &replies), limit + 1);
+    EXPECT_TRUE(spinUntil([&] {
+        drain(fd, replies);
+        return replies.contains('\n');
+    }));
+    EXPECT_EQ(replies, R"({"id":1,"jsonrpc":"2.0","result":{}})" "\n");
+
+    // One byte more without its line feed: the connection closes, with one line to say so.
+    sendWhileServing(fd, QByteArray(limit + 1, 'y'), 2000);
+    bool closed = false;
+    EXPECT_TRUE(spinUntil([&] {
+        char byte;
+        const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+        closed = got == 0 || (got < 0 && errno != EAGAIN);
+        return closed;
+    }));
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "MCP: closed a connection whose request line passed 4194304 bytes\n");
+    ::close(fd);
+
+    LineReader other(connectTo(socket()));
+    ASSERT_TRUE(MCP::writeAll(other.fd(), R"({"id":1,"method":"ping"})" "\n"));
+    EXPECT_EQ(reply(other), R"({"id":1,"jsonrpc":"2.0","result":{}})" "\n") << "the server goes on";
+    ::close(other.fd());
 }
 
 // Run as root: a child that takes another effective uid (keeping root's file access, so that it

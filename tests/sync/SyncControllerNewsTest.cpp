@@ -225,11 +225,14 @@ TEST_F(SyncControllerNewsTest, HidingAndShowingSuggestionsAgain)
         settings->remove("dismissedSuggestions");
         settings->sync();
         SyncController& c = demo ? startDemo(DemoStart{}) : startController();
-        int notified = 0;
-        QObject::connect(&c, &SyncController::dChanged, [&] { ++notified; });
+        // What observers see when told: the new dismissals with the findings they hide, once.
+        QList<QStringList> notified;
+        const QMetaObject::Connection observer =
+            QObject::connect(&c, &SyncController::dChanged, [&] { notified.append(shown(c.d().findings)); });
 
         c.setDismissed({"1|listing.ipad", "1|listing.preview", "12|listing.supportURL", "3|money.billing"});
-        EXPECT_EQ(notified, 2);
+        EXPECT_EQ(notified, QList<QStringList>{QStringList{"2|money.refunds"}});
+        QObject::disconnect(observer);
         EXPECT_EQ(shown(c.d().findings), QStringList{"2|money.refunds"});
         EXPECT_EQ(c.dismissedSuggestions("1"), 2);
         EXPECT_EQ(c.dismissedSuggestions("12"), 1);

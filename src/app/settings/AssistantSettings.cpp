@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "sync/SyncController.h"
+#include "ui/theme/Fonts.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
 
@@ -15,6 +16,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <memory>
 
 namespace qf {
@@ -68,11 +70,17 @@ AssistantSettings::AssistantSettings(SyncController& sync, const QString& execut
     m_access = new SwitchRow(QStringLiteral("Let AI assistants read Quillfen"));
     m_access->setObjectName(kEnabledKey);
     m_access->setChecked(storedSwitch(kEnabledKey, false));
-    form->addSection({}, QStringLiteral("Claude, Codex and other MCP apps can then read your apps, numbers and "
-                                        "suggestions, and read App Store Connect with your key. Read-only: they "
-                                        "can't change anything. Data goes only to the assistant you connect, and "
-                                        "from there to its maker."))
-        ->addRow(m_access);
+    SettingsSection* access =
+        form->addSection({}, QStringLiteral("Claude, Codex and other MCP apps can then read your apps, numbers and "
+                                            "suggestions, and read App Store Connect with your key. Read-only: they "
+                                            "can't change anything. Data goes only to the assistant you connect, and "
+                                            "from there to its maker."));
+    access->addRow(m_access);
+    m_problem = new PlainLabel({}, FontRole::detail);
+    m_problem->setObjectName(QStringLiteral("serverProblem"));
+    m_problem->setColor(PaletteColor::rust);
+    m_problem->setWordWrap(true);
+    access->addRow(m_problem);
 
     m_connect = form->addSection(QStringLiteral("Connect an assistant"),
                                  QStringLiteral("If you move Quillfen, copy these again. Quillfen starts in the "
@@ -93,6 +101,7 @@ AssistantSettings::AssistantSettings(SyncController& sync, const QString& execut
     }
     m_connect->setGraphicsEffect(new QGraphicsOpacityEffect(m_connect));
     showConnectEnabled(m_access->isChecked());
+    showServerProblem();
     connect(m_access, &QCheckBox::toggled, this, &AssistantSettings::setAccess);
 }
 
@@ -103,6 +112,18 @@ void AssistantSettings::setAccess(bool on)
     // Without its store the application serves no assistant, whatever the switch says.
     if (!m_sync.storeFailed())
         MCP::updateServer(m_sync);
+    showServerProblem();
+}
+
+void AssistantSettings::showServerProblem()
+{
+    const std::optional<int> failure = MCP::startFailure();
+    const bool shown = failure && m_access->isChecked();
+    m_problem->setText(shown ? QStringLiteral("Assistants can't connect: Quillfen couldn't open its socket in its "
+                                              "data folder (%1).")
+                                   .arg(QString::fromLocal8Bit(std::strerror(*failure)))
+                             : QString());
+    m_problem->setVisible(shown);
 }
 
 void AssistantSettings::showConnectEnabled(bool enabled)
@@ -120,8 +141,10 @@ void AssistantSettings::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Clients that connect while the pane is open show the next time it comes on screen.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         showClients();
+        showServerProblem();
+    }
 }
 
 void AssistantSettings::showClients()

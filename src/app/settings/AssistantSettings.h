@@ -32,6 +32,8 @@ public:
     // The row's status line; hidden while the row has none.
     PlainLabel* statusLine(AssistantSetup::Row row) const { return m_status.value(row); }
     const AssistantClients& clients() const { return m_clients; }
+    // Says why assistants can't connect although the switch is on; hidden otherwise.
+    PlainLabel* serverProblem() const { return m_problem; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,9 +42,11 @@ private:
     void setAccess(bool on);
     void showConnectEnabled(bool enabled);
     void showClients();
+    void showServerProblem();
 
     SyncController& m_sync;
     SwitchRow* m_access;
+    PlainLabel* m_problem;
     SettingsSection* m_connect;
     CopyButtons* m_copy;
     QMap<AssistantSetup::Row, PlainLabel*> m_status;

@@ -1,10 +1,14 @@
 // The AI Assistants pane: its set-up texts, its client lines and its switch, over a real
 // controller, settings file and socket server in a temporary home.
 
+#include "XdgFolders.h"
+#include "app/SettingsWindow.h"
 #include "app/settings/AssistantSettings.h"
 #include "app/settings/AssistantTexts.h"
 #include "app/settings/PaneRows.h"
 #include "app/settings/SettingsForm.h"
+#include "app/settings/SettingsView.h"
+#include "dashboard/SidebarRow.h"
 #include "app/settings/SwitchRow.h"
 #include "assistant/Server.h"
 #include "support/ControllerHarness.h"
@@ -244,6 +248,68 @@ TEST_F(AssistantSettingsTest, TheSwitchWritesTheSettingAndFollowsWithTheServer)
     EXPECT_EQ(Settings().boolean(QStringLiteral("mcpEnabled")), true);
     EXPECT_FALSE(MCP::serverRunning());
     EXPECT_FALSE(QFile::exists(socket));
+}
+
+TEST_F(AssistantSettingsTest, SaysUnderTheSwitchWhenTheServerCantStart)
+{
+    startController();
+    // A file that isn't a socket holds the socket's place, so the server can't start.
+    QFile blocker(home.file(QStringLiteral("mcp.sock")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString sentence = QStringLiteral(
+        "Assistants can't connect: Quillfen couldn't open its socket in its data folder (File exists).");
+
+    const auto pane = makePane();
+    EXPECT_TRUE(pane->serverProblem()->isHidden());
+    ::testing::internal::CaptureStdout();
+    pane->accessSwitch()->click();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(MCP::serverRunning());
+    EXPECT_TRUE(pane->accessSwitch()->isChecked()) << "the switch stays as the user set it";
+    EXPECT_FALSE(pane->serverProblem()->isHidden());
+    EXPECT_EQ(pane->serverProblem()->text(), sentence);
+
+    // A start that failed before the pane was made shows as well.
+    const auto later = makePane();
+    EXPECT_FALSE(later->serverProblem()->isHidden());
+    EXPECT_EQ(later->serverProblem()->text(), sentence);
+    later->hide();
+
+    // Off is no problem; on again with the place free, the server runs and the line goes.
+    pane->accessSwitch()->click();
+    EXPECT_TRUE(pane->serverProblem()->isHidden());
+    ASSERT_TRUE(QFile::remove(home.file(QStringLiteral("mcp.sock"))));
+    pane->accessSwitch()->click();
+    EXPECT_TRUE(MCP::serverRunning());
+    EXPECT_TRUE(pane->serverProblem()->isHidden());
+}
+
+TEST_F(AssistantSettingsTest, ScreenshotsOfAServerThatCantStart)
+{
+    startController();
+    QFile blocker(home.file(QStringLiteral("mcp.sock")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    settings->setValue(QStringLiteral("mcpEnabled"), true);
+    settings->sync();
+    ::testing::internal::CaptureStdout();
+    MCP::updateServer(*controller);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(MCP::startFailure());
+
+    const XdgFolders xdg; // the General pane reads the desktop's folders
+    SettingsWindow window(*controller);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    SidebarRow* row = window.view()->row(Pane::assistants);
+    ASSERT_NE(row, nullptr);
+    row->click();
+    QCoreApplication::sendPostedEvents();
+    auto* pane = qobject_cast<AssistantSettings*>(window.view()->paneWidget());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->serverProblem()->isHidden());
+    inLightAndDark([&](const QString& look) { saveScreenshot(window, QStringLiteral("server-problem-") + look); });
 }
 
 TEST_F(AssistantSettingsTest, CopyPutsTheRowsTextOnTheClipboardAndMovesCopied)
