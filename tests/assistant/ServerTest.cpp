@@ -240,8 +240,9 @@ TEST_F(ServerTest, AHomeLinkedToAFolderElsewhereIsJudgedByThatFolder)
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     ASSERT_TRUE(QDir().mkpath(strange));
     const bool root = ::geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(::chown(QFile::encodeName(strange).constData(), 65534, 65534), 0);
+    }
     const struct
     {
         const char* what;

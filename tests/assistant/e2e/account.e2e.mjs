@@ -112,9 +112,17 @@ test('the first client starts the application and reads the synced account', asy
     assert.deepEqual(tools.map((tool) => tool.name), expected.toolNames);
   });
 
+  // The relay's first forwarded request starts the application; the answer waits for the
+  // application's first figures instead of answering zeros.
+  let firstApps;
+  await t.test('the first call', async () => {
+    firstApps = await call(first, 'apps');
+    assert.equal(applications(), 1, 'the first forwarded request started the application');
+  });
+
   await t.test('status', async () => {
     const status = await call(first, 'status');
-    assert.equal(applications(), 1, 'the first forwarded request started the application');
+    assert.equal(applications(), 1);
     assert.equal(status.connected, true, show(status));
     assert.equal(status.demo, false);
     assert.equal(status.apps, expected.publishedApps);
@@ -128,6 +136,12 @@ test('the first client starts the application and reads the synced account', asy
     const apps = await call(first, 'apps');
     assert.deepEqual(apps.apps.map((app) => [app.app_id, app.name]),
       [[expected.ledger.id, expected.ledger.name], [expected.trail.id, expected.trail.name]], show(apps));
+    // Exchange rates may arrive meanwhile, so Trail Notes' euro proceeds are left out.
+    const figures = (answer) => answer.apps.map((app) => [app.app_id, app.downloads_30d, app.open_suggestions,
+      app.latest_release, app.app_id === expected.ledger.id ? app.proceeds_30d : null]);
+    assert.deepEqual(apps.apps.map((app) => [app.app_id, app.downloads_30d]), expected.downloads30d, show(apps));
+    assert.equal(apps.apps[0].proceeds_30d, expected.sales.proceeds);
+    assert.deepEqual(figures(firstApps), figures(apps), `the first call: ${show(firstApps)}`);
   });
 
   await t.test('reviews and ratings', async () => {

@@ -23,6 +23,7 @@ export const ledgerRatings = [
 
 // One day's sales: 14 + 2 first downloads, 3 Pro Upgrades at 3.49 USD, Trail Notes' 0.69 in EUR.
 export const sales = { firstDownloads: 16, otherUnits: 3, proceeds: 10.47, unconverted: ['EUR'] };
+export const downloads30d = [[ledger.id, 14], [trail.id, 2]];
 export const subscriptions = { active: 5, events: { Subscribe: 2 } };
 
 // The engagement report's one instance: 120 search and 30 browse impressions, 25 page views.
