@@ -14,9 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <linux/sockios.h>
 #include <sys/fsuid.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -392,12 +390,15 @@ TEST_F(ServerTest, ReadsMoreOnlyOnceTheLinesBeforeAreAnswered)
     startUnpublished(held);
     const int fd = connectTo(socket());
     ASSERT_GE(fd, 0);
+    // What the socket itself holds stays well below the bound below, whatever the system's default.
+    const int buffer = 64 * 1024;
+    ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer), 0);
     // A call that has to wait, then far more pings than one read takes.
     const QByteArray ping = R"({"id":2,"method":"ping"})" "\n";
     const int pings = 32 * 1024;
     const QByteArray requests = callLine(1, "apps") + ping.repeated(pings);
     const qsizetype sentWhileWaiting = sendWhileServing(fd, requests, 300);
-    EXPECT_LT(sentWhileWaiting, 512 * 1024) << "the application read on while the first line waited";
+    EXPECT_LT(sentWhileWaiting, 384 * 1024) << "the application read on while the first line waited";
 
     held.release();
     QByteArray replies;
