@@ -17,6 +17,8 @@ namespace qf {
 
 namespace {
 
+constexpr int kPasteButtonPadding = 12;
+
 bool isTrimmed(QChar c)
 {
     switch (c.unicode()) {
@@ -93,6 +95,9 @@ StartInput::StartInput(Symbol icon, const QString& prompt, const QString& text, 
     m_pasteButton = new QPushButton(QStringLiteral("Paste"), box);
     m_pasteButton->setObjectName(QStringLiteral("pasteButton"));
     m_pasteButton->setAutoDefault(false);
+    // As wide as its word: the style's wider minimum would take the room a whole Issuer ID needs.
+    m_pasteButton->setFixedWidth(m_pasteButton->fontMetrics().horizontalAdvance(m_pasteButton->text()) +
+                                 2 * kPasteButtonPadding);
     row->addWidget(m_pasteButton);
 
     m_field->home(false); // a long value shows its beginning

@@ -120,15 +120,19 @@ private:
     QByteArray m_runtime;
 };
 
-// The first window on the demo holds its toolbar and content whole, within the screen.
+// The first window on the demo holds its toolbar and content whole, within the screen, on every
+// page: an app's tabs widen the toolbar past the portfolio's.
 TEST_F(ScreenFitTest, TheFirstWindowHoldsItsContent)
 {
     MainWindow& window = start({QStringLiteral("-demo")});
     const QRect area = window.screen()->availableGeometry();
-    for (const bool app : {false, true}) {
-        SCOPED_TRACE(app ? "an app with its tabs" : "the portfolio");
-        if (app)
-            dashboard().state().setSelection(SidebarItem::app(kApp));
+    std::vector<std::pair<QString, Destination>> places{{QStringLiteral("firstWindow"), {SidebarItem::overview(), {}}}};
+    for (const AppTab tab : allAppTabs())
+        places.push_back({QStringLiteral("firstWindow-") + rawValue(tab).replace(QLatin1Char(' '), QLatin1Char('_')),
+                          {SidebarItem::app(kApp), tab}});
+    for (const auto& [name, place] : places) {
+        SCOPED_TRACE(name.toStdString());
+        dashboard().state().setPlace(place.item, place.tab.value_or(AppTab::lifetime));
         settle();
         EXPECT_GE(window.width(), window.contentMinimum().width());
         EXPECT_GE(window.height(), window.contentMinimum().height());
@@ -137,7 +141,9 @@ TEST_F(ScreenFitTest, TheFirstWindowHoldsItsContent)
         QWidget* checkButton = window.toolbar()->checkButton();
         ASSERT_TRUE(checkButton->isVisible()) << "the toolbar folded \"Check again\" away";
         EXPECT_EQ(visibleRect(checkButton, &window).size(), checkButton->size());
-        check(window, app ? QStringLiteral("firstWindowApp") : QStringLiteral("firstWindow"), false);
+        // Screenshots of the portfolio and of the widest tab bar.
+        if (place.item.isOverview() || place.tab == AppTab::nextVersion)
+            check(window, name, false);
     }
 }
 
