@@ -29,7 +29,9 @@ SettingsWindow::SettingsWindow(SyncController& sync, QWidget* parent)
 void SettingsWindow::centreOver(const QWidget& other)
 {
     const QRect frame = other.frameGeometry();
-    QRect placed(QPoint(), frameGeometry().size());
+    // Not shown yet, this window has no frame: the other's stands in for it.
+    const QSize decoration = isVisible() ? frameGeometry().size() - size() : frame.size() - other.size();
+    QRect placed(QPoint(), size() + decoration);
     placed.moveCenter(frame.center());
     if (const QScreen* s = other.screen()) {
         const QRect area = s->availableGeometry();

@@ -210,6 +210,9 @@ TEST_F(ScreenFitTest, EverySheetOfTheDemoFitsTheScreen)
     }
 
     SettingsWindow* settings = app->showSettings();
+    // Over the main window's middle, not in a corner of the screen.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    EXPECT_LE((settings->frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 2);
     for (const Pane pane : allPanes) {
         settings->view()->row(pane)->click();
         settle();
