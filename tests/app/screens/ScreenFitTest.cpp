@@ -9,32 +9,23 @@
 #include "app/SettingsWindow.h"
 #include "app/StoreErrorView.h"
 #include "app/settings/SettingsView.h"
-#include "assistant/Server.h"
 #include "connect/Credentials.h"
 #include "dashboard/DashboardSheets.h"
-#include "dashboard/DashboardState.h"
 #include "dashboard/CheckButton.h"
+#include "dashboard/DashboardState.h"
 #include "dashboard/DashboardToolbar.h"
 #include "dashboard/DashboardView.h"
 #include "dashboard/SidebarRow.h"
 #include "dashboard/sheets/MarketsSheet.h"
 #include "dashboard/sheets/ReviewSheet.h"
-#include "demo/DemoSession.h"
 #include "demo/OpeningSheet.h"
-#include "platform/Paths.h"
-#include "platform/Settings.h"
 #include "setup/TurnOnSheet.h"
-#include "support/ControllerHarness.h"
-#include "support/FakeRateService.h"
+#include "support/AppFixture.h"
 #include "support/Screenshot.h"
-#include "support/TempHome.h"
-#include "sync/SyncReporter.h"
 #include "ui/widgets/HoverButton.h"
 
 #include <QDialog>
-#include <QFile>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,37 +45,12 @@ void settle()
     }
 }
 
-class ScreenFitTest : public ::testing::Test
+class ScreenFitTest : public AppFixture
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("QUILLFEN_ASC_URL", "http://127.0.0.1:9");
-        m_runtime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        setDemoInstanceForTesting(false);
-    }
-
-    void TearDown() override
-    {
-        if (app) {
-            EXPECT_TRUE(spinUntil([this] { return idle(app->controller()); }));
-            app.reset();
-        }
-        MCP::shutDownServer();
-        clearHomeFolderOverrideForTesting();
-        setDemoInstanceForTesting(false);
-        qunsetenv("QUILLFEN_ASC_URL");
-        qputenv("XDG_RUNTIME_DIR", m_runtime);
-    }
-
     MainWindow& start(const QStringList& arguments)
     {
-        StartUpHooks hooks;
-        hooks.claim = [] {};
-        app = std::make_unique<Application>(QStringList{QStringLiteral("quillfen")} + arguments, hooks);
-        app->controller().setFullSyncRunner([](const std::shared_ptr<ModelContainer>&, SyncReporter&) {});
-        MainWindow* window = app->showMainWindow();
+        MainWindow* window = launch(arguments).mainWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         EXPECT_TRUE(spinUntil([this] { return app->controller().loaded() && idle(app->controller()); }));
         settle();
@@ -111,13 +77,6 @@ protected:
         });
     }
 
-    TempHome home;
-    QTemporaryDir runtime;
-    FakeRateService rates;
-    std::unique_ptr<Application> app;
-
-private:
-    QByteArray m_runtime;
 };
 
 // The first window on the demo holds its toolbar and content whole, within the screen, on every
