@@ -2,7 +2,6 @@
 
 #include "dashboard/DashboardState.h"
 #include "dashboard/DashboardToolbar.h"
-
 #include "platform/Settings.h"
 #include "ui/widgets/ScreenRoom.h"
 
@@ -89,10 +88,9 @@ QSize MainWindow::contentMinimum() const
 
 void MainWindow::holdContent()
 {
-    const QSize minimum = contentMinimum();
     if (isMaximized() || isFullScreen())
         return;
-    const QSize grown = size().expandedTo(minimum);
+    const QSize grown = size().expandedTo(contentMinimum());
     if (grown != size())
         resize(grown);
 }
@@ -118,13 +116,10 @@ void MainWindow::placeAtStart()
     if (saved) {
         setGeometry(*saved);
     } else {
-        QSize first = sizeHint().expandedTo(minimum).boundedTo(screenRoom(*this));
-        if (area.isValid()) {
-            resize(first);
+        const QSize first = sizeHint().expandedTo(minimum).boundedTo(screenRoom(*this));
+        resize(first);
+        if (area.isValid())
             move(area.center() - QPoint(first.width() / 2, first.height() / 2));
-        } else {
-            resize(first);
-        }
     }
     if (maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -150,7 +145,8 @@ void MainWindow::saveGeometry()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_toolbar && event->type() == QEvent::LayoutRequest)
+    // Only the toolbar is watched; it is not touched here, as it may be on its way out.
+    if (event->type() == QEvent::LayoutRequest)
         QTimer::singleShot(0, this, &MainWindow::holdContent);
     return QMainWindow::eventFilter(watched, event);
 }
