@@ -66,9 +66,9 @@ MainWindow::MainWindow(QWidget* content, QWidget* parent)
     // Moves and resizes come in bursts; the last one is written.
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kSaveDelayMs);
-    connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::saveGeometry);
+    connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::rememberPlace);
     // The process ends without closing its windows.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveGeometry);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::rememberPlace);
 }
 
 QRect MainWindow::availableArea() const
@@ -125,7 +125,7 @@ void MainWindow::placeAtStart()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void MainWindow::saveGeometry()
+void MainWindow::rememberPlace()
 {
     if (!m_placed)
         return;
@@ -153,7 +153,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    saveGeometry();
+    rememberPlace();
     QMainWindow::closeEvent(event);
 }
 

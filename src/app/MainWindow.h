@@ -37,7 +37,7 @@ public:
     // the content; never larger than the screen's available area.
     void placeAtStart();
     // Keeps the size, place and maximised state in the settings file for the next run.
-    void saveGeometry();
+    void rememberPlace();
 
     static inline const QString kGeometryKey = QStringLiteral("mainWindowGeometry");
 
