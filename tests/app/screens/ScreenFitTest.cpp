@@ -52,7 +52,8 @@ protected:
     {
         MainWindow* window = launch(arguments).mainWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        EXPECT_TRUE(spinUntil([this] { return app->controller().loaded() && idle(app->controller()); }));
+        // The demo account is made at start; a loaded machine takes its time.
+        EXPECT_TRUE(spinUntil([this] { return app->controller().loaded() && idle(app->controller()); }, 60000));
         settle();
         return *window;
     }
