@@ -26,12 +26,12 @@
 #include "sync/SyncController.h"
 #include "ui/icons/Symbol.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/TrayPresence.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QSocketNotifier>
-#include <QSystemTrayIcon>
 
 #include <csignal>
 #include <cstdio>
@@ -153,7 +153,7 @@ Application::Application(const QStringList& arguments, StartUpHooks hooks, QObje
     }
 
     // 9. The tray item; some desktops have none, and the application works without it.
-    if (!m_storeFailed && QSystemTrayIcon::isSystemTrayAvailable())
+    if (!m_storeFailed && trayShown())
         m_tray = new TrayItem(*m_controller, [this] { showMainWindow(); }, [] { QCoreApplication::quit(); }, this);
 }
 
@@ -221,6 +221,7 @@ MainWindow* Application::showMainWindow()
             m_mainWindow->setNavigation(&dashboard->state());
         connect(m_mainWindow, &MainWindow::settingsRequested, this, &Application::showSettings);
         connect(m_mainWindow, &MainWindow::shown, this, [] { InstanceSignals::sendReady(); });
+        m_mainWindow->placeAtStart();
     }
     m_mainWindow->show();
     m_mainWindow->raise();
@@ -230,8 +231,11 @@ MainWindow* Application::showMainWindow()
 
 SettingsWindow* Application::showSettings()
 {
-    if (!m_settings)
+    if (!m_settings) {
         m_settings = new SettingsWindow(*m_controller);
+        if (m_mainWindow && m_mainWindow->isVisible())
+            m_settings->centreOver(*m_mainWindow);
+    }
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

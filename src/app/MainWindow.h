@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QAction;
+class QTimer;
 
 namespace qf {
 
@@ -28,6 +29,18 @@ public:
     // The toolbar over the dashboard, or null without one.
     DashboardToolbar* toolbar() const { return m_toolbar; }
 
+    // The smallest size that shows the whole content, toolbar included, within the screen's
+    // available area.
+    QSize contentMinimum() const;
+    // Before the first show: the size, place and maximised state of the last run when they
+    // still fit (no smaller than the content's minimum, on a screen), else a size that holds
+    // the content; never larger than the screen's available area.
+    void placeAtStart();
+    // Keeps the size, place and maximised state in the settings file for the next run.
+    void rememberPlace();
+
+    static inline const QString kGeometryKey = QStringLiteral("mainWindowGeometry");
+
 signals:
     void settingsRequested();
     // Each time the window is shown: a copy that hands over to this one waits for it.
@@ -35,14 +48,23 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateGoMenu();
+    void holdContent();
+    QRect availableArea() const;
 
     QAction* m_back;
     QAction* m_forward;
     QPointer<DashboardState> m_navigation;
     QPointer<DashboardToolbar> m_toolbar;
+    QTimer* m_saveTimer;
+    bool m_placed = false;
 };
 
 } // namespace qf

@@ -1,8 +1,12 @@
 #include "app/SettingsWindow.h"
 
 #include "app/settings/SettingsView.h"
+#include "ui/widgets/CloseShortcuts.h"
 
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qf {
 
@@ -19,6 +23,22 @@ SettingsWindow::SettingsWindow(SyncController& sync, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     connect(m_view, &SettingsView::titleChanged, this, &QWidget::setWindowTitle);
+    addCloseShortcuts(this);
+}
+
+void SettingsWindow::centreOver(const QWidget& other)
+{
+    const QRect frame = other.frameGeometry();
+    // Not shown yet, this window has no frame: the other's stands in for it.
+    const QSize decoration = isVisible() ? frameGeometry().size() - size() : frame.size() - other.size();
+    QRect placed(QPoint(), size() + decoration);
+    placed.moveCenter(frame.center());
+    if (const QScreen* s = other.screen()) {
+        const QRect area = s->availableGeometry();
+        placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() - placed.width() + 1)));
+        placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() - placed.height() + 1)));
+    }
+    move(placed.topLeft());
 }
 
 } // namespace qf

@@ -21,6 +21,9 @@ public:
 
     SettingsView* view() const { return m_view; }
 
+    // Places the window's centre on the other window's, inside the screen's available area.
+    void centreOver(const QWidget& other);
+
 private:
     SettingsView* m_view;
 };

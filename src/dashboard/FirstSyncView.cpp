@@ -4,6 +4,7 @@
 #include "sync/SyncController.h"
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/TrayPresence.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -17,6 +18,16 @@ constexpr int kInset = 32;
 
 } // namespace
 
+QString firstSyncWhyText(bool tray)
+{
+    const QString start = QStringLiteral("Apple sends sales one day at a time, so this takes a few minutes. ");
+    if (tray)
+        return start + QStringLiteral("You can close this window: Quillfen keeps going in the tray.");
+    // Without a tray there is nothing to point at: say what goes on and how to come back.
+    return start + QStringLiteral("You can close this window: Quillfen keeps syncing in the background, and "
+                                  "opening Quillfen again shows this window.");
+}
+
 FirstSyncView::FirstSyncView(SyncController& sync, QWidget* parent) : QWidget(parent), m_sync(sync)
 {
     setObjectName(QStringLiteral("firstSyncView"));
@@ -29,9 +40,8 @@ FirstSyncView::FirstSyncView(SyncController& sync, QWidget* parent) : QWidget(pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(new PlainLabel(QStringLiteral("Getting a year of your data from Apple"), FontRole::titleBold));
-    auto* why = new PlainLabel(QStringLiteral("Apple sends sales one day at a time, so this takes a few minutes. "
-                                              "You can close this window: Quillfen keeps going in the tray."),
-                               FontRole::text);
+    auto* why = new PlainLabel(firstSyncWhyText(trayShown()), FontRole::text);
+    why->setObjectName(QStringLiteral("firstSyncWhy"));
     why->setWordWrap(true);
     why->setColor(PaletteColor::inkSecondary);
     column->addWidget(why);

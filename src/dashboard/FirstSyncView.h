@@ -8,6 +8,10 @@ class PlainLabel;
 class SyncController;
 class SyncProgressBar;
 
+// The line under the title: where the sync goes on once the window is closed, by whether the
+// desktop shows a tray.
+QString firstSyncWhyText(bool tray);
+
 // What the detail shows while an account's very first sync runs and nothing is there to show:
 // why it takes a while, the phase under way and the overall percentage over a bar.
 class FirstSyncView : public QWidget

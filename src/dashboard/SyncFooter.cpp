@@ -37,6 +37,7 @@ constexpr int kGap = 8;
 constexpr int kBarHeight = 4;
 constexpr int kBarDrop = 10;
 constexpr int kPopoverWidth = 320;
+constexpr int kPopoverGap = 6;
 constexpr int kStepIndent = 26;
 constexpr int kPulseMs = 250;
 
@@ -113,8 +114,10 @@ DetailRow::DetailRow(bool ok, const QString& title, const QString& detail, QWidg
 
 // ---- SyncDetailsPopover
 
+// A popup over the footer's window, like the info button's bubble: a compositor that ignores
+// where a top-level window asks to be (Wayland) still places a popup relative to its parent.
 SyncDetailsPopover::SyncDetailsPopover(SyncController& sync, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_sync(sync)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_sync(sync)
 {
     setObjectName(QStringLiteral("syncDetails"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -130,11 +133,14 @@ SyncDetailsPopover::SyncDetailsPopover(SyncController& sync, QWidget* parent)
 void SyncDetailsPopover::rebuild()
 {
     m_details = syncDetails(m_sync);
+    // "Full sync now" may be in the middle of its own click when a rebuild comes.
     while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            delete w;
-        else if (QLayout* l = item->layout())
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        } else if (QLayout* l = item->layout()) {
             delete l;
+        }
         delete item;
     }
     const int inner = kPopoverWidth - 28;
@@ -326,11 +332,19 @@ void SyncFooter::pointerMoved()
     });
 }
 
+QPoint SyncFooter::popoverOffset() const
+{
+    // Beside the footer's trailing edge, bottoms aligned.
+    return {width() + kPopoverGap, height() - m_popover->height()};
+}
+
 void SyncFooter::placePopover()
 {
-    const QPoint corner = mapToGlobal(QPoint(width(), height()));
-    QPoint at(corner.x() + 6, corner.y() - m_popover->height());
-    if (const QScreen* screen = this->screen()) {
+    QPoint at = mapToGlobal(popoverOffset());
+    // A Wayland compositor keeps a popup on its output itself, and its global positions are
+    // the window's own.
+    const bool compositorPlaces = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (const QScreen* screen = this->screen(); screen && !compositorPlaces) {
         const QRect room = screen->availableGeometry();
         at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - m_popover->height())));
         at.setX(std::min(at.x(), std::max(room.left(), room.right() - m_popover->width())));

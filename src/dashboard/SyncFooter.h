@@ -84,6 +84,8 @@ public:
     SyncDetailsPopover* popover() const { return m_popover; }
     bool shown() const { return m_shown; }
     void setShown(bool shown);
+    // Where the popover's top-left corner goes, in the footer's coordinates.
+    QPoint popoverOffset() const;
 
     // Stands in for a run started to take screenshots.
     void setScreenshotsForTesting(bool screenshots);

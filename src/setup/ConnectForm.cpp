@@ -24,6 +24,17 @@ void showProblem(StartProblem* problem, const std::optional<Credentials::Problem
     problem->setVisible(here);
 }
 
+// Apple's refusal of a key names the Issuer ID too: the two are checked as a pair.
+bool rejects(const std::optional<Credentials::Problem>& problem, Step field)
+{
+    if (!problem)
+        return false;
+    if (problem->step == field)
+        return true;
+    return field == Step::issuer && problem->step == Step::key &&
+           problem->message.contains(QStringLiteral("Issuer ID"));
+}
+
 } // namespace
 
 ConnectForm::ConnectForm(SetupState& state, QWidget* parent) : QWidget(parent), m_state(state)
@@ -113,9 +124,14 @@ QWidget* ConnectForm::makeFields()
         makeSection(QStringLiteral("Vendor number"), QStringLiteral("From step 4"), m_vendorInput, m_vendorProblem));
 
     stack->addWidget(makeButtonRow());
+    // Every problem comes from "Connect", so each one shows under it, where its line moves
+    // nothing a click aims at; the field's own mark shows which value was refused.
     m_connectionProblem = new StartProblem(QString(), fields);
     m_connectionProblem->setObjectName(QStringLiteral("connectionProblem"));
-    stack->addWidget(m_connectionProblem);
+    for (StartProblem* problem : {m_keyProblem, m_issuerProblem, m_vendorProblem, m_connectionProblem}) {
+        problem->setParent(fields);
+        stack->addWidget(problem);
+    }
     auto* note = new PlainLabel(QStringLiteral("Quillfen checks the key with Apple before saving it. The first sync "
                                                "then takes a few minutes."),
                                 FontRole::detail, fields);
@@ -135,7 +151,6 @@ QWidget* ConnectForm::makeSection(const QString& title, const QString& hint, Sta
     input->setParent(section);
     stack->addWidget(input);
     problem->setParent(section);
-    stack->addWidget(problem);
     return section;
 }
 
@@ -188,7 +203,6 @@ QWidget* ConnectForm::makeKeySection()
 
     m_keyProblem = new StartProblem(QString(), section);
     m_keyProblem->setObjectName(QStringLiteral("keyProblem"));
-    stack->addWidget(m_keyProblem);
     return section;
 }
 
@@ -223,9 +237,10 @@ void ConnectForm::refresh()
     m_keyIDInputBox->setVisible(s.keyParses() && !compact);
     if (m_keyIDInput->text() != s.keyID())
         m_keyIDInput->setText(s.keyID());
-    m_keyIDInput->setOk(s.keyIDLooksRight());
-    m_issuerInput->setOk(s.issuerLooksRight());
-    m_vendorInput->setOk(s.vendorLooksRight());
+    // A value Apple just refused shows the refusal, not a check, until it is edited.
+    m_keyIDInput->setMark(s.keyIDLooksRight(), rejects(s.problem(), Step::key));
+    m_issuerInput->setMark(s.issuerLooksRight(), rejects(s.problem(), Step::issuer));
+    m_vendorInput->setMark(s.vendorLooksRight(), rejects(s.problem(), Step::vendor));
 
     showProblem(m_keyProblem, s.problem(), Step::key);
     showProblem(m_issuerProblem, s.problem(), Step::issuer);

@@ -17,6 +17,8 @@ namespace qf {
 
 namespace {
 
+constexpr int kPasteButtonPadding = 12;
+
 bool isTrimmed(QChar c)
 {
     switch (c.unicode()) {
@@ -93,10 +95,13 @@ StartInput::StartInput(Symbol icon, const QString& prompt, const QString& text, 
     m_pasteButton = new QPushButton(QStringLiteral("Paste"), box);
     m_pasteButton->setObjectName(QStringLiteral("pasteButton"));
     m_pasteButton->setAutoDefault(false);
+    // As wide as its word: the style's wider minimum would take the room a whole Issuer ID needs.
+    m_pasteButton->setFixedWidth(m_pasteButton->fontMetrics().horizontalAdvance(m_pasteButton->text()) +
+                                 2 * kPasteButtonPadding);
     row->addWidget(m_pasteButton);
 
     m_field->home(false); // a long value shows its beginning
-    m_ok = !ok; // so that setOk applies the first value
+    m_ok = !ok; // so that setMark applies the first value
     setOk(ok);
     connect(m_field, &QLineEdit::textChanged, this, &StartInput::changed);
     connect(m_pasteButton, &QPushButton::clicked, this, &StartInput::paste);
@@ -114,10 +119,20 @@ void StartInput::setText(const QString& text)
 
 void StartInput::setOk(bool ok)
 {
-    if (ok == m_ok)
+    setMark(ok, false);
+}
+
+void StartInput::setMark(bool ok, bool rejected)
+{
+    ok = ok && !rejected;
+    if (ok == m_ok && rejected == m_rejected)
         return;
     m_ok = ok;
-    m_okMark->setVisible(ok);
+    m_rejected = rejected;
+    m_okMark->setSymbol(rejected ? Symbol::exclamationCircle : Symbol::checkCircle);
+    m_okMark->setColor(rejected ? PaletteColor::coral : PaletteColor::teal);
+    m_okMark->setAccessibleName(rejected ? QStringLiteral("Not accepted") : QStringLiteral("Looks right"));
+    m_okMark->setVisible(ok || rejected);
 }
 
 void StartInput::paste()

@@ -30,6 +30,10 @@ public:
     void setText(const QString& text); // runs the change rule like any other change
     bool isOk() const { return m_ok; }
     void setOk(bool ok);
+    // The mark: a check while the value looks right, a refusal mark in its place while the
+    // owner's check refused the value (which wins over looking right), else nothing.
+    void setMark(bool ok, bool rejected);
+    bool isRejected() const { return m_rejected; }
 
     // Replaces the value with the clipboard's text, cleaned; does nothing without text.
     void paste();
@@ -47,6 +51,7 @@ private:
     QPushButton* m_pasteButton;
     std::function<void()> m_onEdit;
     bool m_ok = false;
+    bool m_rejected = false;
     bool m_writingBack = false;
 };
 

@@ -6,12 +6,15 @@
 #include "setup/TurnOnAnalyticsView.h"
 #include "sync/SyncController.h"
 #include "ui/theme/Palette.h"
+#include "ui/widgets/CloseShortcuts.h"
 #include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/ScreenRoom.h"
 
 #include <QBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,16 +60,33 @@ TurnOnSheet::TurnOnSheet(SyncController& sync, std::function<void()> onClose, QW
     setWindowModality(Qt::WindowModal);
     setFixedWidth(kWidth);
 
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(24, 24, 24, 24);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // The body scrolls once the sheet meets the screen's height: a laptop screen is shorter
+    // than the steps of "Show me how".
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("turnOnScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_body = new QWidget(m_scroll);
+    m_body->setObjectName(QStringLiteral("turnOnBody"));
+    m_body->setAutoFillBackground(false);
+    m_scroll->setWidget(m_body);
+    outer->addWidget(m_scroll);
+
+    auto* stack = new QVBoxLayout(m_body);
+    stack->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     stack->setSpacing(16);
 
-    auto* title = new PlainLabel(QStringLiteral("Add store analytics"), FontRole::titleBold, this);
+    auto* title = new PlainLabel(QStringLiteral("Add store analytics"), FontRole::titleBold, m_body);
     title->setObjectName(QStringLiteral("sheetTitle"));
     stack->addWidget(title);
     auto* line = new PlainLabel(
         QStringLiteral("Optional, but it's what lets Quillfen explain your numbers, not just show them."),
-        FontRole::text, this);
+        FontRole::text, m_body);
     line->setColor(PaletteColor::inkSecondary);
     line->setWordWrap(true);
     stack->addWidget(line);
@@ -74,7 +94,7 @@ TurnOnSheet::TurnOnSheet(SyncController& sync, std::function<void()> onClose, QW
     const auto finish = [this] { leave(); };
     if (sync.demo()) {
         auto* demo = new PlainLabel(QStringLiteral("Demo: nothing is sent to Apple. Check pretends the command ran."),
-                                    FontRole::text, this);
+                                    FontRole::text, m_body);
         demo->setObjectName(QStringLiteral("demoLine"));
         demo->setColor(PaletteColor::rust);
         demo->setWordWrap(true);
@@ -86,7 +106,7 @@ TurnOnSheet::TurnOnSheet(SyncController& sync, std::function<void()> onClose, QW
                 if (controller)
                     controller->markRequested(ids);
             },
-            finish, this);
+            finish, m_body);
         stack->addWidget(m_view);
     } else if (std::optional<Credentials> stored = Credentials::load(); std::optional<ASCClient> api =
                                                                             storedClient(stored)) {
@@ -98,29 +118,47 @@ TurnOnSheet::TurnOnSheet(SyncController& sync, std::function<void()> onClose, QW
                 if (controller)
                     controller->loadAnalyticsState();
             },
-            finish, this);
+            finish, m_body);
         stack->addWidget(m_view);
     } else {
-        auto* notConnected = new PlainLabel(QStringLiteral("Not connected."), FontRole::text, this);
+        auto* notConnected = new PlainLabel(QStringLiteral("Not connected."), FontRole::text, m_body);
         notConnected->setObjectName(QStringLiteral("notConnected"));
         stack->addWidget(notConnected);
-        auto* closeButton = new QPushButton(QStringLiteral("Close"), this);
+        auto* closeButton = new QPushButton(QStringLiteral("Close"), m_body);
         closeButton->setObjectName(QStringLiteral("closeButton"));
         closeButton->setDefault(true);
         connect(closeButton, &QPushButton::clicked, this, finish);
         stack->addWidget(closeButton, 0, Qt::AlignLeading);
     }
     stack->addWidget(new StartFooter(QStringLiteral("Quillfen never sees the Admin key: the command runs in a terminal."),
-                                     this));
+                                     m_body));
+    stack->addStretch(1);
+    // Any change of the body's size hint (a state, a step list unfolding, a wrapped line)
+    // fits the sheet again.
+    m_body->installEventFilter(this);
+    addCloseShortcuts(this);
     fitHeight();
-    if (m_view)
-        connect(&m_view->state(), &TurnOnState::changed, this, [this] { QTimer::singleShot(0, this, &TurnOnSheet::fitHeight); });
+}
+
+int TurnOnSheet::contentHeight() const
+{
+    return m_body->layout()->totalHeightForWidth(kWidth);
 }
 
 void TurnOnSheet::fitHeight()
 {
-    // As tall as the content at the sheet's one width; it changes with the view's state.
-    setFixedHeight(layout()->totalHeightForWidth(kWidth));
+    m_fitPosted = false;
+    const int room = screenRoom(*this).height();
+    setFixedHeight(std::max(kMinimumHeight, std::min(contentHeight(), room)));
+}
+
+bool TurnOnSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_body && event->type() == QEvent::LayoutRequest && !m_fitPosted) {
+        m_fitPosted = true;
+        QTimer::singleShot(0, this, &TurnOnSheet::fitHeight);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TurnOnSheet::reject()

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QScrollArea;
+
 namespace qf {
 
 class SyncController;
@@ -33,14 +35,26 @@ public:
 
     static constexpr int kWidth = 600;
 
+    // The sheet's height holds the whole body, up to the screen's available height; past that
+    // the body scrolls.
+    QScrollArea* scrollArea() const { return m_scroll; }
+    int contentHeight() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void leave();
     void fitHeight();
 
+    static constexpr int kMargin = 24;
+    static constexpr int kMinimumHeight = 200;
+
     std::function<void()> m_onClose;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_body = nullptr;
+    bool m_fitPosted = false;
     TurnOnAnalyticsView* m_view = nullptr;
     bool m_closed = false;
 };

@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "support/ControllerHarness.h"
 #include "support/Screenshot.h"
+#include "support/TempHome.h"
 #include "ui/theme/Motion.h"
 #include "ui/theme/Theme.h"
 
@@ -112,6 +113,7 @@ protected:
         ASSERT_TRUE(QDBusConnection(QStringLiteral("qf-portal")).send(signal));
     }
 
+    TempHome home; // the main window keeps its place in the settings file
     QProcess daemon;
     QString address;
     QThread portalThread;

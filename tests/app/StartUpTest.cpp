@@ -23,11 +23,13 @@
 #include "sync/SyncReporter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +317,16 @@ TEST_F(StartUpTest, TheMainWindowOpensAfreshAfterClosingAndSettingsOpensOnce)
     EXPECT_EQ(started.settingsWindow()->size(), QSize(740, 520));
     settings->trigger();
     EXPECT_EQ(started.showSettings(), started.settingsWindow()) << "one Settings window";
+
+    QPointer<SettingsWindow> shown = started.settingsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    // Escape and Ctrl+W close it, as they close the sheets.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+        shown = started.showSettings();
+        QApplication::setActiveWindow(shown);
+        QTest::keySequence(shown, keys);
+        EXPECT_TRUE(spinUntil([&] { return shown.isNull(); }, 2000)) << keys.toString().toStdString();
+    }
 }
 
 } // namespace

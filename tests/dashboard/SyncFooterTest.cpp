@@ -5,8 +5,12 @@
 #include "support/ProcessZone.h"
 #include "ui/theme/Motion.h"
 #include "ui/widgets/HoverButton.h"
+#include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/TrayPresence.h"
 
 #include <QAccessible>
+#include <QPointer>
+#include <QWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,15 +231,36 @@ TEST_F(SyncFooterTest, TheBarShowsWithProgressAndFullSyncNowRunsOneSync)
     sync.setShowProgress(false);
 
     footer.setShown(true);
-    HoverButton* now = footer.popover()->fullSyncButton();
+    QPointer<HoverButton> now = footer.popover()->fullSyncButton();
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->text(), QStringLiteral("Full sync now · about 2 min"));
     EXPECT_TRUE(now->isEnabled());
-    now->click();
+    // The sync it starts rebuilds the details while the click is still on the button's stack.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(footer.popover()));
+    QTest::mouseClick(now, Qt::LeftButton, {}, now->rect().center());
+    EXPECT_NE(footer.popover()->fullSyncButton(), now);
     ASSERT_TRUE(spinUntil([&] { return pipeline.runs() == 1 && test::idle(sync); }));
     spinFor(50);
     EXPECT_EQ(pipeline.runs(), 1);
     footer.setShown(false);
+}
+
+// Without a tray to point at, the first sync's line says what goes on once the window closes.
+TEST_F(SyncFooterTest, TheFirstSyncLineNamesTheTrayOnlyWhereThereIsOne)
+{
+    SyncController& sync = startController();
+    for (const bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "tray" : "no tray");
+        setTrayShownForTesting(tray);
+        FirstSyncView view(sync);
+        auto* why = view.findChild<PlainLabel*>(QStringLiteral("firstSyncWhy"));
+        ASSERT_NE(why, nullptr);
+        EXPECT_EQ(why->text().contains(QStringLiteral("keeps going in the tray")), tray);
+        EXPECT_EQ(why->text().contains(QStringLiteral("keeps syncing in the background, and opening Quillfen again "
+                                                      "shows this window")),
+                  !tray);
+    }
+    setTrayShownForTesting(std::nullopt);
 }
 
 TEST_F(SyncFooterTest, TheDotPulsesWhenTheLastUpdateMovesUnlessMotionIsReduced)
@@ -276,7 +301,12 @@ TEST_F(SyncFooterTest, ThePointerOpensTheDetailsAndTheyWaitForItBeforeClosing)
     SyncDetailsPopover* popover = footer->popover();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
     EXPECT_GE(popover->x(), footer->mapToGlobal(QPoint(footer->width(), 0)).x());
+    EXPECT_EQ(popover->x(), footer->mapToGlobal(footer->popoverOffset()).x());
     EXPECT_EQ(popover->width(), 320);
+    // A popup of the footer's window, which a compositor places relative to that window.
+    EXPECT_EQ(popover->windowType(), Qt::ToolTip);
+    ASSERT_NE(popover->windowHandle(), nullptr);
+    EXPECT_EQ(popover->windowHandle()->transientParent(), window.windowHandle());
 
     // Over to the details within the grace: they stay.
     QTest::mouseMove(&window, QPoint(10, 10));

@@ -21,6 +21,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -228,6 +229,80 @@ TEST_F(SetupFlowTest, EachProblemShowsWhereItPointsAndAnEditClearsIt)
     EXPECT_TRUE(server.requests().isEmpty());
     child<StartInput>("issuerInput")->setText(server.credentials().issuerID.toUpper());
     EXPECT_TRUE(problemUnder("vendorProblem").isEmpty());
+}
+
+// A value Apple just refused loses its check until it is edited, and no problem line moves
+// "Connect" from under the pointer.
+TEST_F(SetupFlowTest, ARefusedValueShowsTheRefusalUntilEditedAndConnectStaysPut)
+{
+    const struct
+    {
+        const char* label;
+        Reply apps;
+        Reply sales;
+        bool issuerRefused;
+        bool vendorRefused;
+    } cases[] = {
+        {"key and Issuer ID refused", Reply(401), Reply(404), true, false},
+        {"vendor refused", Reply(200, server.document({})), Reply(400, R"({"detail": "Invalid Vendor number"})"), false,
+         true},
+        {"the role can't read sales", Reply(200, server.document({})), Reply(403, "{}"), false, false},
+        {"Apple's trouble", Reply(500), Reply(404), false, false},
+    };
+    makeView();
+    fill();
+    auto* issuer = child<StartInput>("issuerInput");
+    auto* vendor = child<StartInput>("vendorInput");
+    const auto settled = [this] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return connectButton()->mapTo(view.get(), QPoint());
+    };
+    const QPoint connectAt = settled();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        server.on(QStringLiteral("/v1/apps?limit=1")).reply(c.apps);
+        server.on(salesPath()).reply(c.sales);
+        connectAndWait();
+        EXPECT_EQ(settled(), connectAt);
+        EXPECT_EQ(issuer->isRejected(), c.issuerRefused);
+        EXPECT_EQ(issuer->isOk(), !c.issuerRefused);
+        EXPECT_EQ(vendor->isRejected(), c.vendorRefused);
+        EXPECT_EQ(vendor->isOk(), !c.vendorRefused);
+        // A press again without an edit keeps the refusal.
+        if (c.issuerRefused || c.vendorRefused) {
+            connectAndWait();
+            EXPECT_EQ(issuer->isRejected(), c.issuerRefused);
+            EXPECT_EQ(vendor->isRejected(), c.vendorRefused);
+        }
+        // Any edit takes the problem and the refusal away, and the line with them.
+        StartInput* edited = c.vendorRefused ? vendor : issuer;
+        const QString value = edited->text();
+        edited->setText(value + QStringLiteral("0"));
+        edited->setText(value);
+        EXPECT_FALSE(issuer->isRejected());
+        EXPECT_FALSE(vendor->isRejected());
+        EXPECT_TRUE(issuer->isOk());
+        EXPECT_TRUE(vendor->isOk());
+        EXPECT_EQ(settled(), connectAt);
+    }
+}
+
+// At the form's narrowest, the Issuer ID field shows a whole UUID with its check beside it.
+TEST_F(SetupFlowTest, TheIssuerFieldShowsAWholeUuidAtTheNarrowestForm)
+{
+    makeView();
+    view->resize(SetupView::kMinimumWidth, 900);
+    fill(QStringLiteral("57246542-96FE-1A63-E053-0824D011072A"));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    auto* issuer = child<StartInput>("issuerInput");
+    ASSERT_TRUE(issuer->isOk());
+    auto* field = issuer->findChild<QLineEdit*>(QStringLiteral("field"));
+    ASSERT_NE(field, nullptr);
+    // The line edit keeps two pixels each side and a cursor's width.
+    const int needed = QFontMetrics(field->font()).horizontalAdvance(field->text()) + 2 * 2 + 1;
+    EXPECT_LE(needed, field->contentsRect().width());
 }
 
 TEST_F(SetupFlowTest, AnotherTeamsDataIsErasedOnlyWhenTheUserAgrees)

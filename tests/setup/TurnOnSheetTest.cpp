@@ -13,9 +13,14 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -159,6 +164,67 @@ TEST_F(TurnOnSheetTest, TheLinksOpenTheirPagesAndTheTerminalStartsWithoutAShell)
     qputenv("PATH", path);
     ASSERT_TRUE(test::spinUntil([&] { return QFile(record).size() > 0; }, 5000));
     EXPECT_EQ(test::readFile(record).trimmed(), (stub + QStringLiteral("|0")).toUtf8());
+}
+
+// Escape and Ctrl+W leave the sheet like its Cancel.
+TEST_F(TurnOnSheetTest, EscapeAndCtrlWLeaveTheSheet)
+{
+    startController(true);
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        closed = 0;
+        std::unique_ptr<TurnOnSheet> shown = sheet();
+        shown->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+        QApplication::setActiveWindow(shown.get());
+        QTest::keySequence(shown.get(), keys);
+        EXPECT_TRUE(test::spinUntil([&] { return closed == 1; }, 2000));
+        EXPECT_FALSE(shown->isVisible());
+    }
+}
+
+// The sheet holds its whole body up to the screen's height and scrolls past it, and fits again
+// whenever what the body needs changes: a state, or a line that wraps anew.
+TEST_F(TurnOnSheetTest, TheSheetFitsItsBodyUpToTheScreenAndScrollsPastIt)
+{
+    startController(true);
+    controller->setAnalyticsState({{QStringLiteral("10"), QStringLiteral("off")}});
+    std::unique_ptr<TurnOnSheet> shown = sheet();
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    const int room = shown->screen()->availableGeometry().height();
+    QScrollBar* bar = shown->scrollArea()->verticalScrollBar();
+    settle();
+    ASSERT_LT(shown->contentHeight(), room);
+    EXPECT_EQ(shown->height(), shown->contentHeight());
+    EXPECT_EQ(bar->maximum(), 0);
+
+    const int before = shown->height();
+    shown->findChild<QLabel*>(QStringLiteral("demoLine"))
+        ->setText(QStringLiteral("Demo: nothing is sent to Apple. Check pretends the command ran. ").repeated(3));
+    settle();
+    EXPECT_GT(shown->height(), before);
+    EXPECT_EQ(shown->height(), shown->contentHeight());
+
+    shown->findChild<QAbstractButton*>(QStringLiteral("setUpButton"))->click();
+    settle();
+    for (auto* reveal : shown->findChildren<QAbstractButton*>(QStringLiteral("revealButton")))
+        reveal->click();
+    settle();
+    ASSERT_GT(shown->contentHeight(), room);
+    EXPECT_LE(shown->frameGeometry().height(), room);
+    EXPECT_GT(bar->maximum(), 0);
+    auto* check = shown->findChild<QWidget*>(QStringLiteral("checkButton"));
+    shown->scrollArea()->ensureWidgetVisible(check);
+    settle();
+    const QRect inView(check->mapTo(shown->scrollArea()->viewport(), QPoint()), check->size());
+    EXPECT_TRUE(shown->scrollArea()->viewport()->rect().contains(inView));
 }
 
 } // namespace

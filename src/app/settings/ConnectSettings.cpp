@@ -9,8 +9,10 @@
 #include "sync/SyncController.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/CloseShortcuts.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/ScreenRoom.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -256,7 +258,9 @@ void ConnectSettings::replaceKey()
     layout->setContentsMargins(0, 0, 0, 0);
     // The flow calls this after its "Cancel" and after a successful finish.
     layout->addWidget(new SetupView(m_sync, [dialog] { dialog->close(); }, dialog));
-    dialog->resize(kReplaceSize);
+    // The flow scrolls, so a laptop screen shorter than the size it asks for takes it whole.
+    dialog->resize(kReplaceSize.boundedTo(screenRoom(*window())).expandedTo(dialog->minimumSizeHint()));
+    addCloseShortcuts(dialog);
     // A new key may have taken the old one's place while the connection stayed on.
     connect(dialog, &QDialog::finished, this, &ConnectSettings::showKey);
     m_replaceDialog = dialog;

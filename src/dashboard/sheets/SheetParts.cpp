@@ -4,6 +4,7 @@
 #include "insight/TerritoryFlag.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
+#include "ui/widgets/CloseShortcuts.h"
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
@@ -134,6 +135,7 @@ FilterSheet::FilterSheet(QSize size, QWidget* parent) : QDialog(parent)
     m_done->setObjectName(QStringLiteral("doneButton"));
     m_done->setDefault(true);
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+    addCloseShortcuts(this);
 }
 
 void FilterSheet::addContent(QWidget* content, SearchPlaceholder* placeholder)

@@ -37,10 +37,15 @@ void PlainLabel::applyColor()
 {
     if (!m_color)
         return;
+    // A parent hands its own text role down (a button's ButtonText, a view's Text, a tooltip's
+    // ToolTipText...), so the label names its role itself and colours every text role.
+    const QColor color = m_color->resolve();
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, m_color->resolve());
-    p.setColor(QPalette::Text, m_color->resolve());
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                           QPalette::BrightText, QPalette::HighlightedText, QPalette::ToolTipText})
+        p.setColor(role, color);
     setPalette(p);
+    setForegroundRole(QPalette::WindowText);
 }
 
 void PlainLabel::setSelectable(bool selectable)

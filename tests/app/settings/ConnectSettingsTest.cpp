@@ -10,6 +10,7 @@
 #include "support/Screenshot.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/ScreenRoom.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -320,7 +321,8 @@ TEST_F(ConnectSettingsTest, ReplaceKeyShowsTheConnectFlowThatCancelCloses)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->parentWidget(), pane->window());
-    EXPECT_EQ(dialog->height(), 780);
+    // As tall as it asks, unless the screen is shorter.
+    EXPECT_EQ(dialog->height(), std::min(780, screenRoom(*pane->window()).height()));
     EXPECT_GE(dialog->width(), 980);
     auto* setup = dialog->findChild<SetupView*>();
     ASSERT_NE(setup, nullptr);

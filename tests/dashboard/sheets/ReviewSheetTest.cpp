@@ -10,6 +10,7 @@
 #include "ui/widgets/PlainText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -215,6 +216,14 @@ TEST_F(ReviewSheetTest, DoneIsTheDefaultButtonAndReturnCloses)
     EXPECT_TRUE(sheet.doneButton()->isDefault());
     QTest::keyClick(sheet.searchField(), Qt::Key_Return);
     EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(sheet.isVisible());
+
+    // Ctrl+W closes it too, from the search field as from anywhere in it.
+    sheet.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QApplication::setActiveWindow(&sheet);
+    QTest::keySequence(sheet.searchField(), QKeySequence(QStringLiteral("Ctrl+W")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 2000));
     EXPECT_FALSE(sheet.isVisible());
 }
 

@@ -4,20 +4,13 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/RootView.h"
-#include "assistant/Server.h"
 #include "demo/DemoBanner.h"
 #include "demo/DemoEntryBlock.h"
 #include "demo/DemoSession.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
-#include "support/ControllerHarness.h"
-#include "support/FakeRateService.h"
+#include "support/AppFixture.h"
 #include "support/Screenshot.h"
-#include "support/TempHome.h"
-#include "sync/SyncReporter.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,48 +19,16 @@ namespace {
 
 using namespace test;
 
-class DemoPlacementTest : public ::testing::Test
+class DemoPlacementTest : public AppFixture
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("QUILLFEN_ASC_URL", "http://127.0.0.1:9");
-        m_runtime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        setDemoInstanceForTesting(false);
-    }
-
-    void TearDown() override
-    {
-        if (app) {
-            EXPECT_TRUE(spinUntil([this] { return idle(app->controller()); }));
-            app.reset();
-        }
-        MCP::shutDownServer();
-        clearHomeFolderOverrideForTesting();
-        setDemoInstanceForTesting(false);
-        qunsetenv("QUILLFEN_ASC_URL");
-        qputenv("XDG_RUNTIME_DIR", m_runtime);
-    }
-
     QWidget* start(const QStringList& arguments)
     {
         StartUpHooks hooks;
-        hooks.claim = [] {};
         hooks.generateDemoData = [](ModelContext&) {};
-        app = std::make_unique<Application>(QStringList{QStringLiteral("quillfen")} + arguments, hooks);
-        app->controller().setFullSyncRunner([](const std::shared_ptr<ModelContainer>&, SyncReporter&) {});
-        app->showMainWindow();
+        launch(arguments, hooks);
         return static_cast<RootView*>(app->mainWindow()->centralWidget())->pageWidget();
     }
-
-    TempHome home;
-    QTemporaryDir runtime;
-    FakeRateService rates;
-    std::unique_ptr<Application> app;
-
-private:
-    QByteArray m_runtime;
 };
 
 TEST_F(DemoPlacementTest, TheWayInShowsOnlyOutsideADemoAndTheBannerOnlyInADemoInstance)
