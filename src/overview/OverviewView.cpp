@@ -246,9 +246,8 @@ QWidget* OverviewView::makeHeader()
     m_titleRow->setMaxLines(1);
     m_titleRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleLine->addWidget(m_titleRow, 1, Qt::AlignVCenter);
-    // The pill shows the stored choice as it is: one it does not offer selects nothing.
-    const std::optional<QString> stored = m_settings->string(kPeriodKey);
-    m_pill = new PeriodPill(periodChoices(), stored ? periodFromRawValue(*stored) : Period::months);
+    // The pill shows the period the page shows, also when the stored word names none.
+    m_pill = new PeriodPill(periodChoices(), m_period);
     connect(m_pill, &PeriodPill::picked, this, &OverviewView::setPeriod);
     titleLine->addWidget(m_pill, 0, Qt::AlignVCenter);
     rows->addLayout(titleLine);

@@ -3,6 +3,7 @@
 #include "overview/BriefCard.h"
 #include "overview/OverviewSeenState.h"
 #include "overview/OverviewView.h"
+#include "overview/PeriodPill.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "support/TempHome.h"
@@ -90,6 +91,8 @@ TEST_F(OverviewViewTest, PageOrEmptyState)
 
 TEST_F(OverviewViewTest, PeriodComesFromTheSetting)
 {
+    for (const Period period : {Period::days, Period::weeks, Period::years})
+        in.overviews[period] = test::overviewWith({QStringLiteral("Habit Garden")});
     const struct {
         QVariant stored;
         Period period;
@@ -106,7 +109,11 @@ TEST_F(OverviewViewTest, PeriodComesFromTheSetting)
             settings.setValue(QStringLiteral("portfolioPeriod"), c.stored);
             settings.sync();
         }
-        EXPECT_EQ(makeView()->period(), c.period) << c.stored.toString().toStdString();
+        auto view = makeView();
+        EXPECT_EQ(view->period(), c.period) << c.stored.toString().toStdString();
+        // The pill selects the period the page shows, also for a word that names none.
+        ASSERT_TRUE(view->pill());
+        EXPECT_EQ(view->pill()->selection(), c.period) << c.stored.toString().toStdString();
     }
     auto view = makeView();
     view->setPeriod(Period::years);
