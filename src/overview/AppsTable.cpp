@@ -5,6 +5,7 @@
 #include "platform/Locale.h"
 #include "ui/theme/Motion.h"
 #include "ui/widgets/AppIcon.h"
+#include "ui/widgets/Fades.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/HoverKey.h"
 #include "ui/widgets/InfoButton.h"
@@ -577,11 +578,18 @@ void AppsTable::setRows(const PortfolioOverview& overview, const QList<Portfolio
         it = m_rows.erase(it);
     }
 
+    // Rows of apps new to a table on screen fade in; the others keep their widgets.
+    const bool fadeNew = !m_rows.empty() && isVisible();
     int r = 2;
     for (const PortfolioOverview::AppRow& appRow : rows) {
         std::unique_ptr<Row>& row = m_rows[appRow.id];
-        if (!row)
+        if (!row) {
             row = makeRow(appRow, in);
+            if (fadeNew) {
+                for (QWidget* cell : row->cells())
+                    fadeIn(cell);
+            }
+        }
         fillRow(*row, appRow, overview, in);
         m_grid->addWidget(row->divider, r++, 0, 1, kColumns);
         m_grid->addWidget(row->area, r, 0, 1, kColumns);

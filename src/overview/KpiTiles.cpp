@@ -304,7 +304,7 @@ QHash<QString, double> tileNumbers(const QWidget* holder)
     QHash<QString, double> numbers;
     const QHash<QString, NumberRoll*> rolls = tileRolls(holder);
     for (auto it = rolls.cbegin(); it != rolls.cend(); ++it) {
-        if (const std::optional<double> value = (*it)->value())
+        if (const std::optional<double> value = (*it)->shownValue())
             numbers.insert(it.key(), *value);
     }
     return numbers;

@@ -49,8 +49,8 @@ QString shareText(double value, double total, const icu::Locale& locale = userLo
 // spans two columns and is left out while nothing sold.
 QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in);
 
-// The numbers the tiles under `holder` end on, by tile and figure, and a roll of the new tiles'
-// numbers from those of the tiles they replace.
+// The numbers the tiles under `holder` show now, by tile and figure, and a roll of the new
+// tiles' numbers from those of the tiles they replace.
 QHash<QString, double> tileNumbers(const QWidget* holder);
 void rollTileNumbers(const QWidget* holder, const QHash<QString, double>& before);
 

@@ -269,6 +269,7 @@ TEST_F(SidebarColumnTest, NewReadsAndValuesKeepEachAppsRowAndIcon)
     png.fill(Qt::red);
     QByteArray iconData;
     QBuffer buffer(&iconData);
+    buffer.open(QIODevice::WriteOnly);
     png.save(&buffer, "PNG");
     const auto read = [&](const QString& betaName) {
         Rows<TrackedApp> apps;

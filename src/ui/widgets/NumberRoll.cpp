@@ -50,7 +50,7 @@ void NumberRoll::show(double value, Format format)
 
 void NumberRoll::rollTo(double value, Format format)
 {
-    const std::optional<double> from = m_target ? std::optional(rolling() ? m_shown : *m_target) : std::nullopt;
+    const std::optional<double> from = shownValue();
     m_format = std::move(format);
     m_target = value;
     if (!from || !m_label->isVisible()) {
@@ -72,6 +72,13 @@ void NumberRoll::showText(const QString& text)
     m_target.reset();
     m_text = text;
     m_label->setText(text);
+}
+
+std::optional<double> NumberRoll::shownValue() const
+{
+    if (!m_target)
+        return std::nullopt;
+    return rolling() ? m_shown : *m_target;
 }
 
 QString NumberRoll::finalText() const

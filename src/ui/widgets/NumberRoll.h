@@ -39,6 +39,8 @@ public:
 
     // The value the label ends on; none after a text without a number.
     std::optional<double> value() const { return m_target; }
+    // The value shown now, which a roll under way has not brought to the end yet.
+    std::optional<double> shownValue() const;
     // The text the label ends on.
     QString finalText() const;
     bool rolling() const;

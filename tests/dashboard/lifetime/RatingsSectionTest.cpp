@@ -143,11 +143,18 @@ TEST(RatingsModelTest, CountriesOfTheLatestDayByCountThenCode)
     EXPECT_EQ(all->countries->at(3).count, QStringLiteral("\u2013"));
     EXPECT_EQ(all->countries->at(3).average, QStringLiteral("\u2013"));
 
-    // A latest day of star rows alone leaves the header row by itself.
-    const auto starsOnly =
-        model(written, {}, {rating("2025-06-15", "US", 45, true), rating("2025-06-14", "US", 10)});
-    ASSERT_TRUE(starsOnly && starsOnly->countries);
-    EXPECT_TRUE(starsOnly->countries->isEmpty());
+    // A latest day of star rows alone leaves the header row by itself, with the countries of
+    // written reviews under it when there are any.
+    const Rows<DailyBreakdown> starsOnly{rating("2025-06-15", "US", 45, true), rating("2025-06-14", "US", 10)};
+    const auto header = model({}, {snapshot("2025-06-14", 4, 10)}, starsOnly);
+    ASSERT_TRUE(header && header->countries);
+    EXPECT_TRUE(header->countries->isEmpty());
+    const auto writtenOnly = model(written, {}, starsOnly);
+    ASSERT_TRUE(writtenOnly && writtenOnly->countries);
+    keys.clear();
+    for (const CountryRating& row : *writtenOnly->countries)
+        keys.append(row.key);
+    EXPECT_EQ(keys, (QStringList{"NO", "US", "SE"}));
 }
 
 TEST(RatingsModelTest, TheNewestFiveWithTheVersionLiveOnTheirDay)

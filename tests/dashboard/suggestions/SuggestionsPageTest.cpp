@@ -7,6 +7,7 @@
 #include "dashboard/suggestions/SearchWordsView.h"
 #include "dashboard/suggestions/SuggestionsPage.h"
 #include "EvidenceFixtures.h"
+#include "ui/theme/Motion.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
 
@@ -14,6 +15,8 @@
 #include <QChildEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTest>
+#include <QVariantAnimation>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -180,6 +183,33 @@ TEST_F(SuggestionsPageTest, OnlyTheFlashedCardHasTheTealBorder)
         EXPECT_FALSE(card->flashed());
         EXPECT_NE(edge(*card).rgb(), teal.rgb());
     }
+}
+
+TEST_F(SuggestionsPageTest, TheHighlightFadesWhenTheFlashEnds)
+{
+    start(derived({}));
+    SuggestionCard card(state(), suggestion(QStringLiteral("a")), appID, PaletteColor::coral);
+    card.resize(500, 300);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    const QRgb rest = card.grab().toImage().pixelColor(1, 150).rgb();
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        Motion::setReduced(reduced);
+        state().setFlashCard(appID + QStringLiteral("|a"));
+        EXPECT_DOUBLE_EQ(card.flashAmount(), 1.0);
+        state().setFlashCard(std::nullopt);
+        if (!reduced) {
+            // It fades over 0.6 s from the full highlight, and ends on the card's own border.
+            EXPECT_EQ(card.flashFade()->state(), QAbstractAnimation::Running);
+            EXPECT_EQ(card.flashFade()->duration(), Animation::fadeOutMs);
+            EXPECT_GT(card.flashAmount(), 0.9);
+            card.flashFade()->setCurrentTime(Animation::fadeOutMs);
+        }
+        EXPECT_DOUBLE_EQ(card.flashAmount(), 0.0);
+        EXPECT_EQ(card.grab().toImage().pixelColor(1, 150).rgb(), rest);
+    }
+    Motion::setReduced(false);
 }
 
 TEST_F(SuggestionsPageTest, HidingRemovesTheCardAndShowAgainBringsBackThisAppsOnly)
