@@ -307,6 +307,15 @@ TEST_F(SuggestionsPageTest, WhatTheUserDidOnTheCardsSurvivesANewPublishedValue)
     ASSERT_TRUE(draftRow);
     EXPECT_TRUE(draftRow->isOpen());
 
+    // Actions moved between the column and the row are new ones, for the next value too.
+    state().setDetailWidth(899);
+    EXPECT_EQ(button(cardWith(QStringLiteral("reviews.reply")), "copyPrompt")->text(),
+              QStringLiteral("Copy prompt for AI"));
+    publish(next);
+    EXPECT_EQ(button(cardWith(QStringLiteral("reviews.reply")), "copyPrompt")->text(),
+              QStringLiteral("Copy prompt for AI"));
+    state().setDetailWidth(1200);
+
     // Leaving the tab and coming back builds the cards anew.
     state().setTab(AppTab::nextVersion);
     state().setTab(AppTab::suggestions);
