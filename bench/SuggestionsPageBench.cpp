@@ -1,4 +1,5 @@
 #include "dashboard/DashboardState.h"
+#include "dashboard/suggestions/CardViewState.h"
 #include "dashboard/suggestions/SuggestionsPage.h"
 #include "platform/SecretStore.h"
 #include "store/ModelContainer.h"
@@ -37,6 +38,7 @@ struct Account
     std::unique_ptr<qf::SyncController> controller;
     std::unique_ptr<qf::DashboardState> state;
     std::unique_ptr<QScrollArea> scroll;
+    qf::CardViewState cardViews;
 };
 
 Account& account()
@@ -98,7 +100,8 @@ void BM_SwitchSuggestionsTab(benchmark::State& state)
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(32, 24, 32, 24);
-        column->addWidget(new qf::SuggestionsPage(*a.state, kApps[which], a.controller->d().findings[which]));
+        column->addWidget(new qf::SuggestionsPage(*a.state, kApps[which], a.controller->d().findings[which], {},
+                                                  &a.cardViews));
         column->addStretch(1);
         a.scroll->setWidget(content);
         content->layout()->activate();

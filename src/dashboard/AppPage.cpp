@@ -4,12 +4,15 @@
 #include "dashboard/SheetPresenters.h"
 #include "dashboard/TabPages.h"
 #include "sync/SyncController.h"
+#include "ui/theme/Motion.h"
 #include "ui/theme/Palette.h"
 #include "ui/widgets/CardFrame.h"
+#include "ui/widgets/Fades.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -58,8 +61,22 @@ AppPage::AppPage(DashboardState& state, const QString& appleID, QWidget* parent)
 
     SyncController& sync = state.sync();
     connect(&state, &DashboardState::tabChanged, this, &AppPage::rebuild);
-    connect(&state, &DashboardState::pickedChanged, this, &AppPage::rebuild);
-    connect(&sync, &SyncController::dChanged, this, &AppPage::rebuild);
+    // Another release or period: the page's old look gives way to the new one.
+    connect(&state, &DashboardState::pickedChanged, this, [this] {
+        const QPixmap before = pictureForFade();
+        rebuild();
+        fadeOver(m_scroll->viewport(), before);
+    });
+    m_period = chosenPeriod();
+    connect(&state, &DashboardState::periodsChanged, this, [this] {
+        const std::optional<Period> period = chosenPeriod();
+        if (period == m_period)
+            return;
+        m_period = period;
+        // The charts take the new period after this, so the picture still shows the old one.
+        fadeOver(m_scroll->viewport(), pictureForFade());
+    });
+    connect(&sync, &SyncController::dChanged, this, &AppPage::scheduleRebuild);
     connect(&sync, &SyncController::analyticsStateChanged, this, &AppPage::rebuild);
     connect(&sync, &SyncController::analyticsRequestedOnChanged, this, &AppPage::rebuild);
     connect(&state, &DashboardState::focusCardChanged, this, [this] {
@@ -119,13 +136,28 @@ QWidget* AppPage::cardFor(const QString& ruleKey) const
     return m_cards.value(ruleKey);
 }
 
+void AppPage::scheduleRebuild()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_rebuildScheduled)
+            rebuild();
+    }, Qt::QueuedConnection);
+}
+
 void AppPage::rebuild()
 {
+    m_rebuildScheduled = false;
     const AppTab tab = m_state.tab();
     if (tab != AppTab::suggestions)
         endFlash();
     const bool sameTab = m_shownTab == tab;
     m_shownTab = tab;
+    // What was done on the cards lasts while the user stays on the tab.
+    if (!sameTab)
+        m_cardViews.clear();
 
     m_cards.clear();
     auto* content = new QWidget;
@@ -140,7 +172,8 @@ void AppPage::rebuild()
             stack->addWidget(analyticsBanner(m_state, *note, m_appleID));
     }
     const TabPageInputs inputs{m_state, m_appleID, events(), finding(), pickedEvent(),
-                               [this](const QString& key, QWidget* card) { registerCard(key, card); }};
+                               [this](const QString& key, QWidget* card) { registerCard(key, card); },
+                               &m_cardViews};
     if (isReleaseTab(tab)) {
         if (inputs.picked) {
             stack->addWidget(releaseStrip(inputs));
@@ -169,6 +202,19 @@ void AppPage::rebuild()
     }
     else if (tab == AppTab::suggestions)
         startFlash();
+}
+
+std::optional<Period> AppPage::chosenPeriod() const
+{
+    const auto chosen = m_state.periods().constFind(m_appleID);
+    return chosen == m_state.periods().cend() ? std::nullopt : std::optional(*chosen);
+}
+
+QPixmap AppPage::pictureForFade() const
+{
+    if (Motion::reduced() || !isVisible())
+        return {};
+    return m_scroll->viewport()->grab();
 }
 
 void AppPage::layOut()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dashboard/suggestions/CardViewState.h"
+#include "insight/ChartBuckets.h"
 #include "insight/InsightTypes.h"
 #include "insight/Navigation.h"
 #include "insight/Suggestion.h"
@@ -10,6 +12,7 @@
 #include <QWidget>
 #include <optional>
 
+class QPixmap;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
@@ -45,7 +48,12 @@ public:
 
 private:
     void rebuild();
+    // One build for however many values are published before the event loop turns again.
+    void scheduleRebuild();
     void layOut();
+    // What the page shows now, for a fade to the next look; null when there is nothing to fade.
+    QPixmap pictureForFade() const;
+    std::optional<Period> chosenPeriod() const;
     void startFlash();
     // Clears what the running flash set, where nothing newer replaced it.
     void endFlash();
@@ -55,7 +63,10 @@ private:
     QScrollArea* m_scroll;
     QPointer<QWidget> m_content;
     std::optional<AppTab> m_shownTab;
+    std::optional<Period> m_period;
     QHash<QString, QPointer<QWidget>> m_cards;
+    CardViewState m_cardViews;
+    bool m_rebuildScheduled = false;
     QTimer* m_flashTimer;
     struct Flash
     {

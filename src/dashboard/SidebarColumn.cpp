@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace qf {
@@ -374,14 +375,19 @@ void SidebarColumn::countAll()
 
 void SidebarColumn::rebuildRows()
 {
-    m_list->setRows({}, false);
-    for (SidebarRow* row : std::as_const(m_rows))
-        delete row;
-    m_rows.clear();
+    // Rows are kept by app: a new read of the same apps changes names and icons in place, so a
+    // hovered row stays hovered and no icon is decoded again.
+    QSet<QString> stored;
     const std::optional<SidebarItem>& selection = m_state.selection();
     for (const std::shared_ptr<TrackedApp>& app : m_state.apps()) {
-        if (m_rows.contains(app->appleID))
+        if (stored.contains(app->appleID))
             continue;
+        stored.insert(app->appleID);
+        if (SidebarRow* row = m_rows.value(app->appleID)) {
+            row->setTitle(app->name);
+            static_cast<AppIcon*>(row->icon())->setApp(*app);
+            continue;
+        }
         const bool selected = selection && !selection->isOverview() && selection->appleID() == app->appleID;
         auto* row = new SidebarRow(app->name, selected, new AppIcon(*app, kIconSize), m_list);
         row->setObjectName(QStringLiteral("appRow"));
@@ -389,6 +395,16 @@ void SidebarColumn::rebuildRows()
         connect(row, &QAbstractButton::clicked, this,
                 [this, appleID = app->appleID] { m_state.setSelection(SidebarItem::app(appleID)); });
         m_rows.insert(app->appleID, row);
+    }
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (stored.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        // The row of a deleted app may be handling its own click.
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_rows.erase(it);
     }
     refresh(false);
 }

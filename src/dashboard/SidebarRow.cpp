@@ -5,10 +5,10 @@
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/FittedLabel.h"
+#include "ui/widgets/ScaleEffect.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -53,53 +53,6 @@ QAccessibleInterface* sidebarRowAccessibleFactory(const QString& className, QObj
 
 } // namespace
 
-// Child widgets cannot be scaled, so the icon is drawn through an effect that scales what it
-// painted about its centre.
-class IconScaleEffect : public QGraphicsEffect
-{
-public:
-    using QGraphicsEffect::QGraphicsEffect;
-
-    void setScale(qreal scale)
-    {
-        if (qFuzzyCompare(scale, m_scale))
-            return;
-        m_scale = scale;
-        update();
-    }
-    qreal scale() const { return m_scale; }
-
-    QRectF boundingRectFor(const QRectF& rect) const override
-    {
-        const qreal dx = rect.width() * kGrowth / 2 + 1;
-        const qreal dy = rect.height() * kGrowth / 2 + 1;
-        return rect.adjusted(-dx, -dy, dx, dy);
-    }
-
-protected:
-    void draw(QPainter* painter) override
-    {
-        if (qFuzzyCompare(m_scale, 1.0)) {
-            drawSource(painter);
-            return;
-        }
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
-        const QPointF centre = source.center();
-        painter->save();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->translate(centre);
-        painter->scale(m_scale, m_scale);
-        painter->translate(-centre);
-        painter->drawPixmap(offset, pixmap);
-        painter->restore();
-    }
-
-private:
-    qreal m_scale = 1.0;
-};
-
 SidebarRow::SidebarRow(const QString& title, bool selected, QWidget* icon, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon), m_selected(selected), m_animation(new QVariantAnimation(this))
 {
@@ -120,7 +73,7 @@ SidebarRow::SidebarRow(const QString& title, bool selected, QWidget* icon, QWidg
     row->setSpacing(10);
     m_icon->setParent(this);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_effect = new IconScaleEffect(m_icon);
+    m_effect = new ScaleEffect(ScaleAnchor::center, kGrowth, m_icon);
     m_icon->setGraphicsEffect(m_effect);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     // Titles are often outside text (app names): painted literally, cut with an ellipsis.
@@ -150,6 +103,14 @@ void SidebarRow::setSelected(bool selected)
     changed.selected = true;
     QAccessibleStateChangeEvent event(this, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void SidebarRow::setTitle(const QString& title)
+{
+    if (title == text())
+        return;
+    setText(title);
+    m_title->setText(title);
 }
 
 void SidebarRow::setFontRole(FontRole role)

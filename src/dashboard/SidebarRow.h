@@ -9,7 +9,7 @@ class QVariantAnimation;
 namespace qf {
 
 class FittedLabel;
-class IconScaleEffect;
+class ScaleEffect;
 
 // A row of a sidebar list: an icon and a one-line title over a rounded highlight that reaches
 // 6 beyond the content left and right and 3 above and below. The chosen row is washed in teal,
@@ -24,6 +24,7 @@ public:
     SidebarRow(const QString& title, bool selected, QWidget* icon, QWidget* parent = nullptr);
 
     QString title() const { return text(); }
+    void setTitle(const QString& title);
     bool selected() const { return m_selected; }
     void setSelected(bool selected);
     void setFontRole(FontRole role);
@@ -48,7 +49,7 @@ private:
 
     QWidget* m_icon;
     FittedLabel* m_title;
-    IconScaleEffect* m_effect;
+    ScaleEffect* m_effect;
     bool m_selected;
     bool m_hovered = false;
     qreal m_hoverAmount = 0;

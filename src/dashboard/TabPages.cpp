@@ -51,7 +51,8 @@ QWidget* tabPage(AppTab tab, const TabPageInputs& inputs, QWidget* parent)
     if (tab == AppTab::usage && inputs.picked)
         return usageTab(inputs.state, *inputs.picked, inputs.events, parent);
     if (tab == AppTab::suggestions)
-        return new SuggestionsPage(inputs.state, inputs.appleID, inputs.finding, inputs.registerCard, parent);
+        return new SuggestionsPage(inputs.state, inputs.appleID, inputs.finding, inputs.registerCard,
+                                   inputs.cardViews, parent);
     return titledPage(rawValue(tab), parent);
 }
 

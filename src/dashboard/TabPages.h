@@ -13,6 +13,7 @@ class QWidget;
 
 namespace qf {
 
+class CardViewState;
 class DashboardState;
 
 // What an app's tab page is made from.
@@ -25,6 +26,8 @@ struct TabPageInputs
     std::optional<ReleaseEvent> picked; // the release the strip shows
     // A page lists its suggestion cards here by rule key, so that a focused card can be found.
     std::function<void(const QString& ruleKey, QWidget* card)> registerCard;
+    // What the user did on the Suggestions page's cards, kept across its rebuilds; may be null.
+    CardViewState* cardViews = nullptr;
 };
 
 // The page of one tab. The release tabs expect a picked release.

@@ -150,7 +150,12 @@ QString wholePercent(double fraction, const icu::Locale& locale)
 
 QString signedPercentChange(double before, double after, const icu::Locale& locale)
 {
-    return format(signedPercentFormatter(locale), (after - before) / before);
+    return signedPercent((after - before) / before, locale);
+}
+
+QString signedPercent(double ratio, const icu::Locale& locale)
+{
+    return format(signedPercentFormatter(locale), ratio);
 }
 
 QString changeText(double before, double after, const icu::Locale& locale)

@@ -27,6 +27,8 @@ QString wholePercent(double fraction, const icu::Locale& locale = userLocale());
 
 // (after - before) / before with its sign always shown: +12%, -5%, +0%. No guard for a base of 0.
 QString signedPercentChange(double before, double after, const icu::Locale& locale = userLocale());
+// The same for a change already divided by its base: 0.12 reads +12%.
+QString signedPercent(double ratio, const icu::Locale& locale = userLocale());
 
 // The size of a change read after a verb: "from zero", a multiple such as "3×", or a percent.
 QString changeText(double before, double after, const icu::Locale& locale = userLocale());

@@ -5,9 +5,11 @@
 #include "platform/Locale.h"
 #include "ui/theme/Motion.h"
 #include "ui/widgets/AppIcon.h"
+#include "ui/widgets/Fades.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/HoverKey.h"
 #include "ui/widgets/InfoButton.h"
+#include "ui/widgets/NumberRoll.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
 
@@ -85,7 +87,8 @@ PlainLabel* cellText(const QString& text, ColorRef color, FontRole role = FontRo
     return label;
 }
 
-// A number over its change note, both at the trailing edge; a period switch sets new texts.
+// A number over its change note, both at the trailing edge. A period switch rolls both to
+// their new values.
 class NumberCell : public QWidget
 {
 public:
@@ -103,23 +106,37 @@ public:
         column->addWidget(m_change, 0, Qt::AlignTrailing);
     }
 
-    void set(const QString& number, ColorRef color, const std::optional<ChangeNote>& note = std::nullopt)
+    // A figure that rolls, with the change note of its previous value, if any.
+    void set(double value, const NumberRoll::Format& format, const std::optional<double>& previous,
+             const icu::Locale& locale, ColorRef color = PaletteColor::ink)
     {
-        m_figure->setText(number);
+        NumberRoll::of(m_figure)->rollTo(value, format);
         m_figure->setColor(color);
+        const std::optional<ChangeNote> note = previous ? changeNote(*previous, value, locale) : std::nullopt;
         if (note) {
-            m_change->setText(note->text);
+            if (const std::optional<double> ratio = changeRatio(*previous, value))
+                NumberRoll::of(m_change)->rollTo(*ratio, [locale](double r) { return signedPercent(r, locale); });
+            else
+                NumberRoll::of(m_change)->showText(note->text);
             m_change->setColor(note->color);
         }
         m_change->setVisible(note.has_value());
     }
 
-    // The shown texts, for the row's accessible name.
+    // A text without a number to roll, such as a dash.
+    void setText(const QString& text, ColorRef color)
+    {
+        NumberRoll::of(m_figure)->showText(text);
+        m_figure->setColor(color);
+        m_change->hide();
+    }
+
+    // The texts the cell ends on, for the row's accessible name.
     void appendTexts(QStringList& texts) const
     {
-        texts.append(m_figure->text());
+        texts.append(NumberRoll::of(m_figure)->finalText());
         if (!m_change->isHidden())
-            texts.append(m_change->text());
+            texts.append(NumberRoll::of(m_change)->finalText());
     }
 
 private:
@@ -561,11 +578,18 @@ void AppsTable::setRows(const PortfolioOverview& overview, const QList<Portfolio
         it = m_rows.erase(it);
     }
 
+    // Rows of apps new to a table on screen fade in; the others keep their widgets.
+    const bool fadeNew = !m_rows.empty() && isVisible();
     int r = 2;
     for (const PortfolioOverview::AppRow& appRow : rows) {
         std::unique_ptr<Row>& row = m_rows[appRow.id];
-        if (!row)
+        if (!row) {
             row = makeRow(appRow, in);
+            if (fadeNew) {
+                for (QWidget* cell : row->cells())
+                    fadeIn(cell);
+            }
+        }
         fillRow(*row, appRow, overview, in);
         m_grid->addWidget(row->divider, r++, 0, 1, kColumns);
         m_grid->addWidget(row->area, r, 0, 1, kColumns);
@@ -656,26 +680,25 @@ void AppsTable::fillRow(Row& row, const PortfolioOverview::AppRow& appRow, const
     row.app->setToolTip(plainToolTip(QStringLiteral("Open ") + appRow.name));
 
     NumberCell* const* number = row.numbers.constData();
-    number[0]->set(currencyText(overview.base, 0, appRow.proceeds, locale), PaletteColor::ink,
-                   appRow.previousProceeds ? changeNote(*appRow.previousProceeds, appRow.proceeds, locale)
-                                           : std::nullopt);
-    number[1]->set(groupedWholeNumber(appRow.downloads, locale), PaletteColor::ink,
-                   appRow.previousDownloads
-                       ? changeNote(double(*appRow.previousDownloads), double(appRow.downloads), locale)
-                       : std::nullopt);
-    number[2]->set(currencyText(overview.base, 2, appRow.revenuePerDownload(), locale), PaletteColor::ink);
+    const QString& base = overview.base;
+    const auto money = [base, locale](int places) {
+        return [base, places, locale](double amount) { return currencyText(base, places, amount, locale); };
+    };
+    number[0]->set(appRow.proceeds, money(0), appRow.previousProceeds, locale);
+    number[1]->set(double(appRow.downloads),
+                   [locale](double value) { return groupedWholeNumber(qint64(std::llround(value)), locale); },
+                   appRow.previousDownloads ? std::optional(double(*appRow.previousDownloads)) : std::nullopt, locale);
+    number[2]->set(appRow.revenuePerDownload(), money(2), std::nullopt, locale);
     if (appRow.refunds > 0)
-        number[3]->set(currencyText(overview.base, 0, appRow.refunds, locale), PaletteColor::rust);
+        number[3]->set(appRow.refunds, money(0), std::nullopt, locale, PaletteColor::rust);
     else
-        number[3]->set(QStringLiteral("–"), PaletteColor::inkSecondary);
-    number[4]->set(ratingText(appRow, locale), appRow.rating ? PaletteColor::ink : PaletteColor::inkSecondary);
+        number[3]->setText(QStringLiteral("–"), PaletteColor::inkSecondary);
+    number[4]->setText(ratingText(appRow, locale), appRow.rating ? PaletteColor::ink : PaletteColor::inkSecondary);
     if (appRow.sessionsPerDay)
-        number[5]->set(oneDecimal(*appRow.sessionsPerDay, locale), PaletteColor::ink,
-                       appRow.previousSessionsPerDay
-                           ? changeNote(*appRow.previousSessionsPerDay, *appRow.sessionsPerDay, locale)
-                           : std::nullopt);
+        number[5]->set(*appRow.sessionsPerDay, [locale](double value) { return oneDecimal(value, locale); },
+                       appRow.previousSessionsPerDay, locale);
     else
-        number[5]->set(QStringLiteral("–"), PaletteColor::inkSecondary);
+        number[5]->setText(QStringLiteral("–"), PaletteColor::inkSecondary);
 
     while (row.flags.size() > appRow.markets.size())
         delete row.flags.takeLast();

@@ -7,12 +7,14 @@
 #include "ui/widgets/Donut.h"
 #include "ui/widgets/HoverKey.h"
 #include "ui/widgets/InfoButton.h"
+#include "ui/widgets/NumberRoll.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qf {
 namespace {
@@ -40,7 +42,19 @@ double perDownload(double proceeds, qint64 downloads)
     return downloads >= 1 ? proceeds / double(downloads) : 0;
 }
 
-QWidget* changeLineWidget(const ChangeLine& line)
+// A tile's change against the previous period, and the share its note rolls by.
+struct TileChange
+{
+    ChangeLine line;
+    std::optional<double> ratio;
+};
+
+TileChange tileChange(double previous, double current, const QString& previousLabel, const icu::Locale& locale)
+{
+    return {changeLine(previous, current, previousLabel, locale), changeRatio(previous, current)};
+}
+
+QWidget* changeLineWidget(const TileChange& change, const icu::Locale& locale)
 {
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("kpiChange"));
@@ -49,12 +63,14 @@ QWidget* changeLineWidget(const ChangeLine& line)
     row->setSpacing(4);
     QFont font = Fonts::tabular(FontRole::detail);
     font.setWeight(QFont::DemiBold);
-    auto* note = new PlainLabel(line.note.text);
+    auto* note = new PlainLabel(change.line.note.text);
     note->setObjectName(QStringLiteral("kpiChangeNote"));
     note->setFont(font);
-    note->setColor(line.note.color);
+    note->setColor(change.line.note.color);
+    if (change.ratio)
+        NumberRoll::of(note)->show(*change.ratio, [locale](double ratio) { return signedPercent(ratio, locale); });
     row->addWidget(note);
-    auto* versus = new PlainLabel(line.versus);
+    auto* versus = new PlainLabel(change.line.versus);
     versus->setObjectName(QStringLiteral("kpiChangeVersus"));
     versus->setFont(font);
     versus->setColor(PaletteColor::inkSecondary);
@@ -102,12 +118,13 @@ struct TileText
 {
     QString title;
     std::optional<QString> explanation;
-    QString figure;
-    std::optional<ChangeLine> change;
+    double figure = 0;
+    NumberRoll::Format format;
+    std::optional<TileChange> change;
     QString footnote;
 };
 
-QWidget* tile(const TileText& text, ColorRef fill, qreal opacity)
+QWidget* tile(const TileText& text, ColorRef fill, qreal opacity, const icu::Locale& locale)
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("kpiContent"));
@@ -119,13 +136,14 @@ QWidget* tile(const TileText& text, ColorRef fill, qreal opacity)
     // Tiles without an information button keep their figure on the same line as those with one.
     label->setFixedHeight(std::max(label->sizeHint().height(), labelRowHeight()));
     column->addWidget(label);
-    auto* figure = new PlainLabel(text.figure, FontRole::figure);
+    auto* figure = new PlainLabel(QString(), FontRole::figure);
     figure->setObjectName(QStringLiteral("kpiFigure"));
     figure->setMaxLines(1);
     figure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    NumberRoll::of(figure)->show(text.figure, text.format);
     column->addWidget(figure);
     if (text.change)
-        column->addWidget(changeLineWidget(*text.change));
+        column->addWidget(changeLineWidget(*text.change, locale));
     column->addWidget(footnoteWidget(text.footnote));
     column->addStretch(1);
     CardFrame* card = cardStyle(content, fill);
@@ -133,6 +151,31 @@ QWidget* tile(const TileText& text, ColorRef fill, qreal opacity)
     card->setObjectName(QStringLiteral("kpiTile"));
     card->setAccessibleName(text.title);
     return card;
+}
+
+NumberRoll::Format money(const QString& base, int places, const icu::Locale& locale)
+{
+    return [base, places, locale](double amount) { return currencyText(base, places, amount, locale); };
+}
+
+NumberRoll::Format count(const icu::Locale& locale)
+{
+    return [locale](double value) { return groupedWholeNumber(qint64(std::llround(value)), locale); };
+}
+
+// Each rolling number of the tiles under `holder`, by its tile's title and its own name.
+QHash<QString, NumberRoll*> tileRolls(const QWidget* holder)
+{
+    QHash<QString, NumberRoll*> rolls;
+    for (QLabel* label : holder->findChildren<QLabel*>()) {
+        NumberRoll* roll = NumberRoll::find(label);
+        QWidget* card = label->parentWidget();
+        while (card && card->objectName() != QStringLiteral("kpiTile"))
+            card = card->parentWidget();
+        if (roll && card)
+            rolls.insert(card->accessibleName() + u'|' + label->objectName(), roll);
+    }
+    return rolls;
 }
 
 } // namespace
@@ -210,11 +253,11 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
     tiles.append(tile({QStringLiteral("Proceeds"),
                        QStringLiteral("Proceeds after Apple's cut, converted to ") + base +
                            QStringLiteral(" at each day's reference rates."),
-                       currencyText(base, 0, totals.proceeds, in.locale),
-                       previous ? std::optional(changeLine(previous->proceeds, totals.proceeds, previous->label, in.locale))
+                       totals.proceeds, money(base, 0, in.locale),
+                       previous ? std::optional(tileChange(previous->proceeds, totals.proceeds, previous->label, in.locale))
                                 : std::nullopt,
                        proceedsFootnote(overview, in.next, in.locale)},
-                      PaletteColor::surface, 1.0));
+                      PaletteColor::surface, 1.0, in.locale));
 
     if (const auto& subs = overview.subscriptions) {
         tiles.append(tile(
@@ -223,29 +266,29 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
                  QStringLiteral(", after Apple's cut: each paying subscription's proceeds per billing period ÷ months "
                                 "in it. Paying means standard price or a paid offer, not free trials. New and cancelled "
                                 "count the whole period; a cancelled subscriber keeps paying until their period ends."),
-             currencyText(base, 0, subs->monthly, in.locale),
-             subs->previous ? std::optional(changeLine(subs->previous->monthly, subs->monthly,
+             subs->monthly, money(base, 0, in.locale),
+             subs->previous ? std::optional(tileChange(subs->previous->monthly, subs->monthly,
                                                        shortDate(subs->previous->day, in.locale), in.locale))
                             : std::nullopt,
              subscriberFootnote(*subs, in.locale)},
-            PaletteColor::surface, 1.0));
+            PaletteColor::surface, 1.0, in.locale));
     }
 
     tiles.append(tile({QStringLiteral("First-time downloads"), std::nullopt,
-                       groupedWholeNumber(totals.downloads, in.locale),
-                       previous ? std::optional(changeLine(double(previous->downloads), double(totals.downloads),
+                       double(totals.downloads), count(in.locale),
+                       previous ? std::optional(tileChange(double(previous->downloads), double(totals.downloads),
                                                            previous->label, in.locale))
                                 : std::nullopt,
-                       QStringLiteral("across %1 apps").arg(overview.apps.size())},
-                      PaletteColor::surface, 1.0));
+                       QStringLiteral("across %1 apps").arg(groupedWholeNumber(overview.apps.size(), in.locale))},
+                      PaletteColor::surface, 1.0, in.locale));
 
     const double revenue = perDownload(totals.proceeds, totals.downloads);
-    tiles.append(tile({QStringLiteral("Revenue per download"), std::nullopt, currencyText(base, 2, revenue, in.locale),
-                       previous ? std::optional(changeLine(perDownload(previous->proceeds, previous->downloads),
+    tiles.append(tile({QStringLiteral("Revenue per download"), std::nullopt, revenue, money(base, 2, in.locale),
+                       previous ? std::optional(tileChange(perDownload(previous->proceeds, previous->downloads),
                                                            revenue, previous->label, in.locale))
                                 : std::nullopt,
                        revenueRange(overview, in.locale)},
-                      PaletteColor::teal, 0.14));
+                      PaletteColor::teal, 0.14, in.locale));
 
     if (!overview.apps.isEmpty() && totals.proceeds > 0) {
         CardFrame* card = cardStyle(new ShareTile(overview, in));
@@ -254,6 +297,26 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
         tiles.append(card);
     }
     return tiles;
+}
+
+QHash<QString, double> tileNumbers(const QWidget* holder)
+{
+    QHash<QString, double> numbers;
+    const QHash<QString, NumberRoll*> rolls = tileRolls(holder);
+    for (auto it = rolls.cbegin(); it != rolls.cend(); ++it) {
+        if (const std::optional<double> value = (*it)->shownValue())
+            numbers.insert(it.key(), *value);
+    }
+    return numbers;
+}
+
+void rollTileNumbers(const QWidget* holder, const QHash<QString, double>& before)
+{
+    const QHash<QString, NumberRoll*> rolls = tileRolls(holder);
+    for (auto it = rolls.cbegin(); it != rolls.cend(); ++it) {
+        if (const auto from = before.constFind(it.key()); from != before.cend())
+            (*it)->rollFrom(*from);
+    }
 }
 
 ShareTile::ShareTile(const PortfolioOverview& overview, const TileInputs& in, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "insight/Milestones.h"
 #include "overview/OverviewPieces.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -47,6 +48,11 @@ QString shareText(double value, double total, const icu::Locale& locale = userLo
 // The tiles in order, each exactly the overview's tile height inside its card. The share tile
 // spans two columns and is left out while nothing sold.
 QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in);
+
+// The numbers the tiles under `holder` show now, by tile and figure, and a roll of the new
+// tiles' numbers from those of the tiles they replace.
+QHash<QString, double> tileNumbers(const QWidget* holder);
+void rollTileNumbers(const QWidget* holder, const QHash<QString, double>& before);
 
 // The donut and legend of who brought the proceeds in. Its title names the hovered slice.
 class ShareTile : public QWidget

@@ -112,6 +112,11 @@ std::optional<ChangeNote> changeNote(double previous, double current, const icu:
     return std::nullopt;
 }
 
+std::optional<double> changeRatio(double previous, double current)
+{
+    return previous > 0 ? std::optional((current - previous) / previous) : std::nullopt;
+}
+
 ChangeLine changeLine(double previous, double current, const QString& previousLabel, const icu::Locale& locale)
 {
     return {changeNote(previous, current, locale).value_or(ChangeNote{QStringLiteral("No change"),

@@ -54,6 +54,10 @@ struct ChangeNote
 // above 0, else nothing; teal unless the value fell.
 std::optional<ChangeNote> changeNote(double previous, double current, const icu::Locale& locale = userLocale());
 
+// The change as a share of a positive previous value, which the note shows as a signed percent;
+// none when the note says something else.
+std::optional<double> changeRatio(double previous, double current);
+
 // The change note, or "No change" in grey, and "vs <previous period>".
 struct ChangeLine
 {

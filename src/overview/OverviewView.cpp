@@ -12,6 +12,7 @@
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/EmptyState.h"
+#include "ui/widgets/Fades.h"
 #include "ui/widgets/HoverKey.h"
 #include "ui/widgets/PlainLabel.h"
 
@@ -19,6 +20,7 @@
 #include <QHideEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -155,10 +157,23 @@ void OverviewView::switchPeriod()
 void OverviewView::replaceSections()
 {
     // The sections below the table don't depend on the period or the ranking.
+    const QHash<QString, double> before = tileNumbers(m_tilesHolder);
+    QSet<QString> shownTiles;
+    for (const QWidget* tile : m_tiles->findChildren<QWidget*>(QStringLiteral("kpiTile")))
+        shownTiles.insert(tile->accessibleName());
     QWidget* tiles = makeTiles();
     delete m_sections->layout()->replaceWidget(m_tilesHolder, tiles);
+    m_tilesHolder->hide();
     m_tilesHolder->deleteLater();
     m_tilesHolder = tiles;
+    if (isVisible()) {
+        // The figures of the tiles that stay roll to the new period's; new tiles fade in.
+        rollTileNumbers(tiles, before);
+        for (QWidget* tile : m_tiles->findChildren<QWidget*>(QStringLiteral("kpiTile"))) {
+            if (!shownTiles.contains(tile->accessibleName()))
+                fadeIn(tile);
+        }
+    }
     showTableRows();
 }
 
@@ -246,9 +261,8 @@ QWidget* OverviewView::makeHeader()
     m_titleRow->setMaxLines(1);
     m_titleRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleLine->addWidget(m_titleRow, 1, Qt::AlignVCenter);
-    // The pill shows the stored choice as it is: one it does not offer selects nothing.
-    const std::optional<QString> stored = m_settings->string(kPeriodKey);
-    m_pill = new PeriodPill(periodChoices(), stored ? periodFromRawValue(*stored) : Period::months);
+    // The pill shows the period the page shows, also when the stored word names none.
+    m_pill = new PeriodPill(periodChoices(), m_period);
     connect(m_pill, &PeriodPill::picked, this, &OverviewView::setPeriod);
     titleLine->addWidget(m_pill, 0, Qt::AlignVCenter);
     rows->addLayout(titleLine);

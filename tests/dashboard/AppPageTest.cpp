@@ -3,11 +3,13 @@
 #include "dashboard/SheetPresenters.h"
 #include "dashboard/release/ReleaseStrip.h"
 #include "dashboard/support/DashboardFixture.h"
+#include "ui/theme/Motion.h"
 #include "ui/widgets/HoverButton.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -111,6 +113,46 @@ TEST_F(AppPageTest, PickedReleaseFallsBackToTheFirst)
     EXPECT_EQ(page.pickedEvent()->id, QStringLiteral("e1"));
     EXPECT_EQ(state().picked().value(appID), QStringLiteral("gone")); // kept
     EXPECT_EQ(find<ReleaseStrip>("releaseStrip")->pickedID(), QStringLiteral("e1"));
+}
+
+TEST_F(AppPageTest, AnotherReleaseOrPeriodFadesTheOldLookIntoTheNew)
+{
+    AppPage& page = openApp(AppTab::summary, DerivedBuilder()
+                                                 .release(appID, QStringLiteral("e1"), QStringLiteral("1.0"),
+                                                          QStringLiteral("2025-01-01"))
+                                                 .release(appID, QStringLiteral("e2"), QStringLiteral("1.1"),
+                                                          QStringLiteral("2025-02-01")));
+    QCoreApplication::processEvents(); // the page shows
+    QWidget* viewport = page.scrollArea()->viewport();
+    const auto picture = [viewport] {
+        return viewport->findChild<QWidget*>(QStringLiteral("fadingPicture"), Qt::FindDirectChildrenOnly);
+    };
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        Motion::setReduced(reduced);
+        state().setPicked({{appID, reduced ? QStringLiteral("e1") : QStringLiteral("e2")}});
+        // The new release shows at once; under reduced motion nothing covers it.
+        EXPECT_EQ(find<ReleaseStrip>("releaseStrip")->pickedID(), reduced ? QStringLiteral("e1") : QStringLiteral("e2"));
+        QWidget* fading = picture();
+        ASSERT_EQ(fading != nullptr, !reduced);
+        if (fading) {
+            EXPECT_TRUE(fading->isVisible());
+            EXPECT_EQ(fading->geometry(), viewport->rect());
+            auto* fade = fading->findChild<QVariantAnimation*>();
+            ASSERT_TRUE(fade);
+            EXPECT_EQ(fade->duration(), Animation::slideMs);
+            fade->setCurrentTime(fade->duration());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(picture());
+        }
+        state().setPeriods({{appID, reduced ? Period::weeks : Period::days}});
+        EXPECT_EQ(picture() != nullptr, !reduced);
+        if (QWidget* period = picture()) {
+            period->hide();
+            delete period;
+        }
+    }
+    Motion::setReduced(false);
 }
 
 // The Suggestions page of an app with enough cards that the last one can reach the top.

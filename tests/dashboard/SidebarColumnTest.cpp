@@ -7,10 +7,13 @@
 #include "store/DayKey.h"
 #include "support/ControllerHarness.h"
 #include "ui/theme/Motion.h"
+#include "ui/widgets/AppIcon.h"
 #include "ui/widgets/PlainText.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QTest>
@@ -257,6 +260,56 @@ TEST_F(SidebarColumnTest, AppsThatArriveAfterTheColumnShowsAreListed)
         EXPECT_GT(row->height(), 0);
         EXPECT_GE(column->list()->height(), row->geometry().bottom());
     }
+}
+
+TEST_F(SidebarColumnTest, NewReadsAndValuesKeepEachAppsRowAndIcon)
+{
+    // An icon that decodes, so that a second decode would show as a new image.
+    QImage png(8, 8, QImage::Format_ARGB32);
+    png.fill(Qt::red);
+    QByteArray iconData;
+    QBuffer buffer(&iconData);
+    buffer.open(QIODevice::WriteOnly);
+    png.save(&buffer, "PNG");
+    const auto read = [&](const QString& betaName) {
+        Rows<TrackedApp> apps;
+        for (const auto& [id, name] : {std::pair{QStringLiteral("a"), QStringLiteral("Alpha")},
+                                       std::pair{QStringLiteral("b"), betaName}}) {
+            apps.push_back(std::make_shared<TrackedApp>(id, QStringLiteral("com.example.") + id, name));
+            apps.back()->iconData = iconData;
+        }
+        state->setApps(apps);
+    };
+    read(QStringLiteral("Beta"));
+    makeColumn();
+    column->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(column.get()));
+    SidebarRow* alpha = column->appRow(QStringLiteral("a"));
+    ASSERT_TRUE(alpha);
+    const auto* icon = static_cast<const AppIcon*>(alpha->icon());
+    const qint64 decoded = icon->image().cacheKey();
+    ASSERT_FALSE(icon->image().isNull());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), alpha->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(alpha, &enter);
+    ASSERT_TRUE(alpha->hovered());
+
+    // Each sync reads the apps again and publishes a value with other figures.
+    read(QStringLiteral("Beta Two"));
+    Derived d;
+    d.orderValues.insert(AppOrder::downloads, {{QStringLiteral("a"), 12}});
+    controller->setD(d);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column->appRow(QStringLiteral("a")), alpha);
+    EXPECT_EQ(alpha->icon(), icon);
+    EXPECT_EQ(icon->image().cacheKey(), decoded);
+    EXPECT_TRUE(alpha->hovered());
+    EXPECT_EQ(column->appRow(QStringLiteral("b"))->title(), QStringLiteral("Beta Two"));
+
+    // An app that is gone loses its row; the others keep theirs.
+    state->setApps({state->apps().front()});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column->appRows(), QList<SidebarRow*>{alpha});
+    EXPECT_FALSE(column->appRow(QStringLiteral("b")));
 }
 
 TEST_F(SidebarColumnTest, RowsSlideToTheirNewPlacesWhenTheOrderChanges)

@@ -6,7 +6,9 @@
 #include "platform/Clock.h"
 #include "support/TempHome.h"
 #include "ui/widgets/HoverKey.h"
+#include "ui/widgets/NumberRoll.h"
 
+#include <QLabel>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +16,8 @@
 #include <support/Screenshot.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qf {
 namespace {
@@ -50,8 +54,17 @@ protected:
     // The whole page at once: the window as tall as the page's content.
     static void shootWhole(OverviewView& view, const QString& name)
     {
-        // The pill's capsule at rest on the choice.
+        // The pill's capsule at rest on the choice, and the numbers at their values.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !view.pill()->sliding(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QList<QLabel*> labels = view.findChildren<QLabel*>();
+                return std::none_of(labels.cbegin(), labels.cend(), [](const QLabel* label) {
+                    const NumberRoll* roll = NumberRoll::find(label);
+                    return roll && roll->rolling();
+                });
+            },
+            2000));
         QCoreApplication::sendPostedEvents();
         QWidget* body = view.widget();
         const int height = body->layout()->totalHeightForWidth(view.width());

@@ -3,9 +3,12 @@
 #include "overview/BriefCard.h"
 #include "overview/OverviewSeenState.h"
 #include "overview/OverviewView.h"
+#include "overview/PeriodPill.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "support/TempHome.h"
+#include "ui/theme/Motion.h"
+#include "ui/widgets/NumberRoll.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QFile>
@@ -13,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <support/Screenshot.h>
@@ -90,6 +94,8 @@ TEST_F(OverviewViewTest, PageOrEmptyState)
 
 TEST_F(OverviewViewTest, PeriodComesFromTheSetting)
 {
+    for (const Period period : {Period::days, Period::weeks, Period::years})
+        in.overviews[period] = test::overviewWith({QStringLiteral("Habit Garden")});
     const struct {
         QVariant stored;
         Period period;
@@ -106,11 +112,106 @@ TEST_F(OverviewViewTest, PeriodComesFromTheSetting)
             settings.setValue(QStringLiteral("portfolioPeriod"), c.stored);
             settings.sync();
         }
-        EXPECT_EQ(makeView()->period(), c.period) << c.stored.toString().toStdString();
+        auto view = makeView();
+        EXPECT_EQ(view->period(), c.period) << c.stored.toString().toStdString();
+        // The pill selects the period the page shows, also for a word that names none.
+        ASSERT_TRUE(view->pill());
+        EXPECT_EQ(view->pill()->selection(), c.period) << c.stored.toString().toStdString();
     }
     auto view = makeView();
     view->setPeriod(Period::years);
     EXPECT_EQ(Settings().string(QStringLiteral("portfolioPeriod")), QStringLiteral("Years"));
+}
+
+// The numbers a period shows in the KPI tiles and the apps table, in order.
+QStringList periodNumbers(const OverviewView& view)
+{
+    QStringList texts;
+    for (const char* name : {"kpiFigure", "kpiChangeNote", "cellNumber", "cellChange"}) {
+        for (const QLabel* label : view.findChildren<QLabel*>(QString::fromLatin1(name))) {
+            if (label->isVisibleTo(&view))
+                texts.append(label->text());
+        }
+    }
+    return texts;
+}
+
+void storePeriod(Period period)
+{
+    Settings settings;
+    settings.setValue(QStringLiteral("portfolioPeriod"), rawValue(period));
+    settings.sync();
+}
+
+// Runs every roll of the page to its end, as the clock would.
+void finishRolls(const OverviewView& view)
+{
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        if (NumberRoll* roll = NumberRoll::find(label); roll && roll->rolling())
+            roll->animation()->setCurrentTime(roll->animation()->duration());
+    }
+}
+
+bool anyRolling(const OverviewView& view)
+{
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        if (NumberRoll* roll = NumberRoll::find(label); roll && roll->rolling())
+            return true;
+    }
+    return false;
+}
+
+TEST_F(OverviewViewTest, APeriodSwitchRollsTheNumbersToThePeriodsOwnTexts)
+{
+    // Two periods whose figures and changes all differ.
+    for (const auto& [period, scale] : {std::pair{Period::weeks, 1.0}, std::pair{Period::months, 4.5}}) {
+        PortfolioOverview overview = test::overviewWith({QStringLiteral("Habit Garden"), QStringLiteral("Photo Fix")});
+        overview.previous = PortfolioOverview::Previous{QStringLiteral("before"), 900 * scale, qint64(1500 * scale)};
+        for (qsizetype i = 0; i < overview.apps.size(); ++i) {
+            PortfolioOverview::AppRow& row = overview.apps[i];
+            row.proceeds = 1234.0 * scale + double(i);
+            row.downloads = qint64(2049 * scale) + i;
+            row.previousProceeds = 1000.0 * scale;
+            row.previousDownloads = qint64(1800 * scale);
+            row.sessionsPerDay = 3.5 * scale;
+        }
+        in.overviews[period] = overview;
+    }
+    // What each period shows when the page opens on it, without motion.
+    QMap<Period, QStringList> plain;
+    for (const Period period : {Period::weeks, Period::months}) {
+        storePeriod(period);
+        auto view = makeView();
+        showAndLoad(*view);
+        plain[period] = periodNumbers(*view);
+    }
+    ASSERT_NE(plain[Period::weeks], plain[Period::months]);
+
+    for (const bool reduced : {true, false}) {
+        SCOPED_TRACE(reduced);
+        Motion::setReduced(reduced);
+        storePeriod(Period::months);
+        auto view = makeView();
+        showAndLoad(*view);
+        view->setPeriod(Period::weeks);
+        QCoreApplication::sendPostedEvents(); // new tiles show on the next turn of the loop
+        EXPECT_EQ(anyRolling(*view), !reduced);
+        if (reduced) {
+            EXPECT_EQ(periodNumbers(*view), plain[Period::weeks]);
+        }
+        finishRolls(*view);
+        EXPECT_EQ(periodNumbers(*view), plain[Period::weeks]);
+
+        // A switch back while the numbers roll ends on the other period's texts.
+        view->setPeriod(Period::months);
+        view->setPeriod(Period::weeks);
+        view->setPeriod(Period::months);
+        QCoreApplication::sendPostedEvents();
+        finishRolls(*view);
+        EXPECT_FALSE(anyRolling(*view));
+        EXPECT_EQ(periodNumbers(*view), plain[Period::months]);
+    }
+    Motion::setReduced(false);
 }
 
 TEST_F(OverviewViewTest, AWideWindowKeepsThePageAtTheLeft)

@@ -142,19 +142,20 @@ TEST_F(PeriodPillPageTest, UnderReduceMotionTheCapsuleMovesAtOnce)
     EXPECT_EQ(pill->capsule(), QRectF(pill->segment(Period::years)->geometry()));
 }
 
-TEST_F(PeriodPillPageTest, AStoredPeriodWithoutAChoiceSelectsNothingWhileThePageShowsMonths)
+TEST_F(PeriodPillPageTest, AnUnreadableStoredPeriodSelectsThePeriodThePageShows)
 {
+    Motion::setReduced(true);
     auto view = shownView(QStringLiteral("Fortnight"));
     EXPECT_EQ(view->period(), Period::months);
-    EXPECT_EQ(view->pill()->selection(), std::nullopt);
-    EXPECT_TRUE(view->pill()->capsule().isEmpty());
-    for (PeriodSegment* segment : view->pill()->segments())
-        EXPECT_FALSE(segment->isChecked());
+    PeriodPill* pill = view->pill();
+    EXPECT_EQ(pill->selection(), Period::months);
+    EXPECT_EQ(pill->capsule(), QRectF(pill->segment(Period::months)->geometry()));
+    for (PeriodSegment* segment : pill->segments())
+        EXPECT_EQ(segment->isChecked(), segment == pill->segment(Period::months));
 
-    // A pick from there shows the capsule on it at once, as it has nowhere to slide from.
-    QTest::mouseClick(view->pill()->segment(Period::days), Qt::LeftButton);
+    QTest::mouseClick(pill->segment(Period::days), Qt::LeftButton);
     EXPECT_EQ(view->period(), Period::days);
-    EXPECT_EQ(view->pill()->capsule(), QRectF(view->pill()->segment(Period::days)->geometry()));
+    EXPECT_EQ(pill->capsule(), QRectF(pill->segment(Period::days)->geometry()));
 }
 
 } // namespace

@@ -108,7 +108,7 @@ void LifetimePage::addSections(const LifetimeModel& model)
     m_column->addWidget(lifetimeCardsGrid(lifetimeCards(lifetime, model.showsMoney, model.money, m_locale)));
     // 4. The whole-app chart.
     m_column->addWidget(new WholeAppChart(m_state, m_appleID, *model.lifetime, model.events,
-                                          model.formatMoney.value_or(MoneyFormat())));
+                                          model.formatMoney.value_or(MoneyFormat()), m_locale));
     // 5. Where downloads and proceeds come from.
     const Derived& d = m_state.sync().d();
     if (QWidget* sources = sourcesSection(lifetime, d.base, m_hovered, m_locale))

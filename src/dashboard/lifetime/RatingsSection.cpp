@@ -15,6 +15,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -26,6 +27,8 @@ constexpr int kNewestShown = 5;
 
 const QString kRatingsMetric = QStringLiteral("ratings.territory");
 const QString kStarsMetric = QStringLiteral("ratingStars.territory");
+// The average and count of a country with written reviews but no ratings on the latest day.
+const QString kNoFigure = QStringLiteral("\u2013");
 const QString kInfo = QStringLiteral("Written reviews come from App Store Connect, back to launch. The App "
                                      "Store's average and count also include "
                                      "ratings without text, summed over every country's store. Apple gives "
@@ -61,13 +64,26 @@ std::optional<QList<CountryRating>> countryRatingRows(const QString& appleID,
               [](const DailyBreakdown* a, const DailyBreakdown* b) { return countThenKeyOrder(*a, *b); });
     const QHash<QString, Rows<CustomerReview>> written = groupReviewsByTerritory(appReviews);
     QList<CountryRating> result;
+    QSet<QString> listed;
     for (const DailyBreakdown* row : counted) {
         result.append({row->key, territoryText(row->key, locale),
                        oneDecimal(double(stars.value(row->key)) / double(row->count), locale) +
                            QStringLiteral("\u2605"),
                        groupedWholeNumber(row->count, locale), qint64(written.value(row->key).size())});
+        listed.insert(row->key);
     }
-    return result;
+    // Countries with written reviews but no ratings that day still get their row, so that the
+    // Written column adds up to the reviews the rating line counts.
+    QList<CountryRating> writtenOnly;
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        if (!listed.contains(it.key()))
+            writtenOnly.append({it.key(), territoryText(it.key(), locale), kNoFigure, kNoFigure,
+                                qint64(it->size())});
+    }
+    std::sort(writtenOnly.begin(), writtenOnly.end(), [](const CountryRating& a, const CountryRating& b) {
+        return a.written != b.written ? a.written > b.written : a.key < b.key;
+    });
+    return result + writtenOnly;
 }
 
 // The country cell: the flag as an image, then the region name as text.
@@ -133,6 +149,8 @@ QWidget* countryGrid(DashboardState& state, const QString& appleID, const QList<
             auto* cell = new PlainLabel(cells[column], FontRole::text);
             cell->setObjectName(QStringLiteral("countryRatingCell"));
             cell->setFont(Fonts::tabular(FontRole::text));
+            if (cells[column] == kNoFigure)
+                cell->setColor(PaletteColor::inkSecondary);
             grid->addWidget(cell, i + 1, column + 1, Qt::AlignLeft | Qt::AlignVCenter);
         }
         if (row.written >= 1) {
@@ -143,8 +161,12 @@ QWidget* countryGrid(DashboardState& state, const QString& appleID, const QList<
             });
             grid->addWidget(button, i + 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
         } else {
-            grid->addWidget(secondaryLabel(QStringLiteral("0"), "countryWrittenNone"), i + 1, 3,
-                            Qt::AlignLeft | Qt::AlignVCenter);
+            // Set like the row's other figures, only quieter.
+            auto* none = new PlainLabel(QStringLiteral("0"), FontRole::text);
+            none->setObjectName(QStringLiteral("countryWrittenNone"));
+            none->setFont(Fonts::tabular(FontRole::text));
+            none->setColor(PaletteColor::inkSecondary);
+            grid->addWidget(none, i + 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
     grid->setColumnStretch(titles.size(), 1);
@@ -179,11 +201,11 @@ std::optional<RatingsModel> ratingsModel(const QString& appleID, const Rows<Cust
     model.reviewCount = qint64(appReviews.size());
     if (counted) {
         model.line = oneDecimal(latest->average, locale) + QStringLiteral("\u2605 from ") +
-                     QString::number(latest->count) +
+                     groupedWholeNumber(latest->count, locale) +
                      (latest->count == 1 ? QStringLiteral(" rating, ") : QStringLiteral(" ratings, ")) +
-                     QString::number(model.reviewCount) + QStringLiteral(" written");
+                     groupedWholeNumber(model.reviewCount, locale) + QStringLiteral(" written");
         if (first->count < latest->count)
-            model.growth = QStringLiteral("\u00b7 +") + QString::number(latest->count - first->count) +
+            model.growth = QStringLiteral("\u00b7 +") + groupedWholeNumber(latest->count - first->count, locale) +
                            QStringLiteral(" since ") + shortDate(first->day, locale);
     } else {
         QList<qint64> stars;
@@ -197,7 +219,7 @@ std::optional<RatingsModel> ratingsModel(const QString& appleID, const Rows<Cust
         model.versions.append(latestOnOrBefore(appReviews[i]->day, releases));
     }
     if (model.reviewCount > kNewestShown)
-        model.allReviews = QStringLiteral("All %1 reviews\u2026").arg(model.reviewCount);
+        model.allReviews = QStringLiteral("All %1 reviews\u2026").arg(groupedWholeNumber(model.reviewCount, locale));
     return model;
 }
 

@@ -64,7 +64,8 @@ void setChartPeriod(DashboardState& state, const QString& appleID, Period period
 }
 
 WholeAppChartInputs wholeAppChartInputs(const DashboardState& state, const QString& appleID, const Lifetime& lifetime,
-                                        const QList<ReleaseEvent>& events, const MoneyFormat& formatMoney)
+                                        const QList<ReleaseEvent>& events, const MoneyFormat& formatMoney,
+                                        const icu::Locale& locale)
 {
     const Derived& d = state.sync().d();
     WholeAppChartInputs inputs;
@@ -75,6 +76,7 @@ WholeAppChartInputs wholeAppChartInputs(const DashboardState& state, const QStri
     inputs.periods = state.periods();
     inputs.journey = d.journey.value(appleID);
     inputs.base = d.base;
+    inputs.locale = locale;
     return inputs;
 }
 
@@ -124,15 +126,16 @@ std::vector<ChartMark> wholeAppChartContent(const WholeAppChartModel& model, con
 }
 
 WholeAppChart::WholeAppChart(DashboardState& state, const QString& appleID, const Lifetime& lifetime,
-                             const QList<ReleaseEvent>& events, MoneyFormat formatMoney, QWidget* parent)
+                             const QList<ReleaseEvent>& events, MoneyFormat formatMoney, const icu::Locale& locale,
+                             QWidget* parent)
     : CardFrame(PaletteColor::surface, 0.5, 14, parent), m_state(state), m_appleID(appleID), m_lifetime(lifetime),
-      m_events(events), m_formatMoney(std::move(formatMoney))
+      m_events(events), m_formatMoney(std::move(formatMoney)), m_locale(locale)
 {
     setObjectName(QStringLiteral("wholeAppChart"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setPadding(kCardPadding);
     m_model = std::make_unique<WholeAppChartModel>(
-        wholeAppChartInputs(state, appleID, m_lifetime, m_events, m_formatMoney));
+        wholeAppChartInputs(state, appleID, m_lifetime, m_events, m_formatMoney, m_locale));
 
     auto* content = new QWidget;
     m_column = new QVBoxLayout(content);
@@ -164,7 +167,7 @@ WholeAppChart::WholeAppChart(DashboardState& state, const QString& appleID, cons
         const auto chosen = m_state.periods().constFind(m_appleID);
         if (chosen != m_state.periods().cend() && *chosen != m_model->period()) {
             m_model = std::make_unique<WholeAppChartModel>(
-                wholeAppChartInputs(m_state, m_appleID, m_lifetime, m_events, m_formatMoney));
+                wholeAppChartInputs(m_state, m_appleID, m_lifetime, m_events, m_formatMoney, m_locale));
             rebuild();
         }
     });
@@ -224,7 +227,7 @@ void WholeAppChart::rebuild()
         ChartView::YAxis y;
         y.position = ChartView::YAxis::Position::trailing;
         y.labelWidth = 36;
-        y.label = [](double value) { return compactAxisLabel(value); };
+        y.label = [locale = m_locale](double value) { return compactAxisLabel(value, locale); };
         chart->setYAxis(std::move(y));
         chart->setMarks(wholeAppChartContent(*m_model, spec, m_state.hoveredBar()));
         chart->setAccessibleName(spec.accessibilityLabel);
@@ -272,7 +275,7 @@ void WholeAppChart::paintFlagged(QPainter& painter, const QRectF& plot, const Ch
             positioned.emplace_back(mark.event, x);
     }
     for (const ReleaseLabel& label : releaseLabels(std::move(positioned), plot.top()))
-        paintReleaseLabel(painter, label, plot.top());
+        paintReleaseLabel(painter, label, plot);
 }
 
 void WholeAppChart::restyle()
@@ -297,13 +300,13 @@ void WholeAppChart::placeReadout(qsizetype index)
     }
     const Bucket& b = m_model->buckets()[*bucket];
     const WholeAppChartSpec& spec = m_model->charts()[index];
-    QString title = bucketTitle(b.start, m_model->period());
+    QString title = bucketTitle(b.start, m_model->period(), m_locale);
     if (b.partial)
         title += QStringLiteral(" so far");
     QList<ReadoutMilestone> rows;
     if (spec.flagged) {
         for (const Milestone& milestone : m_model->flags().value(b.start))
-            rows.append({milestone.title, alsoPassedText(m_model->alsoPassed().value(milestone.id))});
+            rows.append({milestone.title, alsoPassedText(m_model->alsoPassed().value(milestone.id), m_locale)});
     }
     readout->setContent(title, spec.readout(spec.value(b)), rows);
     double x = chart->scales().xPosition(m_model->middleMs(*bucket));

@@ -32,7 +32,8 @@ void setChartPeriod(DashboardState& state, const QString& appleID, Period period
 // The model's inputs from the dashboard: its periods, the published journey and base currency,
 // the clock, the user's week calendar and locale.
 WholeAppChartInputs wholeAppChartInputs(const DashboardState& state, const QString& appleID, const Lifetime& lifetime,
-                                        const QList<ReleaseEvent>& events, const MoneyFormat& formatMoney);
+                                        const QList<ReleaseEvent>& events, const MoneyFormat& formatMoney,
+                                        const icu::Locale& locale = userLocale());
 
 // The x axis: automatic calendar marks with grid lines, years alone for the years period, and on
 // the flagged chart the labels 22 points below the plot, clear of the milestone rail.
@@ -52,7 +53,8 @@ class WholeAppChart : public CardFrame
 
 public:
     WholeAppChart(DashboardState& state, const QString& appleID, const Lifetime& lifetime,
-                  const QList<ReleaseEvent>& events, MoneyFormat formatMoney, QWidget* parent = nullptr);
+                  const QList<ReleaseEvent>& events, MoneyFormat formatMoney,
+                  const icu::Locale& locale = userLocale(), QWidget* parent = nullptr);
     ~WholeAppChart() override;
 
     const WholeAppChartModel& model() const { return *m_model; }
@@ -79,6 +81,7 @@ private:
     Lifetime m_lifetime;
     QList<ReleaseEvent> m_events;
     MoneyFormat m_formatMoney;
+    icu::Locale m_locale;
     std::unique_ptr<WholeAppChartModel> m_model;
     PlainLabel* m_subtitle = nullptr;
     PeriodPill* m_pill = nullptr;

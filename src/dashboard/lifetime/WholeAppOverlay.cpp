@@ -122,19 +122,24 @@ void paintMilestoneFlag(QPainter& painter, QPointF centre, int count, bool hover
     painter.restore();
 }
 
-void paintReleaseLabel(QPainter& painter, const ReleaseLabel& label, double plotTop)
+QRectF releaseLabelBox(const ReleaseLabel& label, const QFontMetricsF& metrics, const QRectF& plot)
+{
+    const qreal width = metrics.horizontalAdvance(label.event.version) + 1;
+    const qreal left = std::max(plot.left(), std::min(label.x - width / 2, plot.right() - width));
+    return QRectF(left, label.y - metrics.height() / 2, width, metrics.height());
+}
+
+void paintReleaseLabel(QPainter& painter, const ReleaseLabel& label, const QRectF& plot)
 {
     const PaletteColor role = verdictColor(label.event.verdict);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(ColorRef(role, 0.5).resolve(), 1));
-    painter.drawLine(QPointF(label.x, label.y + 6), QPointF(label.x, plotTop));
+    painter.drawLine(QPointF(label.x, label.y + 6), QPointF(label.x, plot.top()));
     const QFont font = semibold(Fonts::font(FontRole::detail));
-    const QFontMetricsF metrics(font);
-    const qreal width = metrics.horizontalAdvance(label.event.version) + 1;
     painter.setFont(font);
     painter.setPen(Palette::color(role));
-    painter.drawText(QRectF(label.x - width / 2, label.y - metrics.height() / 2, width, metrics.height()),
-                     Qt::AlignCenter | Qt::TextSingleLine, label.event.version);
+    painter.drawText(releaseLabelBox(label, QFontMetricsF(font), plot), Qt::AlignCenter | Qt::TextSingleLine,
+                     label.event.version);
 }
 
 BucketReadout::BucketReadout(QWidget* parent) : QWidget(parent)

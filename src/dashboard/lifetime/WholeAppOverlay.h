@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 class QVBoxLayout;
 
@@ -53,7 +54,11 @@ qreal milestoneFlagDiameter(int count);
 // per bucket with milestones, and the release labels with their ticks.
 void paintFlagRail(QPainter& painter, const QRectF& plot);
 void paintMilestoneFlag(QPainter& painter, QPointF centre, int count, bool hovered);
-void paintReleaseLabel(QPainter& painter, const ReleaseLabel& label, double plotTop);
+void paintReleaseLabel(QPainter& painter, const ReleaseLabel& label, const QRectF& plot);
+
+// Where a release label's text goes: centred over its tick, moved inward where that would
+// reach past either side of the plot.
+QRectF releaseLabelBox(const ReleaseLabel& label, const QFontMetricsF& metrics, const QRectF& plot);
 
 // A milestone reached in the hovered bucket, as the readout lists it.
 struct ReadoutMilestone

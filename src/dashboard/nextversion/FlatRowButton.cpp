@@ -1,10 +1,13 @@
 #include "dashboard/nextversion/FlatRowButton.h"
 
+#include "ui/theme/Motion.h"
 #include "ui/theme/Palette.h"
+#include "ui/widgets/ScaleEffect.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 namespace qf {
 
@@ -19,6 +22,49 @@ void FlatRowButton::addWidget(QWidget* widget, int stretch)
 {
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_row->addWidget(widget, stretch);
+}
+
+void FlatRowButton::setHoverGrowth(ScaleAnchor anchor)
+{
+    if (m_growth)
+        return;
+    m_growth = new ScaleEffect(anchor, 0.06, this);
+    setGraphicsEffect(m_growth);
+    setAttribute(Qt::WA_Hover);
+    m_animation = new QVariantAnimation(this);
+    m_animation->setEasingCurve(Animation::curve());
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_growth->setScale(value.toReal()); });
+    connect(this, &QAbstractButton::pressed, this, [this] { settle(Animation::pressMs); });
+    connect(this, &QAbstractButton::released, this, [this] { settle(Animation::pressMs); });
+    connect(&Motion::instance(), &Motion::reducedChanged, this, [this] { settle(0); });
+}
+
+qreal FlatRowButton::currentScale() const
+{
+    return m_growth ? m_growth->scale() : 1.0;
+}
+
+bool FlatRowButton::event(QEvent* event)
+{
+    if (m_growth && trackHover(*event, m_hovered))
+        settle(Animation::hoverMs);
+    return QAbstractButton::event(event);
+}
+
+void FlatRowButton::settle(int durationMs)
+{
+    const qreal target = hoverLook(m_hovered, isDown(), isEnabled(), Motion::reduced()).scale;
+    m_animation->stop();
+    const int duration = isVisible() ? Motion::duration(durationMs) : 0;
+    if (duration <= 0 || qFuzzyCompare(target, m_growth->scale())) {
+        m_growth->setScale(target);
+        return;
+    }
+    m_animation->setDuration(duration);
+    m_animation->setStartValue(m_growth->scale());
+    m_animation->setEndValue(target);
+    m_animation->start();
 }
 
 QSize FlatRowButton::sizeHint() const

@@ -81,6 +81,7 @@ QWidget* nextVersionRow(DashboardState& state, const QString& appleID, const Sug
     auto* row = new FlatRowButton;
     row->setObjectName(QStringLiteral("nextVersionRow"));
     row->setToolTip(QStringLiteral("Open this suggestion in Suggestions"));
+    row->setHoverGrowth(ScaleAnchor::leading);
     row->row()->setSpacing(8);
     row->addWidget(statusIcon(suggestion.draft));
     auto* title = new PlainLabel(suggestion.title, FontRole::text);

@@ -63,8 +63,9 @@ ProductsSectionModel allProductsModel(const AppProducts& products, const QString
         ProductRowTexts row;
         row.name = product.name;
         row.kind = rawValue(product.source);
-        row.units = QString::number(product.units) + QStringLiteral(" sold");
-        row.refunds = product.refunds >= 1 ? QString::number(product.refunds) + QStringLiteral(" refunded") : QString();
+        row.units = groupedWholeNumber(product.units, locale) + QStringLiteral(" sold");
+        row.refunds = product.refunds >= 1 ? groupedWholeNumber(product.refunds, locale) + QStringLiteral(" refunded")
+                                           : QString();
         row.money = moneyText(product.proceeds, base, locale);
         if (sum > 0)
             row.shares = proceedsShare(product.proceeds, sum, locale) + kOfProceeds;

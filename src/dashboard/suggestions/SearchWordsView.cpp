@@ -83,12 +83,20 @@ SearchWordsView::SearchWordsView(QList<Brain::SearchLanguage> languages, const i
         m_toggle->setFontRole(FontRole::text);
         connect(m_toggle, &HoverButton::clicked, this, [this] {
             // The list changes at once; the toggle has no animation to honour or skip.
-            m_model.setExpanded(!m_model.expanded());
-            m_toggle->setText(m_model.buttonText().value_or(QString()));
-            showRows();
+            setExpanded(!m_model.expanded());
+            emit expandedChanged(m_model.expanded());
         });
         column->addWidget(m_toggle, 0, Qt::AlignLeft);
     }
+    showRows();
+}
+
+void SearchWordsView::setExpanded(bool expanded)
+{
+    if (!m_toggle || expanded == m_model.expanded())
+        return;
+    m_model.setExpanded(expanded);
+    m_toggle->setText(m_model.buttonText().value_or(QString()));
     showRows();
 }
 

@@ -25,6 +25,13 @@ public:
 
     const SearchWordsModel& model() const { return m_model; }
 
+    // Lists every language, or the first 6 again; the toggle says which comes next.
+    void setExpanded(bool expanded);
+
+signals:
+    // Only the toggle's own press changes it.
+    void expandedChanged(bool expanded);
+
 private:
     void showRows();
     QWidget* languageRow(const SearchWordsRow& row, QWidget* parent);

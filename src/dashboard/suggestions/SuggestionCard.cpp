@@ -3,6 +3,7 @@
 #include "dashboard/DashboardState.h"
 #include "dashboard/nextversion/StatusGlyph.h"
 #include "dashboard/suggestions/CardActions.h"
+#include "dashboard/suggestions/CardViewState.h"
 #include "dashboard/suggestions/ComparisonView.h"
 #include "dashboard/suggestions/ListingChangeView.h"
 #include "dashboard/suggestions/MarketsView.h"
@@ -14,6 +15,7 @@
 #include "dashboard/suggestions/StepsView.h"
 #include "dashboard/suggestions/StoresView.h"
 #include "sync/SyncController.h"
+#include "ui/theme/Motion.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
@@ -22,6 +24,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <utility>
@@ -168,11 +171,19 @@ QWidget* factsView(const QList<Brain::Fact>& facts)
     return block;
 }
 
-QWidget* evidenceView(EvidenceItem item, const Suggestion& s, const SuggestionCardModel& model)
+QWidget* evidenceView(EvidenceItem item, const Suggestion& s, const SuggestionCardModel& model,
+                      CardViewState* views)
 {
     switch (item) {
-    case EvidenceItem::search:
-        return new SearchWordsView(*s.search);
+    case EvidenceItem::search: {
+        auto* view = new SearchWordsView(*s.search);
+        if (views) {
+            view->setExpanded(views->allLanguages(model.cardKey));
+            QObject::connect(view, &SearchWordsView::expandedChanged, view,
+                             [views, key = model.cardKey](bool all) { views->setAllLanguages(key, all); });
+        }
+        return view;
+    }
     case EvidenceItem::change:
         return new ListingChangeView(*s.change);
     case EvidenceItem::markets:
@@ -239,7 +250,7 @@ public:
     bool built() const { return m_built; }
     int estimate() const { return m_estimate; }
 
-    void build(const Suggestion& s, const SuggestionCardModel& model)
+    void build(const Suggestion& s, const SuggestionCardModel& model, CardViewState* views)
     {
         if (m_built)
             return;
@@ -248,7 +259,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
         for (const EvidenceItem item : model.evidence) {
-            QWidget* view = evidenceView(item, s, model);
+            QWidget* view = evidenceView(item, s, model, views);
             if (!evidenceItemPadded(item)) {
                 column->addWidget(view);
                 continue;
@@ -302,10 +313,11 @@ private:
 };
 
 SuggestionCard::SuggestionCard(DashboardState& state, const Suggestion& suggestion, const QString& appleID,
-                               PaletteColor tint, std::function<void()> fold, Evidence evidence, QWidget* parent)
+                               PaletteColor tint, std::function<void()> fold, Evidence evidence,
+                               CardViewState* views, QWidget* parent)
     : QWidget(parent), m_state(state), m_suggestion(suggestion), m_appleID(appleID), m_tint(tint),
-      m_fold(std::move(fold)), m_model(suggestion, appleID, state.sync().d()), m_frame(new QHBoxLayout(this)),
-      m_body(new QVBoxLayout)
+      m_fold(std::move(fold)), m_views(views), m_model(suggestion, appleID, state.sync().d()), m_frame(new QHBoxLayout(this)),
+      m_body(new QVBoxLayout), m_flashFade(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("suggestionCard"));
     m_frame->setContentsMargins(16, 16, 16, 16);
@@ -322,16 +334,44 @@ SuggestionCard::SuggestionCard(DashboardState& state, const Suggestion& suggesti
         buildEvidence();
     placeActions();
 
-    connect(&state, &DashboardState::flashCardChanged, this, qOverload<>(&QWidget::update));
+    m_flashAmount = flashed() ? 1 : 0;
+    m_flashFade->setDuration(Animation::fadeOutMs);
+    m_flashFade->setEasingCurve(Animation::curve());
+    connect(m_flashFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_flashAmount = value.toReal();
+        update();
+    });
+    connect(&state, &DashboardState::flashCardChanged, this, &SuggestionCard::flashChanged);
     connect(&state, &DashboardState::detailWidthChanged, this, [this] {
-        if ((m_state.detailWidth() >= kWideCardWidth) != m_wide)
-            placeActions();
+        if ((m_state.detailWidth() >= kWideCardWidth) == m_wide)
+            return;
+        // Actions moved between the column and the row are new ones: the copy feedback starts over.
+        if (m_views)
+            m_views->setCopied(m_model.cardKey, false);
+        placeActions();
     });
 }
 
 bool SuggestionCard::flashed() const
 {
     return m_state.flashCard() == m_model.cardKey;
+}
+
+void SuggestionCard::flashChanged()
+{
+    m_flashFade->stop();
+    const qreal target = flashed() ? 1 : 0;
+    // The highlight comes at once and fades when it ends.
+    if (target > 0 || Motion::reduced() || !isVisible()) {
+        m_flashAmount = target;
+        update();
+        return;
+    }
+    if (m_flashAmount <= 0)
+        return;
+    m_flashFade->setStartValue(m_flashAmount);
+    m_flashFade->setEndValue(0.0);
+    m_flashFade->start();
 }
 
 void SuggestionCard::buildBody(const Suggestion& s)
@@ -372,7 +412,7 @@ void SuggestionCard::buildEvidence()
 {
     if (!m_evidence || m_evidence->built())
         return;
-    m_evidence->build(m_suggestion, m_model);
+    m_evidence->build(m_suggestion, m_model, m_views);
     // The layouts holding the evidence learn of its new height at once, so that a page laying
     // out right away sees it.
     m_evidence->parentWidget()->updateGeometry();
@@ -436,7 +476,7 @@ void SuggestionCard::placeActions()
         connect(fold, &QAbstractButton::clicked, this, [this] { m_fold(); }, Qt::QueuedConnection);
         box->addWidget(fold, 0, anchor);
     }
-    m_actions = new CardActions(m_state.sync(), m_suggestion, m_appleID, !m_wide);
+    m_actions = new CardActions(m_state.sync(), m_suggestion, m_appleID, !m_wide, m_views);
     box->addWidget(m_actions, m_wide ? 0 : 1, anchor);
     if (m_wide) {
         box->addStretch(1);
@@ -450,13 +490,21 @@ void SuggestionCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool flash = flashed();
-    const qreal line = flash ? 2 : 1;
+    const qreal flash = m_flashAmount;
+    const qreal line = 1 + flash;
     const QRectF area = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
     QPainterPath shape;
     shape.addRoundedRect(area, radius, radius);
     painter.fillPath(shape, ColorRef(m_tint).resolve(0.08));
-    painter.strokePath(shape, QPen(flash ? ColorRef(PaletteColor::teal).resolve() : ColorRef(m_tint).resolve(0.35), line));
+    // The teal of the highlight blends into the card's own border as it fades.
+    const QColor rest = ColorRef(m_tint).resolve(0.35);
+    const QColor teal = ColorRef(PaletteColor::teal).resolve();
+    const auto mix = [flash](float from, float to) { return from + (to - from) * float(flash); };
+    const QColor border = flash >= 1 ? teal
+                                     : QColor::fromRgbF(mix(rest.redF(), teal.redF()), mix(rest.greenF(), teal.greenF()),
+                                                        mix(rest.blueF(), teal.blueF()),
+                                                        mix(rest.alphaF(), teal.alphaF()));
+    painter.strokePath(shape, QPen(border, line));
 }
 
 } // namespace qf

@@ -10,11 +10,13 @@
 #include <functional>
 
 class QHBoxLayout;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace qf {
 
 class CardActions;
+class CardViewState;
 class DashboardState;
 class EvidenceColumn;
 
@@ -31,13 +33,18 @@ public:
     // A card far down a long page makes its evidence only once it is about to come into view.
     enum class Evidence { now, onDemand };
 
+    // views: the page's card state that outlives this card, or null.
     SuggestionCard(DashboardState& state, const Suggestion& suggestion, const QString& appleID, PaletteColor tint,
-                   std::function<void()> fold = {}, Evidence evidence = Evidence::now, QWidget* parent = nullptr);
+                   std::function<void()> fold = {}, Evidence evidence = Evidence::now,
+                   CardViewState* views = nullptr, QWidget* parent = nullptr);
 
     const QString& cardKey() const { return m_model.cardKey; }
     const SuggestionCardModel& model() const { return m_model; }
     // Drawn with the 2-point teal border of the card being brought into view.
     bool flashed() const;
+    // How much of that border shows: 1 while flashed, fading to 0 once the flash ends.
+    qreal flashAmount() const { return m_flashAmount; }
+    QVariantAnimation* flashFade() const { return m_flashFade; }
     CardActions* actions() const { return m_actions; }
     bool evidenceBuilt() const;
     void buildEvidence();
@@ -52,12 +59,14 @@ private:
     void keepTabOrder();
     // Puts new actions where the current detail width wants them.
     void placeActions();
+    void flashChanged();
 
     DashboardState& m_state;
     Suggestion m_suggestion;
     QString m_appleID;
     PaletteColor m_tint;
     std::function<void()> m_fold;
+    CardViewState* m_views;
     SuggestionCardModel m_model;
     QHBoxLayout* m_frame;
     QVBoxLayout* m_body;
@@ -65,6 +74,8 @@ private:
     QWidget* m_actionsHost = nullptr;
     CardActions* m_actions = nullptr;
     bool m_wide = false;
+    qreal m_flashAmount = 0;
+    QVariantAnimation* m_flashFade;
 };
 
 } // namespace qf

@@ -177,9 +177,10 @@ QWidget* hiddenLine(SyncController& sync, const QString& appleID, const QString&
 
 } // namespace
 
-DraftCardRow::DraftCardRow(DashboardState& state, Suggestion suggestion, QString appleID, QWidget* parent)
+DraftCardRow::DraftCardRow(DashboardState& state, Suggestion suggestion, QString appleID, CardViewState* views,
+                           QWidget* parent)
     : QWidget(parent), m_state(state), m_suggestion(std::move(suggestion)), m_appleID(std::move(appleID)),
-      m_cardKey(suggestionKey(m_appleID, m_suggestion.key)), m_box(new QVBoxLayout(this))
+      m_cardKey(suggestionKey(m_appleID, m_suggestion.key)), m_views(views), m_box(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("draftCardRow"));
     m_box->setContentsMargins(0, 0, 0, 0);
@@ -204,7 +205,7 @@ void DraftCardRow::refresh()
             QSet<QString> cards = state.openDraftCards();
             cards.remove(key);
             state.setOpenDraftCards(cards);
-        });
+        }, SuggestionCard::Evidence::now, m_views);
     } else {
         auto* label = new FoldedDraftLabel(m_suggestion.title);
         connect(label, &QAbstractButton::clicked, this, [&state, key] {
@@ -218,7 +219,7 @@ void DraftCardRow::refresh()
 }
 
 SuggestionsPage::SuggestionsPage(DashboardState& state, const QString& appleID, const std::optional<Finding>& finding,
-                                 RegisterCard registerCard, QWidget* parent)
+                                 RegisterCard registerCard, CardViewState* views, QWidget* parent)
     : QWidget(parent), m_state(state), m_appleID(appleID), m_registerCard(std::move(registerCard))
 {
     setObjectName(QStringLiteral("tabPage"));
@@ -244,7 +245,7 @@ SuggestionsPage::SuggestionsPage(DashboardState& state, const QString& appleID, 
         if (model.version->progress)
             column->addWidget(progressRow(*model.version));
         for (const Suggestion& suggestion : model.addressed)
-            addRow(suggestion.key, new DraftCardRow(state, suggestion, appleID));
+            addRow(suggestion.key, new DraftCardRow(state, suggestion, appleID, views));
         if (model.version->link)
             column->addWidget(versionDiffLink(state, *model.version->link));
     }
@@ -257,7 +258,8 @@ SuggestionsPage::SuggestionsPage(DashboardState& state, const QString& appleID, 
         for (const Suggestion& suggestion : model.toDo) {
             const bool now = firstScreen > 0;
             auto* card = new SuggestionCard(state, suggestion, appleID, PaletteColor::coral, {},
-                                            now ? SuggestionCard::Evidence::now : SuggestionCard::Evidence::onDemand);
+                                            now ? SuggestionCard::Evidence::now : SuggestionCard::Evidence::onDemand,
+                                            views);
             firstScreen -= card->estimatedHeight();
             if (!card->evidenceBuilt())
                 m_waiting.append(card);

@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace qf {
 
+class CardViewState;
 class DashboardState;
 class SuggestionCard;
 
@@ -25,7 +26,8 @@ class DraftCardRow : public QWidget
     Q_OBJECT
 
 public:
-    DraftCardRow(DashboardState& state, Suggestion suggestion, QString appleID, QWidget* parent = nullptr);
+    DraftCardRow(DashboardState& state, Suggestion suggestion, QString appleID, CardViewState* views = nullptr,
+                 QWidget* parent = nullptr);
 
     bool isOpen() const { return m_open; }
     QWidget* content() const { return m_content; }
@@ -37,6 +39,7 @@ private:
     Suggestion m_suggestion;
     QString m_appleID;
     QString m_cardKey;
+    CardViewState* m_views;
     QVBoxLayout* m_box;
     QWidget* m_content = nullptr;
     bool m_open = false;
@@ -44,8 +47,9 @@ private:
 
 // One app's Suggestions tab: what the version in preparation addresses, the suggestions to do,
 // the results of earlier ones and how many the user hid; or an empty state. It is built anew for
-// each published value, so a hidden suggestion leaves it at once. The evidence of cards below the
-// first screen is made as they near the view of the scroll area holding the page.
+// each published value, so a hidden suggestion leaves it at once; what the user did on its cards
+// lives in the card state it is given. The evidence of cards below the first screen is made as
+// they near the view of the scroll area holding the page.
 class SuggestionsPage : public QWidget
 {
     Q_OBJECT
@@ -54,7 +58,7 @@ public:
     using RegisterCard = std::function<void(const QString& ruleKey, QWidget* row)>;
 
     SuggestionsPage(DashboardState& state, const QString& appleID, const std::optional<Finding>& finding,
-                    RegisterCard registerCard = {}, QWidget* parent = nullptr);
+                    RegisterCard registerCard = {}, CardViewState* views = nullptr, QWidget* parent = nullptr);
 
     // The row of a suggestion, in whichever group it sits; null when the page has none.
     QWidget* rowFor(const QString& ruleKey) const { return m_rows.value(ruleKey); }

@@ -11,6 +11,8 @@ namespace Animation {
 inline constexpr int hoverMs = 180;
 inline constexpr int pressMs = 100;
 inline constexpr int slideMs = 300;
+// A highlight that goes away fades out over this long.
+inline constexpr int fadeOutMs = 600;
 inline QEasingCurve curve() { return QEasingCurve(QEasingCurve::OutCubic); }
 } // namespace Animation
 

@@ -73,12 +73,45 @@ void AppIconPlaceholder::paintEvent(QPaintEvent*)
 AppIcon::AppIcon(const TrackedApp& app, int size, QWidget* parent) : QWidget(parent), m_size(size)
 {
     setFixedSize(size, size);
-    if (app.iconData)
-        m_image = QImage::fromData(*app.iconData);
-    if (m_image.isNull()) {
-        m_placeholder = new AppIconPlaceholder(app.name, size, this);
-        m_placeholder->move(0, 0);
+    m_iconData = app.iconData;
+    if (m_iconData)
+        m_image = QImage::fromData(*m_iconData);
+    m_name = app.name;
+    showPlaceholder();
+}
+
+void AppIcon::setApp(const TrackedApp& app)
+{
+    if (app.iconData != m_iconData) {
+        m_iconData = app.iconData;
+        m_image = m_iconData ? QImage::fromData(*m_iconData) : QImage();
+        m_rendered = QImage();
+        update();
     }
+    if (app.name != m_name && m_placeholder) {
+        m_placeholder->hide();
+        m_placeholder->deleteLater();
+        m_placeholder = nullptr;
+    }
+    m_name = app.name;
+    showPlaceholder();
+}
+
+void AppIcon::showPlaceholder()
+{
+    if (!m_image.isNull()) {
+        if (m_placeholder) {
+            m_placeholder->hide();
+            m_placeholder->deleteLater();
+            m_placeholder = nullptr;
+        }
+        return;
+    }
+    if (m_placeholder)
+        return;
+    m_placeholder = new AppIconPlaceholder(m_name, m_size, this);
+    m_placeholder->move(0, 0);
+    m_placeholder->show();
 }
 
 void AppIcon::paintEvent(QPaintEvent*)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace qf {
 
@@ -48,15 +51,25 @@ class AppIcon : public QWidget
 public:
     AppIcon(const TrackedApp& app, int size, QWidget* parent = nullptr);
 
+    // Another read of the app: the icon is decoded again only when its data or name changed.
+    void setApp(const TrackedApp& app);
+
     // Null when the stored icon is drawn.
     AppIconPlaceholder* placeholder() const { return m_placeholder; }
+    // The decoded icon; null while the placeholder shows.
+    const QImage& image() const { return m_image; }
     QSize sizeHint() const override { return {m_size, m_size}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The placeholder of the name while no stored icon decodes.
+    void showPlaceholder();
+
     int m_size;
+    QString m_name;
+    std::optional<QByteArray> m_iconData;
     QImage m_image;
     QImage m_rendered; // the image in its rounded square, at the last device pixel ratio
     AppIconPlaceholder* m_placeholder = nullptr;

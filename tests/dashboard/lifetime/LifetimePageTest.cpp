@@ -3,6 +3,7 @@
 #include "dashboard/DashboardState.h"
 #include "dashboard/lifetime/LifetimePage.h"
 #include "dashboard/lifetime/MilestonesSection.h"
+#include "dashboard/lifetime/WholeAppChart.h"
 #include "dashboard/support/PageFixture.h"
 #include "ui/widgets/HoverButton.h"
 
@@ -108,6 +109,21 @@ TEST_F(LifetimePageTest, SectionsFollowTheDataInTheirOrder)
     const ProgressTrack* track = page->findChild<ProgressTrack*>();
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->fraction(), 0);
+}
+
+TEST_F(LifetimePageTest, TheWholeAppChartWritesInThePagesLocale)
+{
+    DerivedBuilder builder;
+    test::addMoneyApp(builder);
+    makeDashboard();
+    publish(builder);
+    // A locale apart from the process's, so that a chart falling back to the default shows.
+    const icu::Locale german("de_DE");
+    LifetimePage germanPage(state(), kMoneyApp, {}, german);
+    const auto* chart = germanPage.findChild<WholeAppChart*>();
+    ASSERT_NE(chart, nullptr);
+    const WholeAppChartSpec& downloads = chart->model().charts().first();
+    EXPECT_EQ(downloads.readout(2766), QStringLiteral("2.766 downloads"));
 }
 
 TEST_F(LifetimePageTest, NewRatingRowsBringTheRatingsSectionInPlace)

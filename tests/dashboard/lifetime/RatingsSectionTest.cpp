@@ -5,6 +5,7 @@
 #include "dashboard/sheets/ReviewRow.h"
 #include "dashboard/support/PageFixture.h"
 #include "rules/FreeAndRatings.h"
+#include "ui/theme/Palette.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
 
@@ -83,8 +84,12 @@ TEST(RatingsModelTest, TheRatingLineAndItsGrowth)
     };
     const QList<Case> cases{
         {{snapshot("2025-06-01", 4.4, 1200), snapshot("2025-06-14", 4.46, 1234)},
-         "4.5\u2605 from 1234 ratings, 3 written",
+         "4.5\u2605 from 1,234 ratings, 3 written",
          "\u00b7 +34 since Jun 1"},
+        // Counts of a thousand and more are grouped, as on the rest of the page.
+        {{snapshot("2025-05-01", 4.2, 1), snapshot("2025-06-14", 4.2, 2049)},
+         "4.2\u2605 from 2,049 ratings, 3 written",
+         "\u00b7 +2,048 since May 1"},
         {{snapshot("2025-06-14", 5, 1)}, "5.0\u2605 from 1 rating, 3 written", std::nullopt},
         {{snapshot("2025-06-01", 4, 50), snapshot("2025-06-14", 4, 48)},
          "4.0\u2605 from 48 ratings, 3 written",
@@ -120,11 +125,36 @@ TEST(RatingsModelTest, CountriesOfTheLatestDayByCountThenCode)
     EXPECT_EQ(value->countries->at(1).written, 2);
     EXPECT_TRUE(value->countries->at(1).country.endsWith(QStringLiteral(" United States")));
 
-    // A latest day of star rows alone leaves the header row by itself.
-    const auto starsOnly =
-        model(written, {}, {rating("2025-06-15", "US", 45, true), rating("2025-06-14", "US", 10)});
-    ASSERT_TRUE(starsOnly && starsOnly->countries);
-    EXPECT_TRUE(starsOnly->countries->isEmpty());
+    // Countries with written reviews and no ratings that day follow, most reviews first, so
+    // that the Written column adds up to the reviews the rating line counts.
+    for (const QString& territory : {QStringLiteral("SE"), QStringLiteral("NO"), QStringLiteral("NO")})
+        written.push_back(review(QStringLiteral("w") + QString::number(written.size()), "2025-06-02", 4, territory));
+    const auto all = model(written, {}, rows);
+    ASSERT_TRUE(all && all->countries);
+    keys.clear();
+    qint64 sum = 0;
+    for (const CountryRating& row : *all->countries) {
+        keys.append(row.key);
+        sum += row.written;
+    }
+    EXPECT_EQ(keys, (QStringList{"DE", "US", "GB", "NO", "SE"}));
+    EXPECT_EQ(sum, all->reviewCount);
+    EXPECT_EQ(all->countries->at(3).written, 2);
+    EXPECT_EQ(all->countries->at(3).count, QStringLiteral("\u2013"));
+    EXPECT_EQ(all->countries->at(3).average, QStringLiteral("\u2013"));
+
+    // A latest day of star rows alone leaves the header row by itself, with the countries of
+    // written reviews under it when there are any.
+    const Rows<DailyBreakdown> starsOnly{rating("2025-06-15", "US", 45, true), rating("2025-06-14", "US", 10)};
+    const auto header = model({}, {snapshot("2025-06-14", 4, 10)}, starsOnly);
+    ASSERT_TRUE(header && header->countries);
+    EXPECT_TRUE(header->countries->isEmpty());
+    const auto writtenOnly = model(written, {}, starsOnly);
+    ASSERT_TRUE(writtenOnly && writtenOnly->countries);
+    keys.clear();
+    for (const CountryRating& row : *writtenOnly->countries)
+        keys.append(row.key);
+    EXPECT_EQ(keys, (QStringList{"NO", "US", "SE"}));
 }
 
 TEST(RatingsModelTest, TheNewestFiveWithTheVersionLiveOnTheirDay)
@@ -136,6 +166,7 @@ TEST(RatingsModelTest, TheNewestFiveWithTheVersionLiveOnTheirDay)
         EXPECT_EQ(value->newest.size(), 5u);
         EXPECT_EQ(value->allReviews, n == 6 ? std::optional<QString>("All 6 reviews\u2026") : std::nullopt);
     }
+    EXPECT_EQ(model(reviews(1200), {})->allReviews, QStringLiteral("All 1,200 reviews\u2026"));
     const auto value = model({review("a", "2025-06-12", 4), review("b", "2025-05-30", 2)}, {}, {}, releases);
     ASSERT_TRUE(value);
     EXPECT_EQ(value->versions, (QList<std::optional<QString>>{QStringLiteral("2.0"), std::nullopt}));
@@ -163,6 +194,11 @@ TEST_F(RatingsSectionTest, ButtonsOpenTheReviewSheetOnACountryOrOnAll)
     const auto none = section->findChildren<QLabel*>(QStringLiteral("countryWrittenNone"));
     ASSERT_EQ(none.size(), 1);
     EXPECT_EQ(none.front()->text(), QStringLiteral("0"));
+    // The "0" sits on the row's line like the other figures: their font, only in secondary ink.
+    const auto* figure = section->findChild<QLabel*>(QStringLiteral("countryRatingCell"));
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(none.front()->font(), figure->font());
+    EXPECT_EQ(none.front()->palette().color(QPalette::WindowText).rgb(), Palette::inkSecondary().rgb());
     auto* country = section->findChild<HoverButton*>(QStringLiteral("countryWritten"));
     ASSERT_NE(country, nullptr);
     EXPECT_EQ(country->text(), QStringLiteral("6"));

@@ -3,7 +3,10 @@
 #include "dashboard/lifetime/WholeAppChart.h"
 #include "dashboard/lifetime/WholeAppChartModel.h"
 #include "dashboard/lifetime/WholeAppOverlay.h"
+#include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
+
+#include <QFontMetricsF>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,27 @@ TEST_F(WholeAppMarksTest, CrowdedLabelsTakeThreeRowsThenOverlap)
     EXPECT_EQ(apart[0].event.version, QStringLiteral("b"));
     EXPECT_EQ(apart[1].row, 1);
     EXPECT_EQ(apart[2].row, 0);
+}
+
+TEST_F(WholeAppMarksTest, ReleaseLabelsStayInsideThePlot)
+{
+    const QRectF plot(20, 40, 300, 100);
+    const QFontMetricsF metrics(Fonts::font(FontRole::detail));
+    const qreal width = metrics.horizontalAdvance(QStringLiteral("1.0")) + 1;
+    const struct {
+        double x;
+        double left;
+    } cases[] = {
+        {21, 20},                        // the first release, at the plot's left edge
+        {170, 170 - width / 2},          // centred over its tick where there is room
+        {319, 320 - width},              // the last, at the right edge
+    };
+    for (const auto& c : cases) {
+        const ReleaseLabel label{releaseOn(QStringLiteral("1.0"), QStringLiteral("2025-04-01")), c.x, 0, 32};
+        const QRectF box = releaseLabelBox(label, metrics, plot);
+        EXPECT_DOUBLE_EQ(box.left(), c.left) << c.x;
+        EXPECT_DOUBLE_EQ(box.width(), width);
+    }
 }
 
 TEST_F(WholeAppMarksTest, AKindsFirstStepHasNoFlag)

@@ -3,9 +3,11 @@
 #include "dashboard/nextversion/FlatRowButton.h"
 #include "dashboard/nextversion/NextVersionPanel.h"
 #include "dashboard/nextversion/StatusGlyph.h"
+#include "ui/theme/Motion.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
+#include <QEnterEvent>
 #include <QLayout>
 #include <QTest>
 #include <memory>
@@ -151,6 +153,34 @@ TEST_F(NextVersionPanelTest, ARowOpensItsSuggestion)
     EXPECT_EQ(state().tab(), AppTab::suggestions);
     EXPECT_EQ(state().focusCard(), QStringLiteral("listing.ipad"));
     EXPECT_EQ(state().openDraftCards(), (QSet<QString>{QStringLiteral("9|listing.x"), appID + QStringLiteral("|listing.ipad")}));
+}
+
+TEST_F(NextVersionPanelTest, RowsGrowFromTheirLeadingEdgeWhileHovered)
+{
+    const auto widget = summary(std::nullopt, {suggestion(QStringLiteral("listing.ipad"))});
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    auto* row = widget->findChild<FlatRowButton*>(QStringLiteral("nextVersionRow"));
+    ASSERT_TRUE(row);
+    const auto pointer = [row](bool inside) {
+        if (inside) {
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), row->mapToGlobal(QPointF(2, 2)));
+            QCoreApplication::sendEvent(row, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(row, &leave);
+        }
+    };
+    pointer(true);
+    EXPECT_TRUE(test::spinUntil([row] { return qFuzzyCompare(row->currentScale(), 1.06); }, 3000));
+    pointer(false);
+    EXPECT_TRUE(test::spinUntil([row] { return qFuzzyCompare(row->currentScale(), 1.0); }, 3000));
+
+    // Under reduced motion nothing grows.
+    Motion::setReduced(true);
+    pointer(true);
+    EXPECT_DOUBLE_EQ(row->currentScale(), 1.0);
+    Motion::setReduced(false);
 }
 
 TEST_F(NextVersionPanelTest, FixableSuggestionsAreTheListingOnesOfTheAppsFirstFinding)

@@ -125,7 +125,7 @@ TEST(ProductsModelTest, TwelveMonths)
     EXPECT_TRUE(m.info.startsWith(QStringLiteral("Everything the app sold since Jun 15, best seller first;")));
     EXPECT_EQ(m.info, QStringLiteral("Everything the app sold since Jun 15, best seller first; products on sale that "
                                      "sold nothing show 0. Units are net of refunds."));
-    EXPECT_EQ(column(m, &ProductRowTexts::units), (QStringList{QStringLiteral("1200 sold"), QStringLiteral("40 sold"),
+    EXPECT_EQ(column(m, &ProductRowTexts::units), (QStringList{QStringLiteral("1,200 sold"), QStringLiteral("40 sold"),
                                                                QStringLiteral("0 sold")}));
     EXPECT_EQ(m.rows[0].refunds, QStringLiteral("3 refunded"));
     EXPECT_EQ(m.rows[1].refunds, QString()); // the cell stays, empty

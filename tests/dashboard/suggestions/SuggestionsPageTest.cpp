@@ -4,11 +4,19 @@
 #include "dashboard/AppPage.h"
 #include "dashboard/suggestions/CardActions.h"
 #include "dashboard/suggestions/SuggestionCard.h"
+#include "dashboard/suggestions/SearchWordsView.h"
 #include "dashboard/suggestions/SuggestionsPage.h"
+#include "EvidenceFixtures.h"
+#include "ui/theme/Motion.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QAbstractButton>
+#include <QChildEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+#include <QVariantAnimation>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -177,6 +185,33 @@ TEST_F(SuggestionsPageTest, OnlyTheFlashedCardHasTheTealBorder)
     }
 }
 
+TEST_F(SuggestionsPageTest, TheHighlightFadesWhenTheFlashEnds)
+{
+    start(derived({}));
+    SuggestionCard card(state(), suggestion(QStringLiteral("a")), appID, PaletteColor::coral);
+    card.resize(500, 300);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    const QRgb rest = card.grab().toImage().pixelColor(1, 150).rgb();
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        Motion::setReduced(reduced);
+        state().setFlashCard(appID + QStringLiteral("|a"));
+        EXPECT_DOUBLE_EQ(card.flashAmount(), 1.0);
+        state().setFlashCard(std::nullopt);
+        if (!reduced) {
+            // It fades over 0.6 s from the full highlight, and ends on the card's own border.
+            EXPECT_EQ(card.flashFade()->state(), QAbstractAnimation::Running);
+            EXPECT_EQ(card.flashFade()->duration(), Animation::fadeOutMs);
+            EXPECT_GT(card.flashAmount(), 0.9);
+            card.flashFade()->setCurrentTime(Animation::fadeOutMs);
+        }
+        EXPECT_DOUBLE_EQ(card.flashAmount(), 0.0);
+        EXPECT_EQ(card.grab().toImage().pixelColor(1, 150).rgb(), rest);
+    }
+    Motion::setReduced(false);
+}
+
 TEST_F(SuggestionsPageTest, HidingRemovesTheCardAndShowAgainBringsBackThisAppsOnly)
 {
     const Finding mine{appID, {suggestion(QStringLiteral("a")), suggestion(QStringLiteral("b"))}};
@@ -230,6 +265,83 @@ TEST_F(SuggestionsPageTest, CopiesThePromptWithTheAppsNameOrItsAppleID)
     showApp(QStringLiteral("303"));
     click(button(shownPage(), "copyPrompt"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), suggestionPrompt(words, QStringLiteral("303")));
+}
+
+TEST_F(SuggestionsPageTest, WhatTheUserDidOnTheCardsSurvivesANewPublishedValue)
+{
+    Suggestion words = suggestion(QStringLiteral("listing.searchWords"));
+    words.search = test::sevenLanguages();
+    const Finding finding{appID, {addressed(QStringLiteral("listing.ipad")), words,
+                                  suggestion(QStringLiteral("reviews.reply"))}};
+    openTab(derived({finding}));
+    const auto cardWith = [this](const QString& ruleKey) { return cardOf(appID + u'|' + ruleKey); };
+    click(button(cardWith(QStringLiteral("reviews.reply")), "copyPrompt"));
+    cardWith(QStringLiteral("listing.searchWords"))->buildEvidence();
+    click(button(cardWith(QStringLiteral("listing.searchWords")), "toggle"));
+    click(button(shownPage(), "foldedDraftLabel"));
+    const auto expectKept = [&](bool kept) {
+        SuggestionCard* copied = cardWith(QStringLiteral("reviews.reply"));
+        SuggestionCard* languages = cardWith(QStringLiteral("listing.searchWords"));
+        ASSERT_TRUE(copied && languages);
+        languages->buildEvidence();
+        EXPECT_EQ(button(copied, "copyPrompt")->text(),
+                  kept ? QStringLiteral("Copied") : QStringLiteral("Copy prompt for AI"));
+        // Other cards copied nothing.
+        EXPECT_EQ(button(languages, "copyPrompt")->text(), QStringLiteral("Copy prompt for AI"));
+        EXPECT_EQ(button(languages, "toggle")->text(),
+                  kept ? QStringLiteral("Show fewer") : QStringLiteral("Show all 7 languages"));
+        EXPECT_EQ(languages->findChild<SearchWordsView*>()->model().shownRows().size(), kept ? 7 : 6);
+    };
+    expectKept(true);
+
+    // The next sync's value, with the same suggestions now dated: a page of new widgets.
+    const QPointer<SuggestionsPage> before = shownPage();
+    Derived next = derived({finding});
+    next.progress.insert(appID + QStringLiteral("|reviews.reply"),
+                         SuggestionProgressEntry{Suggestion::Progress::open, QDateTime::currentDateTimeUtc().addDays(-3)});
+    publish(next);
+    ASSERT_NE(shownPage(), before.data());
+    expectKept(true);
+    // The opened addressed card stays open: its card key lives in the dashboard's state.
+    auto* draftRow = qobject_cast<DraftCardRow*>(shownPage()->rowFor(QStringLiteral("listing.ipad")));
+    ASSERT_TRUE(draftRow);
+    EXPECT_TRUE(draftRow->isOpen());
+
+    // Actions moved between the column and the row are new ones, for the next value too.
+    state().setDetailWidth(899);
+    EXPECT_EQ(button(cardWith(QStringLiteral("reviews.reply")), "copyPrompt")->text(),
+              QStringLiteral("Copy prompt for AI"));
+    publish(next);
+    EXPECT_EQ(button(cardWith(QStringLiteral("reviews.reply")), "copyPrompt")->text(),
+              QStringLiteral("Copy prompt for AI"));
+    state().setDetailWidth(1200);
+
+    // Leaving the tab and coming back builds the cards anew.
+    state().setTab(AppTab::nextVersion);
+    state().setTab(AppTab::suggestions);
+    QCoreApplication::processEvents();
+    expectKept(false);
+}
+
+TEST_F(SuggestionsPageTest, OneDismissalBuildsThePageOnce)
+{
+    openTab(derived({Finding{appID, {suggestion(QStringLiteral("a")), suggestion(QStringLiteral("b"))}}}));
+    // Each build puts a new content widget into the page's scroll area.
+    struct Builds : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::ChildAdded &&
+                static_cast<QChildEvent*>(event)->child()->objectName() == QStringLiteral("appPageContent"))
+                ++count;
+            return false;
+        }
+    } builds;
+    m_page->scrollArea()->viewport()->installEventFilter(&builds);
+    click(button(cardOf(QStringLiteral("101|a")), "hideForApp"));
+    EXPECT_EQ(cardKeys(), QStringList{QStringLiteral("101|b")});
+    EXPECT_EQ(builds.count, 1);
 }
 
 TEST_F(SuggestionsPageTest, RowsAreFoundByRuleKeyInEitherGroupAndOpenAndFold)
