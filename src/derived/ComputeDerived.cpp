@@ -153,7 +153,7 @@ DerivedInputs fetchDerivedInputs(ModelContext& context, const std::function<void
     inputs.subscriptionEvents = fetch.all<SubscriptionEvent>();
     inputs.ratings = fetch.all<RatingSnapshot>();
     inputs.reviews = fetch.all<CustomerReview>();
-    inputs.records = fetch.all<SuggestionRecord>();
+    inputs.records = fetch.tracked<SuggestionRecord>();
     inputs.complete = fetch.complete();
     return inputs;
 }
