@@ -10,11 +10,15 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <malloc.h>
+
+#include <cstring>
 #include <optional>
 #include <memory>
 #include <utility>
@@ -81,6 +85,21 @@ void prepareNextVersions(qf::ModelContext& context, qf::Settings& settings, cons
     settings.sync();
 }
 
+// With QF_BENCH_KEEP_HOME set, a copy of each size's home goes into that folder, for starting
+// the application on it.
+void keepHome(const QString& home, int apps, int days)
+{
+    const QString into = qEnvironmentVariable("QF_BENCH_KEEP_HOME");
+    if (into.isEmpty())
+        return;
+    const QString target = QStringLiteral("%1/%2x%3").arg(into).arg(apps).arg(days);
+    QDir().mkpath(target);
+    for (const char* name : {"Quillfen.store", "Quillfen.store-wal", "settings.json"}) {
+        QFile::remove(target + u'/' + QLatin1String(name));
+        QFile::copy(home + u'/' + QLatin1String(name), target + u'/' + QLatin1String(name));
+    }
+}
+
 // The store of one size, written outside any timing; asking for another size drops it.
 Stored& stored(int apps, int days)
 {
@@ -104,6 +123,7 @@ Stored& stored(int apps, int days)
         s.now = portfolio.now;
         s.rows = qint64(portfolio.sales.size() + portfolio.breakdowns.size() + portfolio.engagement.size());
     }
+    keepHome(s.home.path(), apps, days);
     return s;
 }
 
@@ -117,23 +137,36 @@ const qf::DerivedInputs& inputsOf(Stored& s)
     return *s.inputs;
 }
 
-// The kernel's high-water mark of resident memory, reset before the part measured.
-void resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-void reportPeakMemory(benchmark::State& state)
+// A figure of /proc/self/status in MB.
+double statusMB(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
-        return;
+        return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            state.counters["peakRSS_MB"] = line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
     }
+    return 0;
+}
+
+// The kernel's high-water mark of resident memory, reset before the part measured, after the
+// heap gave back what the store's writing left free. Returns the resident memory then.
+double resetPeakMemory()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    return statusMB("VmRSS:");
+}
+
+// The peak, and how far the part measured raised it above the resident memory before it.
+void reportPeakMemory(benchmark::State& state, double before)
+{
+    const double peak = statusMB("VmHWM:");
+    state.counters["peakRSS_MB"] = peak;
+    state.counters["growthRSS_MB"] = peak - before;
 }
 
 // The whole computation on a fresh context, with nothing of the store held before it.
@@ -143,14 +176,14 @@ void BM_ComputeDerived(benchmark::State& state)
     s.inputs.reset();
     qf::Settings settings(s.home.filePath("settings.json"));
     qf::setClockForTesting([now = s.now] { return now; });
-    resetPeakMemory();
+    const double before = resetPeakMemory();
     for (auto _ : state) {
         const auto context = s.container->makeContext();
         qf::Derived value;
         qf::computeDerived(value, *context, settings);
         benchmark::DoNotOptimize(value.events.size());
     }
-    reportPeakMemory(state);
+    reportPeakMemory(state, before);
     qf::setClockForTesting({});
 }
 

@@ -153,7 +153,7 @@ DerivedInputs fetchDerivedInputs(ModelContext& context, const std::function<void
     inputs.subscriptionEvents = fetch.all<SubscriptionEvent>();
     inputs.ratings = fetch.all<RatingSnapshot>();
     inputs.reviews = fetch.all<CustomerReview>();
-    inputs.records = fetch.all<SuggestionRecord>();
+    inputs.records = fetch.tracked<SuggestionRecord>();
     inputs.complete = fetch.complete();
     return inputs;
 }
@@ -178,7 +178,9 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
     run.today = todayKey(now);
 
     // 2, 3: the analytics tables by day.
-    const AnalyticsTables analytics = analyticsTables(breakdowns);
+    // Each table made from the rows is dropped after its last reader, before the closing stages,
+    // which hold the most at once.
+    AnalyticsTables analytics = analyticsTables(breakdowns);
 
     // 4
     run.fxTable = FX::table(d.base, rowsOf(in.rates));
@@ -186,6 +188,7 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
     // 5: measurements.
     d.events = buildReleaseEvents(apps, versions, localizations, sales, engagement, snapshots, analytics.release,
                                   &run.fxTable, now);
+    analytics.release = {};
     d.downloads = firstDownloadsByDay(sales);
     d.lifetime = buildLifetime(sales, run.fxTable);
     d.orderValues = appOrderValues(d.lifetime, engagement, d.events);
@@ -204,7 +207,7 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
         run.appNameTable.insert(it.key(), it.value());
     const QHash<QString, Markets> markets =
         buildMarkets(sales, run.caches.iapPrices, run.caches.iapPricesNext, catalogs);
-    const QHash<QString, Rows<DailyBreakdown>> analyticsByApp = breakdownsByApp(breakdowns);
+    QHash<QString, Rows<DailyBreakdown>> analyticsByApp = breakdownsByApp(breakdowns);
     completeLifetime(d.lifetime, subscriptionSeries, markets, analyticsByApp);
 
     // 8
@@ -376,10 +379,12 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
                                                    subscriptionEventsByApp(subscriptionEvents)};
         measureReleases(d, analyticsByApp, subscriptionRows, run.referrerNames, run.fxTable, run.today);
     }
+    analyticsByApp = {};
 
     // 29
     d.countryDaily = countryDailyOf(sales);
     d.dayWhy = explainLatestDay(d.countryDaily, analytics.sourceDownloads, d.events, d.liveSeen, run.appNameTable);
+    analytics = {};
 
     // 30: closing.
     d.fixInputs = FixInputs{orEmpty(in.sales), orEmpty(in.subscriptionEvents), orEmpty(in.ratings),

@@ -195,8 +195,8 @@ void reconcileSuggestionRecords(Derived& d, const Rows<SuggestionRecord>& fetche
     } catch (const std::exception& error) {
         const QString line = QStringLiteral("Derived: couldn't save suggestion records: %1\n")
                                  .arg(QString::fromUtf8(error.what()));
-        std::fputs(line.toUtf8().constData(), stdout);
-        std::fflush(stdout);
+        std::fputs(line.toUtf8().constData(), stderr);
+        std::fflush(stderr);
         context.rollback();
     }
 

@@ -355,17 +355,35 @@ std::vector<std::shared_ptr<Entity>> ContextCore::collect(const EntityInfo& info
                                std::max<qint64>(0, *spec.limit) + static_cast<qint64>(pending.size() + deletedRows.size()));
         TextReuse reuse;
         const TextReuse::Scope reading(reuse);
+        // Untracked rows share allocations of growing blocks: a row costs its object alone. A
+        // row left out is overwritten by the next one.
+        std::shared_ptr<void> block;
+        std::vector<Entity*> blockObjects;
+        std::size_t blockUsed = 0;
+        std::size_t nextBlockSize = 16;
+        const auto nextObject = [&]() -> std::shared_ptr<Entity> {
+            if (track)
+                return info.make();
+            if (blockUsed == blockObjects.size()) {
+                block = info.makeBlock(nextBlockSize, blockObjects);
+                blockUsed = 0;
+                nextBlockSize = std::min<std::size_t>(nextBlockSize * 2, 4096);
+            }
+            return std::shared_ptr<Entity>(block, blockObjects[blockUsed]);
+        };
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             const qint64 rowid = sqlite3_column_int64(statement, 0);
             if (deletedRows.contains(rowid))
                 continue;
-            std::shared_ptr<Entity> object = info.make();
+            std::shared_ptr<Entity> object = nextObject();
             info.readAll(statement, 1, *object);
             const bool deleted = std::any_of(deletedMatching.begin(), deletedMatching.end(),
                                              [&](const DeleteOp* op) { return matchesAll(info, op->filters, *object); });
             if (deleted || (!pendingKeys.isEmpty() && pendingKeys.contains(keyOf(info, *object))))
                 continue;
+            if (!track)
+                ++blockUsed;
             if (track) {
                 if (std::shared_ptr<Entity> live = liveObject(info, ts, rowid, *object)) {
                     rows.push_back(std::move(live));

@@ -35,6 +35,9 @@ struct EntityInfo {
     std::vector<ColumnInfo> columns;
     std::vector<int> key; // columns of the unique key in order; empty when rows may repeat
     std::shared_ptr<Entity> (*make)() = nullptr;
+    // `count` default objects in one allocation, for rows read without tracking; `objects` gets
+    // their addresses.
+    std::shared_ptr<void> (*makeBlock)(std::size_t count, std::vector<Entity*>& objects) = nullptr;
     std::unique_ptr<Entity> (*clone)(const Entity&) = nullptr;
     void (*assign)(Entity& to, const Entity& from) = nullptr;
     bool (*same)(const Entity&, const Entity&) = nullptr;
@@ -92,6 +95,13 @@ EntityInfo makeEntityInfo(const char* table, std::initializer_list<std::string_v
         info.key.push_back(found);
     }
     info.make = []() -> std::shared_ptr<Entity> { return std::make_shared<T>(); };
+    info.makeBlock = [](std::size_t count, std::vector<Entity*>& objects) -> std::shared_ptr<void> {
+        std::shared_ptr<T[]> block(new T[count]);
+        objects.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            objects[i] = &block[i];
+        return block;
+    };
     info.clone = [](const Entity& e) -> std::unique_ptr<Entity> {
         return std::make_unique<T>(static_cast<const T&>(e));
     };

@@ -10,6 +10,9 @@
 #include <QCoro/QCoroFuture>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <malloc.h>
+
 #include <utility>
 
 namespace qf {
@@ -32,15 +35,21 @@ Derived runDerivedComputation(const DerivedComputation& compute,
 {
     if (!compute || !container)
         return value;
-    try {
-        const std::unique_ptr<ModelContext> context = container->makeContext();
-        Settings settings;
-        return compute(value, *context, settings);
-    } catch (...) {
-        // The computation treats unreadable rows as empty; anything that still escapes leaves
-        // the value as it was rather than stopping the chain.
-        return value;
-    }
+    Derived result = [&] {
+        try {
+            const std::unique_ptr<ModelContext> context = container->makeContext();
+            Settings settings;
+            return compute(value, *context, settings);
+        } catch (...) {
+            // The computation treats unreadable rows as empty; anything that still escapes leaves
+            // the value as it was rather than stopping the chain.
+            return value;
+        }
+    }();
+    // The rows the computation read are freed by now; without this the heap keeps their pages
+    // resident beside the window until the next recompute.
+    malloc_trim(0);
+    return result;
 }
 
 void SyncController::startRecompute()

@@ -247,9 +247,9 @@ TEST_F(ComputeDerivedTest, ARunWithAnUnreadableTableStillPublishesButWritesNothi
     const QByteArray before = fileBytes(settingsPath());
     rawExec(path, "ALTER TABLE \"SalesRow\" RENAME TO \"SalesRowMoved\"");
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const Derived d = compute();
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = testing::internal::GetCapturedStderr();
     EXPECT_NE(output.find("Derived: couldn't read SalesRow: "), std::string::npos) << output;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     EXPECT_EQ(fileBytes(settingsPath()), before);

@@ -294,9 +294,9 @@ TEST_F(SuggestionRecordsTest, AFailedSaveIsPrintedAndRolledBack)
     rawExec(path, "CREATE TRIGGER refuse BEFORE INSERT ON SuggestionRecord BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const QList<Finding> findings{{"1", {suggestion("reviews.problem", 1.0)}}};
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const Derived d = compute(findings);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = testing::internal::GetCapturedStderr();
     EXPECT_NE(output.find("Derived: couldn't save suggestion records: "), std::string::npos) << output;
     EXPECT_EQ(storedKeys(), (QStringList{"1|listing.space", "1|reviews.ratings"}));
     EXPECT_FALSE(stored("1", "reviews.ratings")->resolvedAt);
@@ -336,9 +336,9 @@ TEST_F(SuggestionRecordsTest, AnIncompleteRunLeavesRecordsSettingsAndProgressAlo
 
         const QString moved = QString("%1Moved").arg(table);
         rawExec(path, QString("ALTER TABLE %1 RENAME TO %2").arg(table, moved).toUtf8().constData());
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const Derived d = compute({{"1", {suggestion("reviews.problem", 1.0, {"de"})}}}, copy);
-        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string output = testing::internal::GetCapturedStderr();
         rawExec(path, QString("ALTER TABLE %1 RENAME TO %2").arg(moved, table).toUtf8().constData());
 
         EXPECT_NE(output.find(std::string("Derived: couldn't read ") + table), std::string::npos) << output;

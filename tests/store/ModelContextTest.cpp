@@ -302,6 +302,32 @@ TEST_F(ModelContextTest, ReadGivesStoredValuesAndLeavesTheContextsObjectsAlone)
     EXPECT_EQ(fetchSale(*context, "2024-01-01"), edited);
 }
 
+// Read rows share blocks of objects: rows across several blocks keep their own values, rows left
+// out (deleted, or replaced by an unsaved insert) leave nothing behind, and a row kept alone
+// outlives the list and the context it came from.
+TEST_F(ModelContextTest, ReadRowsAcrossBlocksKeepTheirOwnValues)
+{
+    const QDate first(2024, 1, 1);
+    const auto day = [&](int i) { return first.addDays(i).toString(Qt::ISODate); };
+    for (int i = 0; i < 200; ++i)
+        context->insert(sale("1", day(i), i + 1));
+    context->save();
+    context->deleteAll(Query<SalesRow>().where(&SalesRow::units, Compare::Less, 30));
+    context->insert(sale("1", day(100), 5000, "US"));
+
+    QStringList want;
+    for (int i = 29; i < 200; ++i)
+        want << "1/" + day(i) + "/US=" + QString::number(i == 100 ? 5000 : i + 1);
+    auto rows = context->read(Query<SalesRow>().orderBy(&SalesRow::day));
+    EXPECT_EQ(describe(rows), want);
+
+    const std::shared_ptr<const SalesRow> kept = rows[150];
+    rows.clear();
+    context.reset();
+    EXPECT_EQ(kept->day, day(179));
+    EXPECT_EQ(kept->units, 180);
+}
+
 TEST_F(ModelContextTest, RollbackRestoresTheSharedObjectAndDropsInserts)
 {
     context->insert(sale("1", "2024-01-01", 1));
