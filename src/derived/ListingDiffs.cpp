@@ -10,10 +10,11 @@ namespace qf {
 namespace {
 
 // A day counts as "before" `day` when the day after it is still earlier: a change seen on the
-// eve of a release may belong to it.
+// eve of a release may belong to it. A day that isn't a day key is never in effect.
 bool settledBefore(const QString& seenDay, const QString& day)
 {
-    return shiftDay(seenDay, 1) < day;
+    const QString next = shiftDay(seenDay, 1);
+    return !next.isEmpty() && next < day;
 }
 
 std::optional<QStringList> categoriesOf(const CategoriesByApp& table, const QString& app)
