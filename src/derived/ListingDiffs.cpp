@@ -1,5 +1,6 @@
 #include "derived/ListingDiffs.h"
 
+#include "insight/DaySeries.h"
 #include "insight/RowGroups.h"
 #include "store/DayKey.h"
 
@@ -13,8 +14,8 @@ namespace {
 // eve of a release may belong to it. A day that isn't a day key is never in effect.
 bool settledBefore(const QString& seenDay, const QString& day)
 {
-    const QString next = shiftDay(seenDay, 1);
-    return !next.isEmpty() && next < day;
+    const std::optional<qint64> seen = canonicalDayNumber(seenDay);
+    return seen && dayKeyText(*seen + 1) < day;
 }
 
 std::optional<QStringList> categoriesOf(const CategoriesByApp& table, const QString& app)

@@ -656,14 +656,21 @@ void AppsTable::fillRow(Row& row, const PortfolioOverview::AppRow& appRow, const
     row.app->setToolTip(plainToolTip(QStringLiteral("Open ") + appRow.name));
 
     NumberCell* const* number = row.numbers.constData();
-    number[0]->set(currencyText(overview.base, 0, appRow.proceeds, locale), PaletteColor::ink,
-                   appRow.previousProceeds ? changeNote(*appRow.previousProceeds, appRow.proceeds, locale)
-                                           : std::nullopt);
+    // Proceeds that leave unconverted sales out are no figure for the app: "–" instead.
+    if (appRow.unconverted.isEmpty())
+        number[0]->set(currencyText(overview.base, 0, appRow.proceeds, locale), PaletteColor::ink,
+                       appRow.previousProceeds ? changeNote(*appRow.previousProceeds, appRow.proceeds, locale)
+                                               : std::nullopt);
+    else
+        number[0]->set(QStringLiteral("–"), PaletteColor::inkSecondary);
     number[1]->set(groupedWholeNumber(appRow.downloads, locale), PaletteColor::ink,
                    appRow.previousDownloads
                        ? changeNote(double(*appRow.previousDownloads), double(appRow.downloads), locale)
                        : std::nullopt);
-    number[2]->set(currencyText(overview.base, 2, appRow.revenuePerDownload(), locale), PaletteColor::ink);
+    if (appRow.unconverted.isEmpty())
+        number[2]->set(currencyText(overview.base, 2, appRow.revenuePerDownload(), locale), PaletteColor::ink);
+    else
+        number[2]->set(QStringLiteral("–"), PaletteColor::inkSecondary);
     if (appRow.refunds > 0)
         number[3]->set(currencyText(overview.base, 0, appRow.refunds, locale), PaletteColor::rust);
     else

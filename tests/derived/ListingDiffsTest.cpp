@@ -181,8 +181,9 @@ TEST(ListingDiffsTest, EntriesWithoutAReadableDayAreNeverInEffect)
     for (const auto& c : cases)
         EXPECT_EQ(categoryHistoryEntry(categories, "1", c.day), c.entry) << c.day;
 
-    const NamesHistory history(Rows<AppInfoSnapshot>{snapshot("en-US", "Dated", QDate(2024, 5, 1)),
-                                                     snapshot("en-US", "Undated", QDate())});
+    const Rows<AppInfoSnapshot> snapshots{snapshot("en-US", "Dated", QDate(2024, 5, 1)),
+                                          snapshot("en-US", "Undated", QDate())};
+    const NamesHistory history(snapshots);
     EXPECT_EQ(history.namesInEffect("1", "2024-06-01").value("en-US").name, "Dated");
     EXPECT_TRUE(history.namesInEffect("1", "2024-05-01").isEmpty());
 }

@@ -57,16 +57,20 @@ ProductsSectionModel allProductsModel(const AppProducts& products, const QString
                  QStringLiteral(", best seller first; products on sale that sold nothing show 0. Units are net of "
                                 "refunds.");
     double sum = 0;
-    for (const ProductSales& product : products.list)
+    bool whole = true;
+    for (const ProductSales& product : products.list) {
         sum += product.proceeds > 0 ? product.proceeds : 0;
+        whole = whole && !product.leavesOut;
+    }
     for (const ProductSales& product : products.list) {
         ProductRowTexts row;
         row.name = product.name;
         row.kind = rawValue(product.source);
         row.units = QString::number(product.units) + QStringLiteral(" sold");
         row.refunds = product.refunds >= 1 ? QString::number(product.refunds) + QStringLiteral(" refunded") : QString();
-        row.money = moneyText(product.proceeds, base, locale);
-        if (sum > 0)
+        // Money that leaves unconverted sales out is no figure for the product, nor a share of a whole.
+        row.money = product.leavesOut ? QStringLiteral("\u2013") : moneyText(product.proceeds, base, locale);
+        if (sum > 0 && whole)
             row.shares = proceedsShare(product.proceeds, sum, locale) + kOfProceeds;
         model.rows.append(row);
     }

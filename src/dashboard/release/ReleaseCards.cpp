@@ -76,8 +76,10 @@ QList<ReleaseCard> releaseCardModels(const ReleaseEvent& event, const QString& b
     downloads.symbol = Symbol::download;
     downloads.explanation = downloadsLine(event, locale);
     downloads.value = one(event.afterPerDay);
-    downloads.badge =
-        changeBadge(QStringLiteral("New downloads"), false, one, event.beforePerDay, event.afterPerDay, locale);
+    // A version already on sale where the data starts is no new arrival.
+    if (!event.dataStart)
+        downloads.badge =
+            changeBadge(QStringLiteral("New downloads"), false, one, event.beforePerDay, event.afterPerDay, locale);
     cards.append(downloads);
 
     ReleaseCard conversion;

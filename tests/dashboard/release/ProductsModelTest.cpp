@@ -146,5 +146,19 @@ TEST(ProductsModelTest, TwelveMonths)
     EXPECT_EQ(nothing.leftOut, QStringLiteral("Leaves out sales in EUR: no exchange rate yet."));
 }
 
+TEST(ProductsModelTest, TwelveMonthsWithAProductWhoseSalesFoundNoRate)
+{
+    ProductSales euro = product(QStringLiteral("Filters"), RevenueSource::oneTime, 1482, 0);
+    euro.leavesOut = true;
+    const AppProducts products{QStringLiteral("2024-06-15"),
+                               {product(QStringLiteral("Tip Jar"), RevenueSource::oneTime, 40, 100.0), euro},
+                               {QStringLiteral("EUR")}};
+    const ProductsSectionModel m = allProductsModel(products, kUSD, kMoneyLocale);
+    EXPECT_EQ(column(m, &ProductRowTexts::units), (QStringList{"40 sold", "1482 sold"}));
+    EXPECT_EQ(column(m, &ProductRowTexts::money), (QStringList{"$100.00", "\u2013"}));
+    EXPECT_EQ(column(m, &ProductRowTexts::shares), (QStringList{QString(), QString()})) << "no share of a part";
+    EXPECT_EQ(m.leftOut, QStringLiteral("Leaves out sales in EUR: no exchange rate yet."));
+}
+
 } // namespace
 } // namespace qf
