@@ -39,7 +39,8 @@ void addDemoRates(ModelContext& context, const QStringList& days)
         level = std::clamp<qint64>(level + qint64(demoUniform(state) * 5) - 2, kLow, kHigh);
         const double eurosPerDollar = double(level) / 10000;
         context.insert(std::make_shared<FXRate>(QStringLiteral("USD"), QStringLiteral("EUR"), day, eurosPerDollar));
-        context.insert(std::make_shared<FXRate>(QStringLiteral("EUR"), QStringLiteral("USD"), day, 10000 / double(level)));
+        context.insert(
+            std::make_shared<FXRate>(QStringLiteral("EUR"), QStringLiteral("USD"), day, 10000 / double(level)));
     }
 }
 

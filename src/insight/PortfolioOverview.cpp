@@ -460,7 +460,8 @@ QString PortfolioOverview::headline(const QList<AppRow>& rows)
     double bestValue = 0;
     // Proceeds that leave unconverted sales out can't be compared or shared out: such a row is
     // never a candidate, and no share of the total is claimed while one is there.
-    const bool whole = std::all_of(rows.cbegin(), rows.cend(), [](const AppRow& row) { return row.unconverted.isEmpty(); });
+    const bool whole =
+        std::all_of(rows.cbegin(), rows.cend(), [](const AppRow& row) { return row.unconverted.isEmpty(); });
     for (const AppRow& row : rows) {
         if (row.downloads < 30 || !(row.proceeds > 0) || !row.unconverted.isEmpty())
             continue;

@@ -189,7 +189,8 @@ QString revenueRange(const PortfolioOverview& overview, const icu::Locale& local
     }
     if (least)
         lines.append(QStringLiteral("ranges from ") + currencyText(overview.base, 2, *least, locale) +
-                     QStringLiteral(" to ") + currencyText(overview.base, 2, *most, locale) + QStringLiteral(" by app"));
+                     QStringLiteral(" to ") + currencyText(overview.base, 2, *most, locale) +
+                     QStringLiteral(" by app"));
     return lines.join(u'\n');
 }
 

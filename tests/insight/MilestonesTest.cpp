@@ -87,8 +87,8 @@ Goals moneyOnly(const QHash<QString, double>& proceeds, const QString& appleID =
         if (it.value() > 0 && (firstSale.isEmpty() || it.key() < firstSale))
             firstSale = it.key();
     }
-    return buildGoals(GoalMoney{proceeds, firstSale, false}, {}, {}, {}, QStringLiteral("USD"), QStringLiteral("2025-06-01"),
-                      appleID, kUS);
+    return buildGoals(GoalMoney{proceeds, firstSale, false}, {}, {}, {}, QStringLiteral("USD"),
+                      QStringLiteral("2025-06-01"), appleID, kUS);
 }
 
 TEST(MoneyGoalsTest, theFirstSaleCountsUnitsNotConvertedMoney)

@@ -126,7 +126,8 @@ TEST(LinkRulesTest, SupportURLsEmptyOnceNormalizedAreNoLink)
         LinksByApp links;
         QStringList flagged;
     } cases[] = {
-        {"spaces only", {{"1", {{"en-US", {"https://a.example", "   "}}}}, {"2", {{"en-US", {"https://b.example", "\t "}}}}},
+        {"spaces only",
+         {{"1", {{"en-US", {"https://a.example", "   "}}}}, {"2", {{"en-US", {"https://b.example", "\t "}}}}},
          {}},
         {"a bare scheme", {{"1", {{"en-US", {"https://a.example", "https://"}}}},
                            {"2", {{"en-US", {"https://b.example", "http:///"}}}}},

@@ -144,8 +144,8 @@ TEST(ReleasePurchasesTest, RowsWithoutANameOrIdentifierNameNoProduct)
     } cases[] = {
         {"only unnamed rows", {unnamed(-1, 20), unnamed(0, 5)}, "your purchase", 1},
         {"identifier only", {row(-1, "IA1", 20, 10), row(0, "IA1", 5, 10)}, "id.", 1},
-        {"unnamed beside named", {unnamed(-1, 15), unnamed(0, 3), row(-1, "IA1", 5, 10, "Pro"), row(0, "IA1", 2, 10, "Pro")},
-         "Pro", 1},
+        {"unnamed beside named",
+         {unnamed(-1, 15), unnamed(0, 3), row(-1, "IA1", 5, 10, "Pro"), row(0, "IA1", 2, 10, "Pro")}, "Pro", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

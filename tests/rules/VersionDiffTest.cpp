@@ -157,8 +157,9 @@ TEST(VersionDiffTest, LineDifferencesMatchTheSearchThatKeepsEveryStep)
         const QStringList changed = letterLines(random, qsizetype(random() % 13), 2 + i % 3);
         const LineDifference expected = everyStepKept(old, changed);
         const LineDifference d = lineDifference(old, changed);
-        ASSERT_EQ(d.removed, expected.removed) << old.join("").toStdString() << " → " << changed.join("").toStdString();
-        ASSERT_EQ(d.added, expected.added) << old.join("").toStdString() << " → " << changed.join("").toStdString();
+        const std::string pair = old.join("").toStdString() + " → " + changed.join("").toStdString();
+        ASSERT_EQ(d.removed, expected.removed) << pair;
+        ASSERT_EQ(d.added, expected.added) << pair;
     }
 }
 
