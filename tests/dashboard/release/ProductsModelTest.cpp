@@ -61,6 +61,13 @@ TEST(ProductsModelTest, AroundTheReleasePerDayWithSharesOfTheWindowTotals)
               (QStringList{QStringLiteral("11 \u2192 15 sold"), QStringLiteral("3 \u2192 2 sold")}));
 }
 
+// The last product's after window holds sales that found no rate.
+ReleaseEvent leavingOutAfter(ReleaseEvent event)
+{
+    event.products.last().after.leavesOut = true;
+    return event;
+}
+
 TEST(ProductsModelTest, AroundTheReleaseEdges)
 {
     struct Case
@@ -92,6 +99,12 @@ TEST(ProductsModelTest, AroundTheReleaseEdges)
          {QStringLiteral("4 \u2192 5 sold"), QStringLiteral("0 \u2192 0 sold")},
          {QStringLiteral("$10.00 \u2192 $20.00"), QStringLiteral("$0.00 \u2192 $0.00")},
          {QStringLiteral("100% \u2192 100% of proceeds"), QStringLiteral("0% \u2192 0% of proceeds")}},
+        {"a product whose sales after found no rate",
+         leavingOutAfter(release(28, 28, {pair(QStringLiteral("A"), 4, 10.0, 5, 20.0),
+                                          pair(QStringLiteral("Euro"), 2, 10.0, 9, 0)})),
+         {QStringLiteral("4 \u2192 5 sold"), QStringLiteral("2 \u2192 9 sold")},
+         {QStringLiteral("$10.00 \u2192 $20.00"), QStringLiteral("$10.00 \u2192 \u2013")},
+         {QStringLiteral("50% \u2192 \u2013 of proceeds"), QStringLiteral("50% \u2192 \u2013 of proceeds")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
