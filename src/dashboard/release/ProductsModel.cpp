@@ -51,7 +51,8 @@ ProductsSectionModel releaseProductsModel(const ReleaseEvent& event, const QStri
         row.kind = rawValue(pair.after.source);
         row.units = decimalText(before(double(pair.before.units)), locale) + kArrow +
                     decimalText(after(double(pair.after.units)), locale) + QStringLiteral(" sold");
-        row.money = money(pair.before, before(pair.before.proceeds)) + kArrow + money(pair.after, after(pair.after.proceeds));
+        row.money =
+            money(pair.before, before(pair.before.proceeds)) + kArrow + money(pair.after, after(pair.after.proceeds));
         // Shares stay those of the window totals: dividing both sides by the days changes none.
         row.shares = share(pair.before, beforeSum, beforeWhole) + kArrow + share(pair.after, afterSum, afterWhole) +
                      kOfProceeds;
