@@ -74,7 +74,9 @@ QList<ReleaseCard> releaseCardModels(const ReleaseEvent& event, const QString& b
     ReleaseCard downloads;
     downloads.title = QStringLiteral("First-time downloads a day");
     downloads.symbol = Symbol::download;
-    downloads.explanation = downloadsLine(event, locale);
+    // Where the data starts there is no before to say anything against.
+    if (!event.dataStart)
+        downloads.explanation = downloadsLine(event, locale);
     downloads.value = one(event.afterPerDay);
     // A version already on sale where the data starts is no new arrival.
     if (!event.dataStart)

@@ -76,6 +76,7 @@ TEST(ReleaseCardsTest, DownloadsBadgeByChange)
             EXPECT_EQ(card.badge.good, c.good);
         }
         EXPECT_EQ(card.badge.from, c.from);
+        EXPECT_EQ(card.explanation.has_value(), !c.dataStart);
     }
 }
 
