@@ -33,8 +33,10 @@ void addDemoRates(ModelContext& context, const QStringList& days)
     const QString last = days.constLast();
     for (QString day = shiftDay(days.constFirst(), -(FX::kLookBackDays - 1)); !day.isEmpty() && day <= last;
          day = shiftDay(day, 1)) {
-        // The reference rates are published on working days only.
-        if (QDate::fromString(day, Qt::ISODate).dayOfWeek() > 5)
+        // The reference rates are published on working days only; the last day always has one,
+        // so that the demo's one refresh finds them current and the demo reads the same with or
+        // without the rate service.
+        if (QDate::fromString(day, Qt::ISODate).dayOfWeek() > 5 && day != last)
             continue;
         level = std::clamp<qint64>(level + qint64(demoUniform(state) * 5) - 2, kLow, kHigh);
         const double eurosPerDollar = double(level) / 10000;

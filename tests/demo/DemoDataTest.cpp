@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 namespace qf {
@@ -64,7 +65,8 @@ TEST_F(DemoDataTest, RecordCounts)
     EXPECT_EQ(context().count<CustomerReview>(), 13);
     EXPECT_EQ(context().count<SuggestionRecord>(), 4);
     EXPECT_EQ(context().count<ReleaseNote>(), 0);
-    EXPECT_EQ(context().count<FXRate>(), 532); // two a working day from nine days before the first day
+    // Two a working day from nine days before the first day, and two on the last day, a Sunday.
+    EXPECT_EQ(context().count<FXRate>(), 534);
 }
 
 TEST_F(DemoDataTest, EverySaleConvertsWithTheStoredRatesOfEitherDemoCurrency)
@@ -73,12 +75,15 @@ TEST_F(DemoDataTest, EverySaleConvertsWithTheStoredRatesOfEitherDemoCurrency)
     for (const QString& base : {QStringLiteral("USD"), QStringLiteral("EUR")}) {
         SCOPED_TRACE(base.toStdString());
         std::vector<std::shared_ptr<FXRate>> ofBase;
+        QString latest;
         for (const auto& rate : rates) {
             if (rate->base == base) {
                 ofBase.push_back(rate);
-                EXPECT_LE(rate->day, yesterday());
+                latest = std::max(latest, rate->day);
             }
         }
+        // Current as of yesterday: the demo's one refresh has nothing to fetch.
+        EXPECT_EQ(latest, yesterday());
         const FX::RateTable table = FX::table(base, ofBase);
         qsizetype sold = 0;
         for (const auto& row : context().fetch<SalesRow>()) {
