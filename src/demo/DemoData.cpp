@@ -2,6 +2,7 @@
 
 #include "demo/DemoActivity.h"
 #include "demo/DemoIcon.h"
+#include "demo/DemoRates.h"
 #include "platform/Clock.h"
 #include "store/DayKey.h"
 #include "store/Entities.h"
@@ -370,6 +371,7 @@ void generateDemoData(ModelContext& context)
     addRatings(context, days);
     addReviews(context, today);
     addPastSuggestions(context, today);
+    addDemoRates(context, days);
 
     try {
         context.save();

@@ -271,18 +271,24 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
 
     // 18: goals; every builder gets the base currency.
     {
-        QHash<QString, double> portfolio;
+        GoalMoney portfolio;
         for (const Lifetime& lifetime : std::as_const(d.lifetime)) {
             const QHash<QString, double> proceeds = dailyProceeds(lifetime.daily);
             for (auto it = proceeds.cbegin(); it != proceeds.cend(); ++it)
-                portfolio[it.key()] += it.value();
+                portfolio.proceeds[it.key()] += it.value();
+            if (!lifetime.firstSaleDay.isEmpty() &&
+                (portfolio.firstSale.isEmpty() || lifetime.firstSaleDay < portfolio.firstSale))
+                portfolio.firstSale = lifetime.firstSaleDay;
+            portfolio.leavesOut = portfolio.leavesOut || !lifetime.unconverted.isEmpty();
         }
         d.milestones = buildGoals(portfolio, {}, {}, run.appNameTable, d.base, run.today, QString());
         const QHash<QString, Rows<RatingSnapshot>> ratingGroups = ratingsByApp(ratings);
         const QHash<QString, Rows<CustomerReview>> reviewGroups = reviewsByApp(reviews);
         d.appMilestones.clear();
         for (auto it = d.lifetime.cbegin(); it != d.lifetime.cend(); ++it) {
-            d.appMilestones.insert(it.key(), buildGoals(dailyProceeds(it->daily), ratingGroups.value(it.key()),
+            d.appMilestones.insert(it.key(), buildGoals(GoalMoney{dailyProceeds(it->daily), it->firstSaleDay,
+                                                                  !it->unconverted.isEmpty()},
+                                                        ratingGroups.value(it.key()),
                                                         reviewGroups.value(it.key()), run.appNameTable, d.base,
                                                         run.today, it.key()));
         }

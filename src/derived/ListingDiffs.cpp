@@ -1,5 +1,6 @@
 #include "derived/ListingDiffs.h"
 
+#include "insight/DaySeries.h"
 #include "insight/RowGroups.h"
 #include "store/DayKey.h"
 
@@ -10,10 +11,11 @@ namespace qf {
 namespace {
 
 // A day counts as "before" `day` when the day after it is still earlier: a change seen on the
-// eve of a release may belong to it.
+// eve of a release may belong to it. A day that isn't a day key is never in effect.
 bool settledBefore(const QString& seenDay, const QString& day)
 {
-    return shiftDay(seenDay, 1) < day;
+    const std::optional<qint64> seen = canonicalDayNumber(seenDay);
+    return seen && dayKeyText(*seen + 1) < day;
 }
 
 std::optional<QStringList> categoriesOf(const CategoriesByApp& table, const QString& app)

@@ -111,7 +111,8 @@ QList<VersionMoment> versionMoments(const VersionMomentInputs& in, const icu::Lo
     }
 
     for (const ReleaseEvent& event : in.events) {
-        if (event.afterDays < 7)
+        // Where the data starts there is no first week to compare with the one before.
+        if (event.afterDays < 7 || event.dataStart)
             continue;
         const qint64 weekDone = dayNumber(shiftDay(event.liveDay, 7));
         if (weekDone == kInvalidDayNumber || today - weekDone < 0 || today - weekDone > 7)

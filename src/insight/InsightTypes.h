@@ -91,6 +91,8 @@ struct ProductSales {
     qint64 units = 0;
     qint64 refunds = 0;
     double proceeds = 0;
+    // Some of its amounts found no rate: `proceeds` leaves them out and is not the product's whole.
+    bool leavesOut = false;
 
     friend bool operator==(const ProductSales&, const ProductSales&) = default;
 };
@@ -120,6 +122,9 @@ struct ReleaseEvent {
     int afterDays = 0;
     Verdict verdict = Verdict::notEnoughData;
     QString note;
+    // Made before the first day of the stored sales and first sold on it: the version was already
+    // on sale where the data begins, so its live day is no launch and nothing is known before it.
+    bool dataStart = false;
 
     std::optional<BeforeAfter<double>> search;
     std::optional<BeforeAfter<double>> conversion;

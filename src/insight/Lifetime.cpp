@@ -64,6 +64,9 @@ QHash<QString, Lifetime> buildLifetime(const Rows<SalesRow>& rows, const FX::Rat
         }
         if (isInstall(row->productType))
             lifetime.installs += gross;
+        const bool sale = row->proceeds > 0 && row->units >= 1;
+        if (sale && (lifetime.firstSaleDay.isEmpty() || row->day < lifetime.firstSaleDay))
+            lifetime.firstSaleDay = row->day;
         // A NaN is not 0 and goes to the converter like any amount.
         if (!(row->proceeds == 0)) {
             if (const std::optional<double> converted =

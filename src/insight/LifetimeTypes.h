@@ -94,6 +94,9 @@ struct Channels
 struct Lifetime
 {
     QString firstDay;
+    // The first day with a sale (a row with units and proceeds above 0), whether or not its
+    // currency converted; empty while nothing sold.
+    QString firstSaleDay;
     qint64 downloads = 0;
     qint64 installs = 0;
     double proceeds = 0;

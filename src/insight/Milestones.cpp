@@ -68,15 +68,30 @@ void sortReachedLatestFirst(QList<Milestone>& list)
 }
 
 // Step 2 to 7 of the goals: money reached in order, and the one money goal ahead.
-void moneyGoals(const QHash<QString, double>& proceeds, const QString& prefix, const QString& base,
-                const icu::Locale& locale, QList<Milestone>& reached, std::optional<Milestone>& ahead)
+void moneyGoals(const GoalMoney& money, const QString& prefix, const QString& base, const icu::Locale& locale,
+                QList<Milestone>& reached, std::optional<Milestone>& ahead)
 {
+    const QHash<QString, double>& proceeds = money.proceeds;
+    const QString& firstSale = money.firstSale;
     // Keys normalised by day number, so the walk visits every calendar day once.
     QMap<qint64, double> byDay;
     for (auto it = proceeds.cbegin(); it != proceeds.cend(); ++it) {
         const qint64 n = dayNumber(it.key());
         if (n != kInvalidDayNumber)
             byDay[n] += it.value();
+    }
+    // The first sale counts units: a sale whose money found no rate is still a sale.
+    const qint64 firstSaleNumber = dayNumber(firstSale);
+    const bool sold = !firstSale.isEmpty() && firstSaleNumber != kInvalidDayNumber;
+    if (byDay.isEmpty() && !sold)
+        return;
+    if (sold) {
+        Milestone first;
+        first.id = prefix + QStringLiteral("first");
+        first.title = QStringLiteral("First sale");
+        first.reached = shiftDay(u"1970-01-01", firstSaleNumber);
+        first.since = byDay.isEmpty() || firstSaleNumber <= byDay.firstKey();
+        reached.append(first);
     }
     if (byDay.isEmpty())
         return;
@@ -91,7 +106,6 @@ void moneyGoals(const QHash<QString, double>& proceeds, const QString& prefix, c
     std::array<double, 30> window{}; // the last 30 days' proceeds, by index modulo 30
     double rolling = 0;
     double best = 0;
-    bool sold = false;
     size_t pointer = 0;
     for (qint64 i = 0; i <= span; ++i) {
         const double amount = byDay.value(byDay.firstKey() + i, 0.0);
@@ -102,15 +116,6 @@ void moneyGoals(const QHash<QString, double>& proceeds, const QString& prefix, c
         if (rolling >= best)
             best = rolling;
         const QString day = shiftDay(firstKey, i);
-        if (!sold && amount > 0) {
-            sold = true;
-            Milestone first;
-            first.id = prefix + QStringLiteral("first");
-            first.title = QStringLiteral("First sale");
-            first.reached = day;
-            first.since = i == 0;
-            reached.append(first);
-        }
         while (pointer < kThresholds.size() && rolling >= double(kThresholds[pointer]) - 0.005) {
             Milestone goal;
             goal.id = prefix + digits(kThresholds[pointer]);
@@ -130,7 +135,8 @@ void moneyGoals(const QHash<QString, double>& proceeds, const QString& prefix, c
         ahead = first;
         return;
     }
-    if (pointer >= kThresholds.size())
+    // Amounts that leave unconverted sales out can't say how far the next threshold is.
+    if (pointer >= kThresholds.size() || money.leavesOut)
         return;
 
     const double target = double(kThresholds[pointer]);
@@ -282,7 +288,7 @@ Journey buildMilestones(const QHash<Brain::JourneyKind, DayTable>& counts, const
     return result;
 }
 
-Goals buildGoals(const QHash<QString, double>& proceeds, const Rows<RatingSnapshot>& ratings,
+Goals buildGoals(const GoalMoney& money, const Rows<RatingSnapshot>& ratings,
                  const Rows<CustomerReview>& reviews, const QHash<QString, QString>& names,
                  const QString& baseCurrency, const QString& today, const QString& appleID,
                  const icu::Locale& locale)
@@ -291,7 +297,7 @@ Goals buildGoals(const QHash<QString, double>& proceeds, const Rows<RatingSnapsh
     std::optional<Milestone> moneyAhead;
     const QString prefix = appleID.isEmpty() ? QStringLiteral("money.")
                                              : QStringLiteral("money.") + appleID + QLatin1Char('.');
-    moneyGoals(proceeds, prefix, baseCurrency, locale, reached, moneyAhead);
+    moneyGoals(money, prefix, baseCurrency, locale, reached, moneyAhead);
 
     auto snapshotsByApp = ratingsByApp(ratings);
     const auto reviewGroups = reviewsByApp(reviews);

@@ -107,8 +107,16 @@ struct Goals
     QList<Milestone> next; // the money goal ahead, then the trust goal ahead; at most two
 };
 
-// proceeds: day key → proceeds in `baseCurrency`. An empty appleID stands for the portfolio.
-Goals buildGoals(const QHash<QString, double>& proceeds, const Rows<RatingSnapshot>& ratings,
+// The money side of the goals.
+struct GoalMoney
+{
+    QHash<QString, double> proceeds; // day key → converted proceeds in the base currency
+    QString firstSale; // the day key of the first sale by units, converted or not; empty while nothing sold
+    bool leavesOut = false; // some proceeds found no rate: no amount ahead can be told
+};
+
+// An empty appleID stands for the portfolio.
+Goals buildGoals(const GoalMoney& money, const Rows<RatingSnapshot>& ratings,
                  const Rows<CustomerReview>& reviews, const QHash<QString, QString>& names,
                  const QString& baseCurrency, const QString& today, const QString& appleID,
                  const icu::Locale& locale = userLocale());

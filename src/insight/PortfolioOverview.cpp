@@ -126,6 +126,7 @@ struct AppSums
     double previousProceeds = 0;
     std::vector<double> proceedsByCountry; // by country index
     std::vector<double> downloadsByCountry;
+    std::set<std::size_t> unconvertedCodes; // of the period's rows
 };
 
 void addAt(std::vector<double>& values, std::size_t index, double amount)
@@ -190,11 +191,14 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
         });
         return apps[index];
     };
-    const auto convert = [&](double amount, const QString& currency, qint64 day) {
+    const auto convert = [&](double amount, const QString& currency, qint64 day, AppSums* app = nullptr) {
         const std::size_t index = money.indexOf(currency);
         const std::optional<double> converted = money.convertAt(amount, index, day);
-        if (!converted)
+        if (!converted) {
             unconvertedCodes.insert(money.codeIndex(index));
+            if (app)
+                app->unconvertedCodes.insert(money.codeIndex(index));
+        }
         return converted;
     };
 
@@ -237,15 +241,16 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
                     addAt(app.downloadsByCountry, country, double(units));
             }
             if (row.proceeds != 0) {
-                if (const auto amount = convert(row.proceeds, row.currency, it->first)) {
-                    app.hasProceeds = true;
+                // An app whose sales have no rate still sold in the period.
+                app.hasProceeds = true;
+                if (const auto amount = convert(row.proceeds, row.currency, it->first, &app)) {
                     app.proceeds += *amount;
                     if (hasCountry)
                         addAt(app.proceedsByCountry, country, *amount);
                 }
             }
             if (row.refundProceeds != 0) {
-                if (const auto amount = convert(-row.refundProceeds, row.currency, it->first))
+                if (const auto amount = convert(-row.refundProceeds, row.currency, it->first, &app))
                     app.refunds += *amount;
             }
         }
@@ -272,7 +277,11 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
             row.rating = rating->average;
             row.ratingCount = rating->count;
         }
-        row.marketsByProceeds = row.proceeds > 0;
+        for (std::size_t code : app->unconvertedCodes)
+            row.unconverted.append(money.codes()[qsizetype(code)]);
+        std::sort(row.unconverted.begin(), row.unconverted.end());
+        // Shares of proceeds that leave some out would misplace the markets.
+        row.marketsByProceeds = row.proceeds > 0 && row.unconverted.isEmpty();
         row.markets = Overview::topMarkets(
             countryTable(row.marketsByProceeds ? app->proceedsByCountry : app->downloadsByCountry, countries));
         if (previousExists) {
@@ -434,7 +443,12 @@ QList<PortfolioOverview::Market> PortfolioOverview::topMarkets(const QHash<QStri
 
 void PortfolioOverview::sortByProceeds(QList<AppRow>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const AppRow& a, const AppRow& b) { return a.proceeds > b.proceeds; });
+    // A row that leaves sales out ranks after the whole ones: its amount is no measure of it.
+    std::stable_sort(rows.begin(), rows.end(), [](const AppRow& a, const AppRow& b) {
+        if (a.unconverted.isEmpty() != b.unconverted.isEmpty())
+            return a.unconverted.isEmpty();
+        return a.proceeds > b.proceeds;
+    });
 }
 
 QString PortfolioOverview::headline(const QList<AppRow>& rows)
@@ -444,8 +458,12 @@ QString PortfolioOverview::headline(const QList<AppRow>& rows)
         return notEnough;
     const AppRow* best = nullptr;
     double bestValue = 0;
+    // Proceeds that leave unconverted sales out can't be compared or shared out: such a row is
+    // never a candidate, and no share of the total is claimed while one is there.
+    const bool whole =
+        std::all_of(rows.cbegin(), rows.cend(), [](const AppRow& row) { return row.unconverted.isEmpty(); });
     for (const AppRow& row : rows) {
-        if (row.downloads < 30 || !(row.proceeds > 0))
+        if (row.downloads < 30 || !(row.proceeds > 0) || !row.unconverted.isEmpty())
             continue;
         const double value = row.proceeds / double(row.downloads);
         if (!best || value > bestValue) {
@@ -459,7 +477,7 @@ QString PortfolioOverview::headline(const QList<AppRow>& rows)
             if (row.downloads > most->downloads)
                 most = &row;
         }
-        if (best->id != most->id && most->downloads > 0) {
+        if (best->id != most->id && most->downloads > 0 && most->unconverted.isEmpty()) {
             const double mostValue = most->proceeds / double(most->downloads);
             if (mostValue > 0 && bestValue / mostValue >= 1.5) {
                 const qint64 ratio = qint64(roundHalfAway(bestValue / mostValue));
@@ -475,7 +493,7 @@ QString PortfolioOverview::headline(const QList<AppRow>& rows)
         if (row.proceeds > 0)
             total += row.proceeds;
     }
-    if (!(total > 0))
+    if (!(total > 0) || !whole)
         return notEnough;
     const qint64 percent = qint64(roundHalfAway(rows.first().proceeds / total * 100));
     return rows.first().name + QStringLiteral(" brings ") + QString::number(percent) +

@@ -45,6 +45,9 @@ struct PortfolioOverview
         std::optional<qint64> previousDownloads;
         std::optional<double> sessionsPerDay;
         std::optional<double> previousSessionsPerDay;
+        // Currencies of this app's sales in the period that have no rate: `proceeds` leaves them
+        // out, so it is not the app's whole. Ascending.
+        QStringList unconverted;
 
         // Sort keys of the apps table.
         double revenuePerDownload() const { return downloads < 1 ? 0 : proceeds / double(downloads); }

@@ -53,7 +53,7 @@ void ProductSalesTally::reset(std::size_t productCount)
 }
 
 void ProductSalesTally::add(std::size_t product, const SalesRow* row, qint64 units, qint64 refunds,
-                            std::optional<double> converted)
+                            std::optional<double> converted, bool leavesOut)
 {
     Entry& entry = m_entries[product];
     if (!entry.first) {
@@ -64,6 +64,7 @@ void ProductSalesTally::add(std::size_t product, const SalesRow* row, qint64 uni
     entry.refunds += refunds;
     if (converted)
         entry.proceeds += *converted;
+    entry.leavesOut = entry.leavesOut || leavesOut || !converted;
 }
 
 QList<ProductSales> ProductSalesTally::finish(const QStringList& productIDs, const std::vector<CatalogEntry>& catalog) const
@@ -79,6 +80,7 @@ QList<ProductSales> ProductSalesTally::finish(const QStringList& productIDs, con
         sales.units = entry.units;
         sales.refunds = entry.refunds;
         sales.proceeds = entry.proceeds;
+        sales.leavesOut = entry.leavesOut;
         products.append(std::move(sales));
     }
     for (const CatalogEntry& item : catalog) {
@@ -90,7 +92,10 @@ QList<ProductSales> ProductSalesTally::finish(const QStringList& productIDs, con
         sales.source = item.product->subscription ? RevenueSource::subscriptions : RevenueSource::oneTime;
         products.append(std::move(sales));
     }
+    // A product whose proceeds leave amounts out is no measure against the whole ones: it comes after them.
     std::stable_sort(products.begin(), products.end(), [](const ProductSales& a, const ProductSales& b) {
+        if (a.leavesOut != b.leavesOut)
+            return b.leavesOut;
         if (const int order = compareProceedsDescending(a.proceeds, b.proceeds))
             return order < 0;
         if (a.units != b.units)

@@ -47,8 +47,10 @@ public:
 
     void reset(std::size_t productCount);
     // `row` names the product when it is the first of it; `converted`: the row's proceeds in the
-    // base currency, nothing when they found no rate.
-    void add(std::size_t product, const SalesRow* row, qint64 units, qint64 refunds, std::optional<double> converted);
+    // base currency, nothing when they found no rate; `leavesOut`: amounts added as one that
+    // left some out.
+    void add(std::size_t product, const SalesRow* row, qint64 units, qint64 refunds, std::optional<double> converted,
+             bool leavesOut = false);
     // Ids by product index; catalogue products without an entry are added before sorting.
     QList<ProductSales> finish(const QStringList& productIDs, const std::vector<CatalogEntry>& catalog) const;
 
@@ -58,6 +60,7 @@ private:
         qint64 units = 0;
         qint64 refunds = 0;
         double proceeds = 0;
+        bool leavesOut = false;
     };
     std::vector<Entry> m_entries;
     std::vector<std::size_t> m_order; // products in the order they were first added

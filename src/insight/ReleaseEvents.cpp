@@ -260,6 +260,15 @@ void fillAfterWindow(ReleaseEvent& event, const AppContext& context, qint64 live
         event.money = moneyVerdict(dailyBefore, dailyAfter);
 }
 
+// Whether App Store Connect made the version before the Pacific day `day`.
+bool createdBefore(const AppVersion& version, qint64 day)
+{
+    if (!version.createdDate || !version.createdDate->isValid())
+        return false;
+    const qint64 created = dayNumber(dayFormatter().format(*version.createdDate));
+    return created != kInvalidDayNumber && created < day;
+}
+
 ReleaseEvent makeEvent(const AppContext& context, const std::vector<Release>& releases, std::size_t i,
                        Scratch& scratch)
 {
@@ -292,6 +301,9 @@ ReleaseEvent makeEvent(const AppContext& context, const std::vector<Release>& re
     event.afterTotal = downloads.sum(live, afterDays);
     const bool partial = window.weeks <= 3 && window.weeks == daysLive / 7;
     event.verdict = window.early ? *window.early : releaseVerdict(event.beforeTotal, event.afterTotal, partial);
+    event.dataStart = live == context.firstSalesDay && createdBefore(version, context.firstSalesDay);
+    if (event.dataStart)
+        event.verdict = Verdict::notEnoughData;
     event.beforePerDay = double(event.beforeTotal) / double(windowDays);
     event.afterPerDay = afterDays == 0 ? 0.0 : double(event.afterTotal) / double(afterDays);
 
@@ -321,7 +333,7 @@ ReleaseEvent makeEvent(const AppContext& context, const std::vector<Release>& re
         event.subtitleChanges = subtitleCount;
     }
     if (afterDays >= 1)
-        fillAfterWindow(event, context, live, daysLive, window.early.has_value(), scratch);
+        fillAfterWindow(event, context, live, daysLive, window.early.has_value() || event.dataStart, scratch);
     return event;
 }
 

@@ -243,7 +243,7 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
             app->input = &sales;
         }
         // Positions fit: every row is an object of its own.
-        app->products[std::size_t(product)].add(day, converted.value_or(0.0), quint32(i), units, refunds);
+        app->products[std::size_t(product)].add(day, converted, quint32(i), units, refunds);
     }
     if (anySale)
         tables.firstSalesDay = firstSalesDay;
@@ -472,8 +472,10 @@ QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, Product
                                  qint64(series.unitsBefore(last) - series.unitsBefore(first)),
                                  qint64(series.refundsBefore(last) - series.refundsBefore(first)), 0.0};
         if (!series.moved) {
-            for (std::size_t i = first; i < last; ++i)
+            for (std::size_t i = first; i < last; ++i) {
                 sums.proceeds += series.sales[i].converted;
+                sums.leavesOut = sums.leavesOut || series.sales[i].unconverted;
+            }
         } else {
             // The product tables add a window's sales in input order, and its first row names it.
             window.order.resize(last - first);
@@ -481,8 +483,10 @@ QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, Product
             std::sort(window.order.begin(), window.order.end(),
                       [&series](quint32 x, quint32 y) { return series.sales[x].row < series.sales[y].row; });
             sums.firstRow = series.sales[window.order.front()].row;
-            for (quint32 i : window.order)
+            for (quint32 i : window.order) {
                 sums.proceeds += series.sales[i].converted;
+                sums.leavesOut = sums.leavesOut || series.sales[i].unconverted;
+            }
         }
         window.sums.push_back(sums);
     }
@@ -491,7 +495,7 @@ QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, Product
               [](const ProductWindow::Sums& a, const ProductWindow::Sums& b) { return a.firstRow < b.firstRow; });
     tally.reset(std::size_t(productIDs.size()));
     for (const ProductWindow::Sums& sums : window.sums)
-        tally.add(sums.product, (*input)[sums.firstRow].get(), sums.units, sums.refunds, sums.proceeds);
+        tally.add(sums.product, (*input)[sums.firstRow].get(), sums.units, sums.refunds, sums.proceeds, sums.leavesOut);
     return tally.finish(productIDs, catalog);
 }
 

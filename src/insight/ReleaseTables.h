@@ -103,6 +103,7 @@ struct ProductSeries {
         quint64 unitsBefore = 0;
         quint64 refundsBefore = 0;
         quint32 row = 0; // position in the input rows
+        bool unconverted = false; // found no rate
     };
     std::vector<Sale> sales;
     quint64 units = 0; // totals of all the sales
@@ -112,11 +113,11 @@ struct ProductSeries {
     // The first sale on or after each of the app's cells, and the end after the last cell.
     std::vector<quint32> firstAtCell;
 
-    void add(qint64 day, double amount, quint32 row, qint64 saleUnits, qint64 saleRefunds)
+    void add(qint64 day, std::optional<double> amount, quint32 row, qint64 saleUnits, qint64 saleRefunds)
     {
         moved = moved || day < latest;
         latest = day;
-        sales.push_back({day, amount, units, refunds, row});
+        sales.push_back({day, amount.value_or(0.0), units, refunds, row, !amount});
         units += quint64(saleUnits);
         refunds += quint64(saleRefunds);
     }
@@ -135,6 +136,7 @@ struct ProductWindow {
         qint64 units = 0;
         qint64 refunds = 0;
         double proceeds = 0;
+        bool leavesOut = false; // a sale in the window found no rate
     };
     std::vector<Sums> sums;
     std::vector<quint32> order; // positions of a moved product's window sales, by input order

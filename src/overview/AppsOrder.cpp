@@ -3,6 +3,7 @@
 #include "insight/Formatters.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qf {
 namespace {
@@ -30,12 +31,13 @@ double sortValue(const PortfolioOverview::AppRow& row, AppRowKey key)
     switch (key) {
     case AppRowKey::name:
         return 0;
+    // A row whose proceeds leave unconverted sales out ranks below every whole one.
     case AppRowKey::proceeds:
-        return row.proceeds;
+        return row.unconverted.isEmpty() ? row.proceeds : -std::numeric_limits<double>::infinity();
     case AppRowKey::downloads:
         return double(row.downloads);
     case AppRowKey::revenuePerDownload:
-        return row.revenuePerDownload();
+        return row.unconverted.isEmpty() ? row.revenuePerDownload() : -std::numeric_limits<double>::infinity();
     case AppRowKey::refunds:
         return row.refunds;
     case AppRowKey::ratingSortValue:

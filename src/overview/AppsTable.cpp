@@ -684,11 +684,18 @@ void AppsTable::fillRow(Row& row, const PortfolioOverview::AppRow& appRow, const
     const auto money = [base, locale](int places) {
         return [base, places, locale](double amount) { return currencyText(base, places, amount, locale); };
     };
-    number[0]->set(appRow.proceeds, money(0), appRow.previousProceeds, locale);
+    // Proceeds that leave unconverted sales out are no figure for the app: "–" instead.
+    if (appRow.unconverted.isEmpty())
+        number[0]->set(appRow.proceeds, money(0), appRow.previousProceeds, locale);
+    else
+        number[0]->setText(QStringLiteral("–"), PaletteColor::inkSecondary);
     number[1]->set(double(appRow.downloads),
                    [locale](double value) { return groupedWholeNumber(qint64(std::llround(value)), locale); },
                    appRow.previousDownloads ? std::optional(double(*appRow.previousDownloads)) : std::nullopt, locale);
-    number[2]->set(appRow.revenuePerDownload(), money(2), std::nullopt, locale);
+    if (appRow.unconverted.isEmpty())
+        number[2]->set(appRow.revenuePerDownload(), money(2), std::nullopt, locale);
+    else
+        number[2]->setText(QStringLiteral("–"), PaletteColor::inkSecondary);
     if (appRow.refunds > 0)
         number[3]->set(appRow.refunds, money(0), std::nullopt, locale, PaletteColor::rust);
     else

@@ -202,19 +202,39 @@ QString subscriberFootnote(const PortfolioOverview::Subscriptions& subscriptions
     return text;
 }
 
+QStringList unconvertedSales(const PortfolioOverview& overview)
+{
+    QStringList codes;
+    for (const PortfolioOverview::AppRow& row : overview.apps) {
+        for (const QString& code : row.unconverted) {
+            if (!codes.contains(code))
+                codes.append(code);
+        }
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
 QString revenueRange(const PortfolioOverview& overview, const icu::Locale& locale)
 {
-    if (overview.apps.isEmpty())
-        return {};
-    double least = 0;
-    double most = 0;
-    for (qsizetype i = 0; i < overview.apps.size(); ++i) {
-        const double value = overview.apps[i].revenuePerDownload();
-        least = i == 0 ? value : std::min(least, value);
-        most = i == 0 ? value : std::max(most, value);
+    QStringList lines;
+    if (const QStringList codes = unconvertedSales(overview); !codes.isEmpty())
+        lines.append(QStringLiteral("not converted yet: ") + codes.join(QStringLiteral(", ")));
+    // An app whose sales are partly unconverted has no revenue per download to range over.
+    std::optional<double> least;
+    std::optional<double> most;
+    for (const PortfolioOverview::AppRow& row : overview.apps) {
+        if (!row.unconverted.isEmpty())
+            continue;
+        const double value = row.revenuePerDownload();
+        least = least ? std::min(*least, value) : value;
+        most = most ? std::max(*most, value) : value;
     }
-    return QStringLiteral("ranges from ") + currencyText(overview.base, 2, least, locale) + QStringLiteral(" to ") +
-           currencyText(overview.base, 2, most, locale) + QStringLiteral(" by app");
+    if (least)
+        lines.append(QStringLiteral("ranges from ") + currencyText(overview.base, 2, *least, locale) +
+                     QStringLiteral(" to ") + currencyText(overview.base, 2, *most, locale) +
+                     QStringLiteral(" by app"));
+    return lines.join(u'\n');
 }
 
 QList<ShareSlice> shareSlices(const PortfolioOverview& overview)
@@ -290,7 +310,8 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
                        revenueRange(overview, in.locale)},
                       PaletteColor::teal, 0.14, in.locale));
 
-    if (!overview.apps.isEmpty() && totals.proceeds > 0) {
+    // Shares of a total that leaves sales out would claim a whole it doesn't have.
+    if (!overview.apps.isEmpty() && totals.proceeds > 0 && unconvertedSales(overview).isEmpty()) {
         CardFrame* card = cardStyle(new ShareTile(overview, in));
         card->setObjectName(QStringLiteral("shareTileCard"));
         TileGrid::setSpan(card, 2);

@@ -36,7 +36,11 @@ QString proceedsFootnote(const PortfolioOverview& overview, const QList<Mileston
 QString subscriberFootnote(const PortfolioOverview::Subscriptions& subscriptions,
                            const icu::Locale& locale = userLocale());
 
-// "ranges from <least> to <most> by app" over the apps' revenue per download; empty without apps.
+// The currencies of the period's sales that no app row could convert, ascending.
+QStringList unconvertedSales(const PortfolioOverview& overview);
+
+// "not converted yet: …" when some sales have no rate, over "ranges from <least> to <most> by
+// app" over the revenue per download of the apps whose sales all converted; empty without apps.
 QString revenueRange(const PortfolioOverview& overview, const icu::Locale& locale = userLocale());
 
 // The apps with proceeds, largest first: three slices of their own, the rest as one.
@@ -46,7 +50,7 @@ QList<ShareSlice> shareSlices(const PortfolioOverview& overview);
 QString shareText(double value, double total, const icu::Locale& locale = userLocale());
 
 // The tiles in order, each exactly the overview's tile height inside its card. The share tile
-// spans two columns and is left out while nothing sold.
+// spans two columns and is left out while nothing sold or some sales have no rate.
 QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in);
 
 // The numbers the tiles under `holder` show now, by tile and figure, and a roll of the new

@@ -51,12 +51,16 @@ std::optional<Suggestion> marketingURL(const QMap<QString, std::pair<QString, QS
 std::optional<Suggestion> supportURL(const QMap<QString, std::pair<QString, QString>>& locales,
                                      const QHash<QString, QSet<QString>>& owners, const QString& firstStep)
 {
-    // The first non-empty one in ascending locale order.
-    const auto used = std::find_if(locales.cbegin(), locales.cend(),
-                                   [](const std::pair<QString, QString>& links) { return !links.second.isEmpty(); });
-    if (used == locales.cend())
+    // The first one in ascending locale order that is still something once normalized: spaces or
+    // a bare "https://" are no link.
+    QString url;
+    for (const auto& links : locales) {
+        url = normalizedSupportURL(links.second);
+        if (!url.isEmpty())
+            break;
+    }
+    if (url.isEmpty())
         return std::nullopt;
-    const QString url = normalizedSupportURL(used->second);
     const qsizetype count = owners.value(url).size();
     if (count < 2)
         return std::nullopt;
@@ -100,8 +104,8 @@ SuggestionTable suggestLinks(const LinksByApp& listingLinksByApp, const QMap<QSt
     QHash<QString, QSet<QString>> owners;
     for (auto app = listingLinksByApp.cbegin(); app != listingLinksByApp.cend(); ++app) {
         for (const auto& links : app.value()) {
-            if (!links.second.isEmpty())
-                owners[normalizedSupportURL(links.second)].insert(app.key());
+            if (QString url = normalizedSupportURL(links.second); !url.isEmpty())
+                owners[url].insert(app.key());
         }
     }
 

@@ -88,9 +88,10 @@ std::optional<Suggestion> refunds(const Rows<SalesRow>& rows, const MoneyPeriods
             continue;
         addTo(purchases, periods, row->day, row->grossUnits());
         addTo(refunded, periods, row->day, row->refundUnits);
-        if (row->refundUnits >= 1)
-            addTo(byProduct[row->productName.isEmpty() ? row->product : row->productName], periods, row->day,
-                  row->refundUnits);
+        // A row with neither a name nor an identifier refunds nothing that can be named.
+        const QString& product = row->productName.isEmpty() ? row->product : row->productName;
+        if (row->refundUnits >= 1 && !product.isEmpty())
+            addTo(byProduct[product], periods, row->day, row->refundUnits);
     }
     if (purchases.earlier <= 0 || purchases.recent <= 0 || refunded.recent < 3)
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -301,56 +302,99 @@ QStringList textLines(const QString& text)
     return lines;
 }
 
-LineDifference lineDifference(const QStringList& old, const QStringList& changed)
+namespace {
+
+// The furthest x reached on each diagonal k = x − y by the edit step before d, which is all that
+// step d reads: entry (k + d − 1) / 2 for k = −(d − 1), −(d − 1) + 2, …, d − 1.
+using Frontier = std::vector<qsizetype>;
+
+class EditSearch
 {
-    const qsizetype n = old.size();
-    const qsizetype m = changed.size();
-    const qsizetype max = n + m;
-    const qsizetype offset = max + 1;
-    std::vector<qsizetype> v(std::size_t(2 * max + 3), 0);
-    std::vector<std::vector<qsizetype>> trace;
-    const auto at = [offset](std::vector<qsizetype>& row, qsizetype k) -> qsizetype& {
-        return row[std::size_t(offset + k)];
-    };
-    // Taking the diagonal further out by an insertion only when it reaches strictly further
+public:
+    EditSearch(const QStringList& old, const QStringList& changed) : m_old(old), m_changed(changed) {}
+
+    // Takes the diagonal further out by an insertion only when it reaches strictly further, which
     // prefers the deletion on a tie.
-    const auto goesDown = [&](std::vector<qsizetype>& row, qsizetype k, qsizetype d) {
-        return k == -d || (k != d && at(row, k - 1) < at(row, k + 1));
-    };
-    qsizetype found = -1;
-    for (qsizetype d = 0; d <= max && found < 0; ++d) {
-        trace.push_back(v);
+    static bool goesDown(const Frontier& before, qsizetype k, qsizetype d)
+    {
+        return k == -d || (k != d && at(before, k - 1, d) < at(before, k + 1, d));
+    }
+
+    static qsizetype at(const Frontier& before, qsizetype k, qsizetype d)
+    {
+        return before[std::size_t((k + d - 1) / 2)];
+    }
+
+    // Runs step d from `before` into `after`; true when it reaches the end of both lists.
+    bool step(const Frontier& before, qsizetype d, Frontier& after) const
+    {
+        after.assign(std::size_t(d + 1), 0);
         for (qsizetype k = -d; k <= d; k += 2) {
-            qsizetype x = goesDown(v, k, d) ? at(v, k + 1) : at(v, k - 1) + 1;
+            qsizetype x = d == 0 ? 0 : (goesDown(before, k, d) ? at(before, k + 1, d) : at(before, k - 1, d) + 1);
             qsizetype y = x - k;
-            while (x < n && y < m && old.at(x) == changed.at(y)) {
+            while (x < m_old.size() && y < m_changed.size() && m_old.at(x) == m_changed.at(y)) {
                 ++x;
                 ++y;
             }
-            at(v, k) = x;
-            if (x >= n && y >= m) {
-                found = d;
-                break;
-            }
+            after[std::size_t((k + d) / 2)] = x;
+            if (x >= m_old.size() && y >= m_changed.size())
+                return true;
         }
+        return false;
+    }
+
+private:
+    const QStringList& m_old;
+    const QStringList& m_changed;
+};
+
+} // namespace
+
+LineDifference lineDifference(const QStringList& old, const QStringList& changed)
+{
+    // The walk back from the end needs every step's frontier in reverse order. Keeping them all
+    // costs edits × lines; instead every stride-th one is kept and the ones between are computed
+    // again from it, a stride at a time, which takes one more forward pass and about
+    // 2 × sqrt(lines) frontiers of memory.
+    const EditSearch search(old, changed);
+    const qsizetype stride = std::max<qsizetype>(1, qsizetype(std::sqrt(double(old.size() + changed.size()))));
+    std::vector<Frontier> checkpoints; // the frontiers before steps 0, stride, 2 × stride, …
+    Frontier before;
+    Frontier after;
+    qsizetype found = 0;
+    for (qsizetype d = 0;; ++d) {
+        if (d % stride == 0)
+            checkpoints.push_back(before);
+        if (search.step(before, d, after)) {
+            found = d;
+            break;
+        }
+        std::swap(before, after);
     }
 
     LineDifference difference;
-    qsizetype x = n;
-    qsizetype y = m;
-    for (qsizetype d = found; d > 0; --d) {
-        std::vector<qsizetype>& row = trace[std::size_t(d)];
-        const qsizetype k = x - y;
-        const bool down = goesDown(row, k, d);
-        const qsizetype previousK = down ? k + 1 : k - 1;
-        const qsizetype previousX = at(row, previousK);
-        const qsizetype previousY = previousX - previousK;
-        x = previousX;
-        y = previousY;
-        if (down)
-            difference.added.prepend(changed.at(y));
-        else
-            difference.removed.prepend(old.at(x));
+    qsizetype x = old.size();
+    qsizetype y = changed.size();
+    std::vector<Frontier> span;
+    for (qsizetype top = found; top > 0;) {
+        const qsizetype base = top / stride * stride;
+        span.resize(std::size_t(top - base + 1));
+        span[0] = checkpoints[std::size_t(base / stride)];
+        for (qsizetype d = base; d < top; ++d)
+            search.step(span[std::size_t(d - base)], d, span[std::size_t(d - base + 1)]);
+        for (qsizetype d = top; d >= base && d > 0; --d) {
+            const Frontier& row = span[std::size_t(d - base)];
+            const qsizetype k = x - y;
+            const bool down = EditSearch::goesDown(row, k, d);
+            const qsizetype previousK = down ? k + 1 : k - 1;
+            x = EditSearch::at(row, previousK, d);
+            y = x - previousK;
+            if (down)
+                difference.added.prepend(changed.at(y));
+            else
+                difference.removed.prepend(old.at(x));
+        }
+        top = base - 1;
     }
     return difference;
 }

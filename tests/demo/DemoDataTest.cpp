@@ -3,6 +3,7 @@
 #include "demo/DemoActivity.h"
 #include "demo/DemoData.h"
 #include "demo/DemoRandom.h"
+#include "fx/RateTable.h"
 #include "platform/Clock.h"
 #include "store/DayKey.h"
 #include "store/Entities.h"
@@ -18,6 +19,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 namespace qf {
@@ -63,7 +65,36 @@ TEST_F(DemoDataTest, RecordCounts)
     EXPECT_EQ(context().count<CustomerReview>(), 13);
     EXPECT_EQ(context().count<SuggestionRecord>(), 4);
     EXPECT_EQ(context().count<ReleaseNote>(), 0);
-    EXPECT_EQ(context().count<FXRate>(), 0);
+    // Two a working day from nine days before the first day, and two on the last day, a Sunday.
+    EXPECT_EQ(context().count<FXRate>(), 534);
+}
+
+TEST_F(DemoDataTest, EverySaleConvertsWithTheStoredRatesOfEitherDemoCurrency)
+{
+    const auto rates = context().fetch<FXRate>();
+    for (const QString& base : {QStringLiteral("USD"), QStringLiteral("EUR")}) {
+        SCOPED_TRACE(base.toStdString());
+        std::vector<std::shared_ptr<FXRate>> ofBase;
+        QString latest;
+        for (const auto& rate : rates) {
+            if (rate->base == base) {
+                ofBase.push_back(rate);
+                latest = std::max(latest, rate->day);
+            }
+        }
+        // Current as of yesterday: the demo's one refresh has nothing to fetch.
+        EXPECT_EQ(latest, yesterday());
+        const FX::RateTable table = FX::table(base, ofBase);
+        qsizetype sold = 0;
+        for (const auto& row : context().fetch<SalesRow>()) {
+            if (row->proceeds == 0)
+                continue;
+            ++sold;
+            ASSERT_TRUE(FX::convert(row->proceeds, row->currency, row->day, table))
+                << row->currency.toStdString() << " on " << row->day.toStdString();
+        }
+        EXPECT_GT(sold, 0);
+    }
 }
 
 TEST_F(DemoDataTest, AppsCarryTheirCatalogAndIcon)

@@ -21,6 +21,6 @@ QByteArray demoDumpDigest(ModelContext& context);
 // zone) has this digest. It changes only when the data set is meant to change; the debug tests
 // and the optimised benchmark both check it, so a build whose arithmetic differs shows.
 QDateTime demoReferenceMoment();
-inline constexpr char kDemoReferenceDigest[] = "f424a8523aeac8f86222260805c68b6f138060417ece96488025e22f9dc5f12a";
+inline constexpr char kDemoReferenceDigest[] = "d4c9f75b2a4fb1506abdef0b5a384a86ba00d247d64d290ba3ab41374f8ccbe1";
 
 } // namespace qf::test

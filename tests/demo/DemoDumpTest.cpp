@@ -59,7 +59,7 @@ TEST(DemoDumpTest, SameMomentSameBits)
     const Generated second = generateAt(test::demoReferenceMoment());
     const QByteArray dump = test::demoDump(*first.context);
     EXPECT_EQ(dump, test::demoDump(*second.context));
-    EXPECT_EQ(dump.count('\n'), 17976);
+    EXPECT_EQ(dump.count('\n'), 18510);
     // Changes only when the demo data set is meant to change.
     EXPECT_EQ(test::demoDumpDigest(*first.context).toStdString(), test::kDemoReferenceDigest);
 }

@@ -163,6 +163,31 @@ TEST(ListingDiffsTest, NamesAndCategoriesInEffectBeforeADay)
     EXPECT_TRUE(categoryHistoryPair(categories, "1", "2024-05-10", "9999"));
 }
 
+TEST(ListingDiffsTest, EntriesWithoutAReadableDayAreNeverInEffect)
+{
+    const CategoryHistory categories{{"1",
+                                      {{"2024-05-01", "FINANCE", ""},
+                                       {"2024-13-40", "GAMES", ""},
+                                       {"", "GAMES", ""},
+                                       {"soon", "GAMES", ""}}}};
+    const struct {
+        const char* day;
+        std::optional<QStringList> entry;
+    } cases[] = {
+        {"2024-05-10", QStringList{"FINANCE", ""}},
+        {"2024-05-01", std::nullopt},
+        {"9999", QStringList{"FINANCE", ""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(categoryHistoryEntry(categories, "1", c.day), c.entry) << c.day;
+
+    const Rows<AppInfoSnapshot> snapshots{snapshot("en-US", "Dated", QDate(2024, 5, 1)),
+                                          snapshot("en-US", "Undated", QDate())};
+    const NamesHistory history(snapshots);
+    EXPECT_EQ(history.namesInEffect("1", "2024-06-01").value("en-US").name, "Dated");
+    EXPECT_TRUE(history.namesInEffect("1", "2024-05-01").isEmpty());
+}
+
 TEST(ListingDiffsTest, ReleaseDiffs)
 {
     const Rows<VersionLocalization> localizations{

@@ -117,8 +117,11 @@ TEST_F(VersionMomentsTest, FirstWeeksAreToldFromTheSeventhDayThroughTheFourteent
         event.afterPerDay = 8.26;
         return event;
     };
+    // Already on sale where the data starts: no first week to tell.
+    ReleaseEvent dataStart = release("start", 10, 10, Verdict::notEnoughData);
+    dataStart.dataStart = true;
     events = {release("fourteen", 14, 13, Verdict::overlapping), release("fifteen", 15, 14, Verdict::improved),
-              release("six", 7, 6, Verdict::improved), release("seven", 7, 7, Verdict::tooEarly)};
+              release("six", 7, 6, Verdict::improved), release("seven", 7, 7, Verdict::tooEarly), dataStart};
     const QList<VersionMoment> list = moments();
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].id, "fourteen|week");

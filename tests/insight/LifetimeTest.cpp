@@ -184,6 +184,26 @@ TEST(LifetimeTest, ProceedsConversionAndUnconvertedCodes)
     EXPECT_EQ(lifetime.proceeds, -2.0);
 }
 
+TEST(LifetimeTest, FirstSaleDayCountsUnitsWhateverTheCurrency)
+{
+    const FX::RateTable table = usdTable();
+    const struct {
+        const char* name;
+        Rows<SalesRow> rows;
+        const char* firstSale;
+    } cases[] = {
+        {"no rate", {sale("1", "2025-03-06", "IA1", 2, 9, "USD"), sale("1", "2025-03-04", "IA1", 1, 4.99, "GBP")},
+         "2025-03-04"},
+        {"free downloads and refunds are no sale",
+         {sale("1", "2025-03-02", "1F", 5), sale("1", "2025-03-03", "IA1", 0, -2, "USD", "US", 1),
+          sale("1", "2025-03-05", "IA1", 1, 3, "EUR")},
+         "2025-03-05"},
+        {"nothing sold", {sale("1", "2025-03-02", "1F", 5)}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(buildLifetime(c.rows, table).value("1").firstSaleDay, QString::fromLatin1(c.firstSale)) << c.name;
+}
+
 TEST(LifetimeTest, FirstDayNetUnitsAndBadKeys)
 {
     const Rows<SalesRow> rows{

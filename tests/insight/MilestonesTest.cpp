@@ -79,9 +79,48 @@ TEST(MilestoneNumberTest, readsTheLastPiece)
     }
 }
 
+// Every day with proceeds above 0 sold something.
 Goals moneyOnly(const QHash<QString, double>& proceeds, const QString& appleID = {})
 {
-    return buildGoals(proceeds, {}, {}, {}, QStringLiteral("USD"), QStringLiteral("2025-06-01"), appleID, kUS);
+    QString firstSale;
+    for (auto it = proceeds.cbegin(); it != proceeds.cend(); ++it) {
+        if (it.value() > 0 && (firstSale.isEmpty() || it.key() < firstSale))
+            firstSale = it.key();
+    }
+    return buildGoals(GoalMoney{proceeds, firstSale, false}, {}, {}, {}, QStringLiteral("USD"),
+                      QStringLiteral("2025-06-01"), appleID, kUS);
+}
+
+TEST(MoneyGoalsTest, theFirstSaleCountsUnitsNotConvertedMoney)
+{
+    const struct {
+        const char* name;
+        QHash<QString, double> proceeds;
+        const char* firstSale;
+        QStringList reached;
+        const char* ahead;
+        bool since;
+        bool leavesOut = false;
+    } cases[] = {
+        // Sales in a currency without a rate: no converted money, still a first sale, and no
+        // amount ahead that leaves them out.
+        {"nothing converted", {{"2025-01-01", 0}, {"2025-01-09", 0}}, "2025-01-03", {"money.first"}, nullptr, false,
+         true},
+        {"no day with downloads or money", {}, "2025-01-03", {"money.first"}, nullptr, true, true},
+        {"sold on the first day", {{"2025-01-03", 20}}, "2025-01-03", {"money.first"}, "money.100", true},
+        {"nothing sold", {{"2025-01-01", 0}}, "", {}, "money.first", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Goals goals =
+            buildGoals(GoalMoney{c.proceeds, c.firstSale, c.leavesOut}, {}, {}, {}, "USD", "2025-06-01", "", kUS);
+        EXPECT_EQ(ids(goals.reached), c.reached);
+        if (!goals.reached.isEmpty()) {
+            EXPECT_EQ(goals.reached[0].reached, QString::fromLatin1(c.firstSale));
+            EXPECT_EQ(goals.reached[0].since, c.since);
+        }
+        EXPECT_EQ(goals.next.isEmpty() ? QString() : goals.next[0].id, QString::fromLatin1(c.ahead ? c.ahead : ""));
+    }
 }
 
 TEST(MoneyGoalsTest, thresholdToleranceAndSince)
@@ -175,7 +214,7 @@ TEST(TrustGoalsTest, choiceOfTheGoalAhead)
     EXPECT_EQ(goals.next[0].next, "Reply to the 3 open reviews; Suggestions lists them.");
 
     const Rows<RatingSnapshot> low{std::make_shared<RatingSnapshot>("3", "2025-01-01", 2.0, 60)};
-    goals = buildGoals({{"2025-01-01", 0}}, low, {}, {}, "USD", "2025-06-01", "", kUS);
+    goals = buildGoals(GoalMoney{{{"2025-01-01", 0}}, {}, false}, low, {}, {}, "USD", "2025-06-01", "", kUS);
     ASSERT_EQ(goals.next.size(), 2); // money first, then trust
     EXPECT_EQ(goals.next[0].id, "money.first");
     EXPECT_EQ(goals.next[1].id, "trust.3.average");

@@ -126,6 +126,7 @@ TEST(PortfolioOverviewTest, DownloadsRefundsAndCurrencies)
         {"3", "2025-03-31", "IA1", "chf ", 1, 9},
         {"3", "2025-03-31", "IA1", "CHF", 0, 0, "US", 1, -4},
         {"3", "2025-03-31", "IA1", "USD", 1, 2},
+        {"4", "2025-03-31", "IA1", "TRY", 1, 50},
     });
     store.subscriptionDays = {subscriptionDay("2025-03-31", 1, 0, 5, "CHF")};
 
@@ -141,7 +142,18 @@ TEST(PortfolioOverviewTest, DownloadsRefundsAndCurrencies)
     ASSERT_NE(swiss, nullptr);
     EXPECT_EQ(swiss->proceeds, 2);
     EXPECT_EQ(swiss->refunds, 0);
-    EXPECT_EQ(overview.unconverted, QStringList{"CHF"});
+    EXPECT_EQ(swiss->unconverted, QStringList{"CHF"});
+    EXPECT_FALSE(swiss->marketsByProceeds) << "shares of part of the proceeds";
+    EXPECT_TRUE(refunded->unconverted.isEmpty());
+    const auto* unrated = rowOf(overview, "4");
+    ASSERT_NE(unrated, nullptr) << "sales without a rate are still sales";
+    EXPECT_EQ(unrated->proceeds, 0);
+    EXPECT_EQ(unrated->unconverted, QStringList{"TRY"});
+    QStringList order;
+    for (const auto& row : overview.apps)
+        order.append(row.id);
+    EXPECT_EQ(order, (QStringList{"2", "1", "3", "4"})) << "rows that leave sales out rank last";
+    EXPECT_EQ(overview.unconverted, (QStringList{"CHF", "TRY"}));
     ASSERT_TRUE(overview.subscriptions);
     EXPECT_EQ(overview.subscriptions->monthly, 0);
     EXPECT_EQ(overview.base, "USD");
@@ -310,6 +322,7 @@ TEST(PortfolioOverviewTest, Headline)
         const char* name;
         double proceeds;
         qint64 downloads;
+        const char* unconverted = nullptr;
     };
     const struct {
         std::vector<App> rows;
@@ -325,6 +338,10 @@ TEST(PortfolioOverviewTest, Headline)
         {{{"A", 250, 100}, {"B", 100, 100}, {"C", 10, 200}}, "A earns 50× more per download than C."},
         // 2.5 a download against 1.0: halves round away from zero.
         {{{"A", 250, 100}, {"B", 200, 200}}, "A earns 3× more per download than B."},
+        // Proceeds that leave unconverted sales out are no whole to share or compare.
+        {{{"A", 100, 50}, {"B", 0, 800, "EUR"}}, "Not enough sales data for an overview yet."},
+        {{{"A", 900, 300}, {"B", 100, 1000, "EUR"}}, "Not enough sales data for an overview yet."},
+        {{{"A", 900, 300, "EUR"}, {"B", 100, 1000}}, "Not enough sales data for an overview yet."},
     };
     for (const auto& c : cases) {
         QList<Overview::AppRow> rows;
@@ -333,6 +350,8 @@ TEST(PortfolioOverviewTest, Headline)
             row.id = row.name = app.name;
             row.proceeds = app.proceeds;
             row.downloads = app.downloads;
+            if (app.unconverted)
+                row.unconverted = QStringList{app.unconverted};
             rows.append(row);
         }
         EXPECT_EQ(Overview::headline(rows), QString::fromUtf8(c.sentence)) << c.sentence;

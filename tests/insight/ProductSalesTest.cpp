@@ -53,8 +53,8 @@ TEST(ProductSalesTest, WindowSumsOrderAndCatalogue)
     for (const ProductSales& product : result.products)
         ids.append(product.id);
     // Proceeds 15 (pro: 10 + 5 converted), 4 (tips), then zeros by units (a refund makes -1),
-    // then by name.
-    EXPECT_EQ(ids, (QStringList{"pro", "tips", "yearly", "alpha", "zen", "refund"}));
+    // then by name; a product with amounts that found no rate after every whole one.
+    EXPECT_EQ(ids, (QStringList{"pro", "tips", "alpha", "zen", "refund", "yearly"}));
 
     const ProductSales& pro = result.products[0];
     EXPECT_EQ(pro.name, QStringLiteral("Pro")); // the first row names it
@@ -64,12 +64,14 @@ TEST(ProductSalesTest, WindowSumsOrderAndCatalogue)
     EXPECT_DOUBLE_EQ(pro.proceeds, 15.0);
     EXPECT_EQ(result.products[1].name, QStringLiteral("tips")); // no name: the identifier
     EXPECT_EQ(result.products[1].units, 4);
-    EXPECT_EQ(result.products[2].source, RevenueSource::subscriptions);
-    EXPECT_EQ(result.products[2].units, 3);
-    EXPECT_EQ(result.products[2].proceeds, 0.0);
-    EXPECT_EQ(result.products[4], (ProductSales{"zen", "Zen", RevenueSource::subscriptions, 0, 0, 0.0}));
+    EXPECT_FALSE(result.products[1].leavesOut);
+    EXPECT_EQ(result.products[5].source, RevenueSource::subscriptions);
+    EXPECT_EQ(result.products[5].units, 3);
+    EXPECT_EQ(result.products[5].proceeds, 0.0);
+    EXPECT_TRUE(result.products[5].leavesOut);
+    EXPECT_EQ(result.products[3], (ProductSales{"zen", "Zen", RevenueSource::subscriptions, 0, 0, 0.0}));
     // A refund-only row counts, at 0 proceeds.
-    EXPECT_EQ(result.products[5], (ProductSales{"refund", "Refund only", RevenueSource::oneTime, -1, 1, 0.0}));
+    EXPECT_EQ(result.products[4], (ProductSales{"refund", "Refund only", RevenueSource::oneTime, -1, 1, 0.0}));
     EXPECT_EQ(result.unconverted, QStringList{"JPY"});
 
     // Without a rate table nothing converts.

@@ -322,6 +322,48 @@ TEST_F(ReleaseEventsTest, WithoutARateTableEveryCurrencyIsUnconverted)
     }
 }
 
+TEST(ReleaseEventsDataStartTest, AVersionAlreadyOnSaleWhereTheDataStartsDidNotLaunchThere)
+{
+    const QString first = QStringLiteral("2025-01-01");
+    const auto at = [](qint64 offset) { return QDateTime(QDate(2025, 1, 1).addDays(offset), QTime(20, 0), Qt::UTC); };
+    const struct {
+        const char* name;
+        std::optional<qint64> created; // days from the first stored day
+        qint64 firstSale;
+        qint64 today;
+        bool dataStart;
+        Verdict verdict;
+    } cases[] = {
+        {"made before, sold from the first day", -200, 0, 42, true, Verdict::notEnoughData},
+        {"made before, sold from the first day, a few days in", -200, 0, 4, true, Verdict::notEnoughData},
+        {"made after the first day: a launch", 10, 20, 42, false, Verdict::improved},
+        {"made before, first sold later: an update", -200, 20, 42, false, Verdict::improved},
+        {"no creation date", std::nullopt, 0, 4, false, Verdict::tooEarly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rows<TrackedApp> apps{std::make_shared<TrackedApp>("1", "com.a", "Older"),
+                                    std::make_shared<TrackedApp>("2", "com.b", "Subject")};
+        auto version = std::make_shared<AppVersion>("v2", "2", "1.0", "READY_FOR_SALE");
+        if (c.created)
+            version->createdDate = at(*c.created);
+        Rows<SalesRow> sales;
+        // Another app sells from the first stored day on, so the account's data starts there.
+        for (qint64 day = 0; day < c.today; ++day)
+            sales.push_back(std::make_shared<SalesRow>("1", shiftDay(first, day), "3.0", "1F", "USD", 1, 0));
+        for (qint64 day = c.firstSale; day < c.today; ++day)
+            sales.push_back(std::make_shared<SalesRow>("2", shiftDay(first, day), "1.0", "1F", "USD", 10, 0));
+        const FX::RateTable rates{QStringLiteral("USD"), {}};
+        const QList<ReleaseEvent> events =
+            buildReleaseEvents(apps, {version}, {}, sales, {}, {}, QHash<QString, DayTable>{},
+                               QHash<QString, KeyedDayTables>{}, QHash<QString, KeyedDayTables>{}, &rates, at(c.today));
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0].liveDay, shiftDay(first, c.firstSale));
+        EXPECT_EQ(events[0].dataStart, c.dataStart);
+        EXPECT_EQ(events[0].verdict, c.verdict);
+    }
+}
+
 TEST_F(ReleaseEventsTest, NoSalesNoEvents)
 {
     const Inputs& in = *s_inputs;

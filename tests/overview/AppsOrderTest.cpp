@@ -76,6 +76,22 @@ TEST(AppsOrderTest, MissingRatingsSortBelowEveryRealOne)
               (QStringList{"None", "Also none", "Low", "High"}));
 }
 
+TEST(AppsOrderTest, ProceedsThatLeaveSalesOutRankBelowEveryWholeOne)
+{
+    Row partial = row("Partial", 500);
+    partial.downloads = 10;
+    partial.unconverted = {QStringLiteral("EUR")};
+    Row low = row("Low", -5);
+    low.downloads = 10;
+    Row high = row("High", 40);
+    high.downloads = 10;
+    const QList<Row> rows = {partial, low, high};
+    for (const AppRowKey key : {AppRowKey::proceeds, AppRowKey::revenuePerDownload}) {
+        EXPECT_EQ(ranked(rows, {{key, Qt::DescendingOrder}}), (QStringList{"High", "Low", "Partial"}));
+        EXPECT_EQ(ranked(rows, {{key, Qt::AscendingOrder}}), (QStringList{"Partial", "Low", "High"}));
+    }
+}
+
 TEST(AppsOrderTest, TiesAndAnEmptyOrderKeepTheRollUpsOrder)
 {
     const QList<Row> rows = {row("Second", 10), row("First", 10), row("Top", 20)};

@@ -204,6 +204,23 @@ TEST_F(AppsTableTest, NewRowsKeepTheWidgetsOfAppsThatStayAndSetTheirTexts)
     EXPECT_EQ(opened, (QList<Destination>{{SidebarItem::app("1"), AppTab::lifetime}}));
 }
 
+TEST_F(AppsTableTest, ProceedsThatLeaveUnconvertedSalesOutShowADash)
+{
+    make();
+    Row partial = rowOf("2", "Photo Fix", 0);
+    partial.downloads = 800;
+    partial.unconverted = {QStringLiteral("EUR")};
+    overview.apps = {overview.apps[0], partial};
+    static_cast<AppsTable*>(table.get())->setRows(overview, overview.apps, in);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QString shown;
+    for (QWidget* row : rows()) {
+        if (row->accessibleName().startsWith(QStringLiteral("Photo Fix")))
+            shown = row->accessibleName();
+    }
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Photo Fix, –, 800, –, "))) << shown.toStdString();
+}
+
 TEST(AppsTablePageTest, TheRankingSurvivesAPeriodSwitch)
 {
     test::TempHome home;

@@ -146,6 +146,25 @@ TEST_F(KpiTilesTest, NothingSoldLeavesTheShareTileOut)
         EXPECT_EQ(tile->findChild<ShareTile*>(), nullptr);
 }
 
+TEST_F(KpiTilesTest, SalesWithoutARateLeaveTheShareTileOutAndAreNamedUnderRevenuePerDownload)
+{
+    PortfolioOverview overview = overviewOf({{"Habit Garden", 900, 300}, {"Photo Fix", 0, 800}, {"Atlas", 20, 10}});
+    overview.apps[1].unconverted = {QStringLiteral("EUR")};
+    overview.unconverted = {QStringLiteral("EUR")};
+    make(overview);
+    EXPECT_EQ(tiles.size(), 3);
+    for (QWidget* tile : tiles)
+        EXPECT_EQ(tile->findChild<ShareTile*>(), nullptr);
+    EXPECT_EQ(textOf(tileNamed(tiles, "Revenue per download"), "kpiFootnote"),
+              QStringLiteral("not converted yet: EUR\nranges from $2.00 to $3.00 by app"));
+    EXPECT_EQ(textOf(tileNamed(tiles, "Proceeds"), "kpiFootnote"), QStringLiteral("not converted yet: EUR"));
+
+    overview.apps.removeAt(2);
+    overview.apps.removeAt(0);
+    EXPECT_EQ(revenueRange(overview, test::kUS), QStringLiteral("not converted yet: EUR"))
+        << "no app with a whole revenue per download";
+}
+
 TEST_F(KpiTilesTest, TheMrrTileShowsPayingSubscribersAndWhoCameAndWent)
 {
     PortfolioOverview overview = overviewOf({{"A", 30, 3}});

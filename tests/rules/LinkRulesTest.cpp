@@ -119,6 +119,40 @@ TEST(LinkRulesTest, SharedSupportURL)
     EXPECT_TRUE(find(table, "2", "listing.supportURL")->steps->first().contains(QStringLiteral("› your app ›")));
 }
 
+TEST(LinkRulesTest, SupportURLsEmptyOnceNormalizedAreNoLink)
+{
+    const struct {
+        const char* name;
+        LinksByApp links;
+        QStringList flagged;
+    } cases[] = {
+        {"spaces only",
+         {{"1", {{"en-US", {"https://a.example", "   "}}}}, {"2", {{"en-US", {"https://b.example", "\t "}}}}},
+         {}},
+        {"a bare scheme", {{"1", {{"en-US", {"https://a.example", "https://"}}}},
+                           {"2", {{"en-US", {"https://b.example", "http:///"}}}}},
+         {}},
+        {"a later language's link counts",
+         {{"1", {{"de-DE", {"https://a.example", "https://"}}, {"en-US", {"https://a.example", "example.com/help"}}}},
+          {"2", {{"en-US", {"https://b.example", "https://example.com/help"}}}}},
+         {"1", "2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SuggestionTable table = Brain::suggestLinks(c.links, {});
+        QStringList flagged;
+        for (const char* app : {"1", "2"}) {
+            const auto s = find(table, app, "listing.supportURL");
+            if (!s)
+                continue;
+            flagged.append(app);
+            EXPECT_EQ(s->facts, (QList<Brain::Fact>{{"Support link (Support URL)",
+                                                     "example.com/help, the same for 2 of your apps", false}}));
+        }
+        EXPECT_EQ(flagged, c.flagged);
+    }
+}
+
 TEST(LinkRulesTest, BothProblemsMarketingFirst)
 {
     const LinksByApp links{

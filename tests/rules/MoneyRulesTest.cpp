@@ -145,6 +145,43 @@ TEST(MoneyRulesTest, RefundedProductsByRecentRefundsThenName)
     EXPECT_EQ(suggestions[0].next, QStringLiteral("Make clear what Alpha unlocks before people buy it."));
 }
 
+TEST(MoneyRulesTest, RefundedRowsWithoutANameOrIdentifierNameNoProduct)
+{
+    const auto refunded = [](qint64 refunds, const QString& name, const QString& identifier) {
+        auto row = sale(day(3), 100, 100, refunds, name);
+        row->product = identifier;
+        return row;
+    };
+    const struct {
+        const char* name;
+        Rows<SalesRow> refunds;
+        const char* product;
+        QStringList labels;
+    } cases[] = {
+        {"no name, no identifier", {refunded(6, "", "")}, "the purchase", {"Purchases refunded"}},
+        {"identifier only", {refunded(6, "", "com.skyline.pro")}, "com.skyline.pro",
+         {"Purchases refunded", "com.skyline.pro: refunds"}},
+        {"beside a named one", {refunded(6, "", ""), refunded(3, "Alpha", "")}, "Alpha",
+         {"Purchases refunded", "Alpha: refunds"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows<SalesRow> sales = c.refunds;
+        sales.push_back(sale(day(13), 300, 100));
+        const QList<Suggestion> suggestions = money(sales);
+        ASSERT_EQ(suggestions.size(), 1);
+        EXPECT_EQ(suggestions[0].next,
+                  QStringLiteral("Make clear what %1 unlocks before people buy it.").arg(QLatin1String(c.product)));
+        EXPECT_EQ(suggestions[0].steps->at(0), QStringLiteral("Look at what %1 promises on its purchase screen and in "
+                                                              "your App Store description.")
+                                                   .arg(QLatin1String(c.product)));
+        QStringList labels;
+        for (const auto& metric : suggestions[0].comparison->metrics)
+            labels.append(metric.label);
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+
 TEST(MoneyRulesTest, PriceIncrease)
 {
     const struct {

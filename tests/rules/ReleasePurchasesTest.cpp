@@ -129,6 +129,38 @@ TEST(ReleasePurchasesTest, TheThreeBestSellingProductsFollowTheRate)
     EXPECT_TRUE(suggestion->steps->at(1).startsWith(QStringLiteral("Compare it with 1.9:")));
 }
 
+TEST(ReleasePurchasesTest, RowsWithoutANameOrIdentifierNameNoProduct)
+{
+    const auto unnamed = [](qint64 offset, qint64 units) {
+        auto made = row(offset, "IA1", units, 10);
+        made->product.clear();
+        return made;
+    };
+    const struct {
+        const char* name;
+        Rows<SalesRow> purchases;
+        const char* product;
+        qsizetype metrics;
+    } cases[] = {
+        {"only unnamed rows", {unnamed(-1, 20), unnamed(0, 5)}, "your purchase", 1},
+        {"identifier only", {row(-1, "IA1", 20, 10), row(0, "IA1", 5, 10)}, "id.", 1},
+        {"unnamed beside named",
+         {unnamed(-1, 15), unnamed(0, 3), row(-1, "IA1", 5, 10, "Pro"), row(0, "IA1", 2, 10, "Pro")}, "Pro", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows<SalesRow> rows = c.purchases;
+        rows.push_back(row(-1, "1", 100, 0));
+        rows.push_back(row(0, "1", 100, 0));
+        const auto suggestion = run(rows);
+        ASSERT_TRUE(suggestion);
+        EXPECT_EQ(suggestion->steps->at(0), QStringLiteral("Open 2.0 as a new user and go to where people buy (the "
+                                                            "purchase screen, or wherever %1 is offered).")
+                                                 .arg(QLatin1String(c.product)));
+        EXPECT_EQ(suggestion->comparison->metrics.size(), c.metrics);
+    }
+}
+
 TEST(ReleasePurchasesTest, QuotesWhatsNew)
 {
     const auto localization = [](const char* locale, const QString& text, const QString& version = "v2") {

@@ -1,6 +1,11 @@
 #include "rules/VersionDiff.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
 
 namespace qf {
 namespace {
@@ -90,6 +95,88 @@ TEST(VersionDiffTest, LineDifferences)
     ASSERT_NE(promo, nullptr);
     EXPECT_EQ(promo->rows[0].change, Change::lines({"A"}, {"A"}));
     EXPECT_FALSE(promo->rows[0].emptied);
+}
+
+// The same search keeping every step's furthest points, walked back from the end: the script
+// the linear-space search has to reproduce, ties included.
+LineDifference everyStepKept(const QStringList& old, const QStringList& changed)
+{
+    const qsizetype n = old.size();
+    const qsizetype m = changed.size();
+    const qsizetype offset = n + m + 1;
+    std::vector<qsizetype> v(std::size_t(2 * offset + 1), 0);
+    std::vector<std::vector<qsizetype>> trace;
+    const auto down = [&](const std::vector<qsizetype>& row, qsizetype k, qsizetype d) {
+        return k == -d || (k != d && row[std::size_t(offset + k - 1)] < row[std::size_t(offset + k + 1)]);
+    };
+    qsizetype found = -1;
+    for (qsizetype d = 0; found < 0; ++d) {
+        trace.push_back(v);
+        for (qsizetype k = -d; k <= d && found < 0; k += 2) {
+            qsizetype x = down(v, k, d) ? v[std::size_t(offset + k + 1)] : v[std::size_t(offset + k - 1)] + 1;
+            qsizetype y = x - k;
+            for (; x < n && y < m && old.at(x) == changed.at(y); ++x, ++y) {
+            }
+            v[std::size_t(offset + k)] = x;
+            if (x >= n && y >= m)
+                found = d;
+        }
+    }
+    LineDifference difference;
+    qsizetype x = n;
+    qsizetype y = m;
+    for (qsizetype d = found; d > 0; --d) {
+        const std::vector<qsizetype>& row = trace[std::size_t(d)];
+        const qsizetype k = x - y;
+        const bool isInsertion = down(row, k, d);
+        const qsizetype previousK = isInsertion ? k + 1 : k - 1;
+        x = row[std::size_t(offset + previousK)];
+        y = x - previousK;
+        if (isInsertion)
+            difference.added.prepend(changed.at(y));
+        else
+            difference.removed.prepend(old.at(x));
+    }
+    return difference;
+}
+
+// Lines of one letter each, from a seeded generator.
+QStringList letterLines(std::minstd_rand& random, qsizetype count, int letters)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < count; ++i)
+        lines.append(QChar(u'a' + char16_t(random() % unsigned(letters))));
+    return lines;
+}
+
+TEST(VersionDiffTest, LineDifferencesMatchTheSearchThatKeepsEveryStep)
+{
+    std::minstd_rand random(7);
+    for (int i = 0; i < 3000; ++i) {
+        const QStringList old = letterLines(random, qsizetype(random() % 13), 2 + i % 3);
+        const QStringList changed = letterLines(random, qsizetype(random() % 13), 2 + i % 3);
+        const LineDifference expected = everyStepKept(old, changed);
+        const LineDifference d = lineDifference(old, changed);
+        const std::string pair = old.join("").toStdString() + " → " + changed.join("").toStdString();
+        ASSERT_EQ(d.removed, expected.removed) << pair;
+        ASSERT_EQ(d.added, expected.added) << pair;
+    }
+}
+
+TEST(VersionDiffTest, LineDifferenceOfTwoLongDescriptions)
+{
+    std::minstd_rand random(2000);
+    const QStringList old = letterLines(random, 2000, 26);
+    const QStringList changed = letterLines(random, 2000, 26);
+    const LineDifference d = lineDifference(old, changed);
+    const auto digest = [](const QStringList& lines) {
+        return QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex();
+    };
+    // Recorded from the search that keeps every step.
+    EXPECT_EQ(d.removed.size(), 1361);
+    EXPECT_EQ(d.added.size(), 1361);
+    EXPECT_EQ(digest(d.removed), "4b06ef86a3a23531b9abc094256100784c26c7c2");
+    EXPECT_EQ(digest(d.added), "d1b86d4c12c81c0bc29c100958976043ffc74b5c");
 }
 
 TEST(VersionDiffTest, FieldsAbsentOnOneSideAreNeitherChangedNorUnchanged)

@@ -4,6 +4,8 @@
 #include "insight/LanguageTexts.h"
 #include "store/DayKey.h"
 
+#include <algorithm>
+
 namespace qf {
 
 namespace {
@@ -60,11 +62,20 @@ LifetimeHeadline lifetimeHeadline(const QString& launchText, const Lifetime& lif
     LifetimeHeadline headline;
     headline.first = QStringLiteral("Since ") + launchText + QStringLiteral(": ") +
                      groupedWholeNumber(lifetime.downloads, locale) + QStringLiteral(" first-time downloads");
-    if (showsMoney)
+    // Proceeds that leave unconverted sales out say so; with nothing converted there is no amount.
+    QStringList unconverted(lifetime.unconverted.cbegin(), lifetime.unconverted.cend());
+    std::sort(unconverted.begin(), unconverted.end());
+    const QString notConverted = QStringLiteral("not converted yet: ") + unconverted.join(QStringLiteral(", "));
+    if (!showsMoney)
+        headline.first += u'.';
+    else if (unconverted.isEmpty())
         headline.first += QStringLiteral(" and ") + moneyText(lifetime.proceeds, baseCurrency, locale) +
                           QStringLiteral(" in proceeds.");
+    else if (lifetime.proceeds == 0)
+        headline.first += QStringLiteral("; proceeds ") + notConverted + u'.';
     else
-        headline.first += u'.';
+        headline.first += QStringLiteral(" and ") + moneyText(lifetime.proceeds, baseCurrency, locale) +
+                          QStringLiteral(" in proceeds (") + notConverted + QStringLiteral(").");
 
     if (raisedVersions.isEmpty() && loweredVersions.isEmpty()) {
         headline.effect = QStringLiteral("No release has clearly moved downloads yet.");

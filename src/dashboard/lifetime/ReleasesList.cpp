@@ -138,8 +138,12 @@ Rows<CustomerReview> releaseReviews(const ReleaseEvent& event, const QList<Relea
 ReleaseAverages releaseAverages(const ReleaseEvent& event, const icu::Locale& locale)
 {
     ReleaseAverages averages;
+    // Where the data starts nothing is known before, so there is no figure and no change to mark.
     averages.text = QStringLiteral("%1 \u2192 %2 downloads")
-                        .arg(oneDecimal(event.beforePerDay, locale), oneDecimal(event.afterPerDay, locale));
+                        .arg(event.dataStart ? kNoValue : oneDecimal(event.beforePerDay, locale),
+                             oneDecimal(event.afterPerDay, locale));
+    if (event.dataStart)
+        return averages;
     if (event.beforePerDay > 0)
         averages.change = signedPercentChange(event.beforePerDay, event.afterPerDay, locale);
     else if (event.afterPerDay > 0)

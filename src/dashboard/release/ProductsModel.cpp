@@ -9,6 +9,7 @@ namespace {
 
 const QString kArrow = QStringLiteral(" \u2192 ");
 const QString kOfProceeds = QStringLiteral(" of proceeds");
+const QString kDash = QStringLiteral("\u2013");
 
 } // namespace
 
@@ -27,23 +28,34 @@ ProductsSectionModel releaseProductsModel(const ReleaseEvent& event, const QStri
                                 "products on sale that sold nothing show 0. Refunds are subtracted.");
     double beforeSum = 0;
     double afterSum = 0;
+    bool beforeWhole = true;
+    bool afterWhole = true;
     for (const BeforeAfter<ProductSales>& pair : event.products) {
         beforeSum += pair.before.proceeds > 0 ? pair.before.proceeds : 0;
         afterSum += pair.after.proceeds > 0 ? pair.after.proceeds : 0;
+        beforeWhole = beforeWhole && !pair.before.leavesOut;
+        afterWhole = afterWhole && !pair.after.leavesOut;
     }
     const auto before = [&](double value) { return dailyAverages ? perWindowDay(value, event.windowDays) : value; };
     const auto after = [&](double value) { return dailyAverages ? perWindowDay(value, event.afterDays) : value; };
+    // Money that leaves unconverted sales out is no figure for the product, nor a share of a whole.
+    const auto money = [&](const ProductSales& sales, double value) {
+        return sales.leavesOut ? kDash : moneyText(value, base, locale);
+    };
+    const auto share = [&](const ProductSales& sales, double sum, bool whole) {
+        return whole ? proceedsShare(sales.proceeds, sum, locale) : kDash;
+    };
     for (const BeforeAfter<ProductSales>& pair : event.products) {
         ProductRowTexts row;
         row.name = pair.after.name;
         row.kind = rawValue(pair.after.source);
         row.units = decimalText(before(double(pair.before.units)), locale) + kArrow +
                     decimalText(after(double(pair.after.units)), locale) + QStringLiteral(" sold");
-        row.money = moneyText(before(pair.before.proceeds), base, locale) + kArrow +
-                    moneyText(after(pair.after.proceeds), base, locale);
+        row.money =
+            money(pair.before, before(pair.before.proceeds)) + kArrow + money(pair.after, after(pair.after.proceeds));
         // Shares stay those of the window totals: dividing both sides by the days changes none.
-        row.shares = proceedsShare(pair.before.proceeds, beforeSum, locale) + kArrow +
-                     proceedsShare(pair.after.proceeds, afterSum, locale) + kOfProceeds;
+        row.shares = share(pair.before, beforeSum, beforeWhole) + kArrow + share(pair.after, afterSum, afterWhole) +
+                     kOfProceeds;
         model.rows.append(row);
     }
     return model;
@@ -57,8 +69,11 @@ ProductsSectionModel allProductsModel(const AppProducts& products, const QString
                  QStringLiteral(", best seller first; products on sale that sold nothing show 0. Units are net of "
                                 "refunds.");
     double sum = 0;
-    for (const ProductSales& product : products.list)
+    bool whole = true;
+    for (const ProductSales& product : products.list) {
         sum += product.proceeds > 0 ? product.proceeds : 0;
+        whole = whole && !product.leavesOut;
+    }
     for (const ProductSales& product : products.list) {
         ProductRowTexts row;
         row.name = product.name;
@@ -66,8 +81,9 @@ ProductsSectionModel allProductsModel(const AppProducts& products, const QString
         row.units = groupedWholeNumber(product.units, locale) + QStringLiteral(" sold");
         row.refunds = product.refunds >= 1 ? groupedWholeNumber(product.refunds, locale) + QStringLiteral(" refunded")
                                            : QString();
-        row.money = moneyText(product.proceeds, base, locale);
-        if (sum > 0)
+        // Money that leaves unconverted sales out is no figure for the product, nor a share of a whole.
+        row.money = product.leavesOut ? kDash : moneyText(product.proceeds, base, locale);
+        if (sum > 0 && whole)
             row.shares = proceedsShare(product.proceeds, sum, locale) + kOfProceeds;
         model.rows.append(row);
     }

@@ -74,10 +74,14 @@ QList<ReleaseCard> releaseCardModels(const ReleaseEvent& event, const QString& b
     ReleaseCard downloads;
     downloads.title = QStringLiteral("First-time downloads a day");
     downloads.symbol = Symbol::download;
-    downloads.explanation = downloadsLine(event, locale);
+    // Where the data starts there is no before to say anything against.
+    if (!event.dataStart)
+        downloads.explanation = downloadsLine(event, locale);
     downloads.value = one(event.afterPerDay);
-    downloads.badge =
-        changeBadge(QStringLiteral("New downloads"), false, one, event.beforePerDay, event.afterPerDay, locale);
+    // A version already on sale where the data starts is no new arrival.
+    if (!event.dataStart)
+        downloads.badge =
+            changeBadge(QStringLiteral("New downloads"), false, one, event.beforePerDay, event.afterPerDay, locale);
     cards.append(downloads);
 
     ReleaseCard conversion;

@@ -110,6 +110,8 @@ ReleaseDownloadsChart::ReleaseDownloadsChart(ReleaseDownloadsChartModel model, D
     m_ruleLabels.push_back(live);
 
     const auto averageLabel = [&](const AverageRule& rule, ColorRef color, bool semibold, ChartAlignment alignment) {
+        if (rule.label.isEmpty())
+            return;
         ChartView::Annotation a;
         a.x = ms(alignment == ChartAlignment::leading ? rule.start : rule.end);
         a.y = rule.value;
@@ -156,6 +158,8 @@ void ReleaseDownloadsChart::restyle()
     liveRule.color = PaletteColor::coral;
     marks.push_back(liveRule);
     const auto average = [&](const AverageRule& rule, ColorRef color) {
+        if (rule.label.isEmpty())
+            return;
         RuleMark r;
         r.orientation = RuleMark::Orientation::horizontal;
         r.at = rule.value;

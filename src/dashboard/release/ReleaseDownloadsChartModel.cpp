@@ -42,7 +42,9 @@ ReleaseDownloadsChartModel releaseDownloadsChartModel(const ReleaseEvent& event,
     }
     const QDateTime first = model.bars.isEmpty() ? *live : model.bars.first().day;
     const QDateTime last = model.bars.isEmpty() ? *live : model.bars.last().day;
-    model.beforeRule = {first, *live, event.beforePerDay, QStringLiteral("avg ") + oneDecimal(event.beforePerDay, locale)};
+    // Where the data starts nothing is known before the live day: the span keeps no average.
+    model.beforeRule = {first, *live, event.dataStart ? 0.0 : event.beforePerDay,
+                        event.dataStart ? QString() : QStringLiteral("avg ") + oneDecimal(event.beforePerDay, locale)};
     model.afterRule = {*live, nextDay(last), event.afterPerDay, QStringLiteral("avg ") + oneDecimal(event.afterPerDay, locale)};
     return model;
 }

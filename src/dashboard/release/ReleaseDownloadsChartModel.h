@@ -34,7 +34,7 @@ struct AverageRule
     QDateTime start;
     QDateTime end;
     double value = 0;
-    QString label; // "avg 1.5"
+    QString label; // "avg 1.5"; empty for no average, which is then not drawn
 
     friend bool operator==(const AverageRule&, const AverageRule&) = default;
 };

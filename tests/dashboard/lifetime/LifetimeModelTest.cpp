@@ -112,6 +112,27 @@ TEST_F(LifetimeModelTest, MoneyIsInThePublishedBaseCurrency)
     EXPECT_EQ((*euros.formatMoney)(2), QStringLiteral("\u20ac2.00"));
 }
 
+TEST_F(LifetimeModelTest, ProceedsThatLeaveUnconvertedSalesOutSaySo)
+{
+    const struct {
+        const char* name;
+        Lifetime lifetime;
+        const char* expected;
+    } cases[] = {
+        {"nothing converted", lifetime("2025-03-04", 1482, 0, {"EUR"}),
+         "Since launch on Mar 4: 1,482 first-time downloads; proceeds not converted yet: EUR."},
+        {"part converted", lifetime("2025-03-04", 1482, 12.5, {"TRY", "EUR"}),
+         "Since launch on Mar 4: 1,482 first-time downloads and $12.50 in proceeds (not converted yet: EUR, TRY)."},
+        {"all converted", lifetime("2025-03-04", 1482, 12.5),
+         "Since launch on Mar 4: 1,482 first-time downloads and $12.50 in proceeds."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(build(DerivedBuilder().lifetime(kApp, c.lifetime), {app(kApp, true)}).headline.first,
+                  QString::fromUtf8(c.expected));
+    }
+}
+
 TEST_F(LifetimeModelTest, EffectSentenceNamesRaisingAndLoweringReleases)
 {
     const Verdict up = Verdict::improved;

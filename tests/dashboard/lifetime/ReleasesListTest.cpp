@@ -78,9 +78,12 @@ TEST(ReleaseRowTest, AveragesShowTheChangeInItsColour)
         const char* text;
         std::optional<QString> change;
         bool good;
+        bool dataStart = false;
     };
     const Case cases[] = {
         {0, 3.5, "0.0 \u2192 3.5 downloads", QStringLiteral("New"), true},
+        // Already on sale where the data starts: nothing before, nothing new.
+        {0, 7.7, "\u2013 \u2192 7.7 downloads", std::nullopt, true, true},
         {0, 0, "0.0 \u2192 0.0 downloads", std::nullopt, true},
         {4, 3, "4.0 \u2192 3.0 downloads", QStringLiteral("-25%"), false},
         {2, 2, "2.0 \u2192 2.0 downloads", QStringLiteral("+0%"), true},
@@ -90,6 +93,7 @@ TEST(ReleaseRowTest, AveragesShowTheChangeInItsColour)
         ReleaseEvent event = release(QStringLiteral("e"), QStringLiteral("2025-05-01"));
         event.beforePerDay = c.before;
         event.afterPerDay = c.after;
+        event.dataStart = c.dataStart;
         const ReleaseAverages averages = releaseAverages(event, kUS);
         EXPECT_EQ(averages.text, QString::fromUtf8(c.text));
         EXPECT_EQ(averages.change, c.change);

@@ -61,6 +61,13 @@ TEST(ProductsModelTest, AroundTheReleasePerDayWithSharesOfTheWindowTotals)
               (QStringList{QStringLiteral("11 \u2192 15 sold"), QStringLiteral("3 \u2192 2 sold")}));
 }
 
+// The last product's after window holds sales that found no rate.
+ReleaseEvent leavingOutAfter(ReleaseEvent event)
+{
+    event.products.last().after.leavesOut = true;
+    return event;
+}
+
 TEST(ProductsModelTest, AroundTheReleaseEdges)
 {
     struct Case
@@ -92,6 +99,12 @@ TEST(ProductsModelTest, AroundTheReleaseEdges)
          {QStringLiteral("4 \u2192 5 sold"), QStringLiteral("0 \u2192 0 sold")},
          {QStringLiteral("$10.00 \u2192 $20.00"), QStringLiteral("$0.00 \u2192 $0.00")},
          {QStringLiteral("100% \u2192 100% of proceeds"), QStringLiteral("0% \u2192 0% of proceeds")}},
+        {"a product whose sales after found no rate",
+         leavingOutAfter(release(28, 28, {pair(QStringLiteral("A"), 4, 10.0, 5, 20.0),
+                                          pair(QStringLiteral("Euro"), 2, 10.0, 9, 0)})),
+         {QStringLiteral("4 \u2192 5 sold"), QStringLiteral("2 \u2192 9 sold")},
+         {QStringLiteral("$10.00 \u2192 $20.00"), QStringLiteral("$10.00 \u2192 \u2013")},
+         {QStringLiteral("50% \u2192 \u2013 of proceeds"), QStringLiteral("50% \u2192 \u2013 of proceeds")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +157,20 @@ TEST(ProductsModelTest, TwelveMonths)
     const ProductsSectionModel nothing = allProductsModel(products, kUSD, kMoneyLocale);
     EXPECT_EQ(column(nothing, &ProductRowTexts::shares), (QStringList{QString(), QString()}));
     EXPECT_EQ(nothing.leftOut, QStringLiteral("Leaves out sales in EUR: no exchange rate yet."));
+}
+
+TEST(ProductsModelTest, TwelveMonthsWithAProductWhoseSalesFoundNoRate)
+{
+    ProductSales euro = product(QStringLiteral("Filters"), RevenueSource::oneTime, 1482, 0);
+    euro.leavesOut = true;
+    const AppProducts products{QStringLiteral("2024-06-15"),
+                               {product(QStringLiteral("Tip Jar"), RevenueSource::oneTime, 40, 100.0), euro},
+                               {QStringLiteral("EUR")}};
+    const ProductsSectionModel m = allProductsModel(products, kUSD, kMoneyLocale);
+    EXPECT_EQ(column(m, &ProductRowTexts::units), (QStringList{"40 sold", "1482 sold"}));
+    EXPECT_EQ(column(m, &ProductRowTexts::money), (QStringList{"$100.00", "\u2013"}));
+    EXPECT_EQ(column(m, &ProductRowTexts::shares), (QStringList{QString(), QString()})) << "no share of a part";
+    EXPECT_EQ(m.leftOut, QStringLiteral("Leaves out sales in EUR: no exchange rate yet."));
 }
 
 } // namespace

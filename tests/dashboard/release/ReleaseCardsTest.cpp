@@ -55,15 +55,20 @@ TEST(ReleaseCardsTest, DownloadsBadgeByChange)
         std::optional<QString> badge;
         bool good;
         std::optional<QString> from;
+        bool dataStart = false;
     };
     const Case cases[] = {
         {0, 3.5, QStringLiteral("3.5"), QStringLiteral("New downloads"), true, std::nullopt},
+        // Already on sale where the data starts: no arrival to mark.
+        {0, 7.7, QStringLiteral("7.7"), std::nullopt, true, std::nullopt, true},
         {0, 0, QStringLiteral("0.0"), std::nullopt, true, std::nullopt},
         {4, 3, QStringLiteral("3.0"), QStringLiteral("-25%"), false, QStringLiteral("from 4.0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.toStdString());
-        const ReleaseCard card = releaseCardModels(event(c.before, c.after), kUSD, kUS).at(0);
+        ReleaseEvent release = event(c.before, c.after);
+        release.dataStart = c.dataStart;
+        const ReleaseCard card = releaseCardModels(release, kUSD, kUS).at(0);
         EXPECT_EQ(card.title, QStringLiteral("First-time downloads a day"));
         EXPECT_EQ(card.value, c.value);
         EXPECT_EQ(card.badge.badge, c.badge);
@@ -71,6 +76,7 @@ TEST(ReleaseCardsTest, DownloadsBadgeByChange)
             EXPECT_EQ(card.badge.good, c.good);
         }
         EXPECT_EQ(card.badge.from, c.from);
+        EXPECT_EQ(card.explanation.has_value(), !c.dataStart);
     }
 }
 

@@ -95,6 +95,12 @@ TEST(ReleaseDownloadsChartModelTest, CountsFromTheTableAndZeroWithoutOne)
 
     for (const ReleaseDayBar& bar : releaseDownloadsChartModel(e, {}, kNow, kUS).bars)
         EXPECT_EQ(bar.count, 0);
+
+    // Already on sale where the data starts: the days before have no average at all.
+    e.dataStart = true;
+    const ReleaseDownloadsChartModel start = releaseDownloadsChartModel(e, table, kNow, kUS);
+    EXPECT_EQ(start.beforeRule.label, QString());
+    EXPECT_EQ(start.afterRule.label, model.afterRule.label);
 }
 
 TEST(ReleaseDownloadsChartModelTest, LiveDayThatDoesNotParseGivesAnEmptyPlot)

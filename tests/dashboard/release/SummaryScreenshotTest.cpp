@@ -80,6 +80,24 @@ TEST_F(SummaryScreenshotTest, ReleaseWithoutMoneyOrExtras)
     shoot(QStringLiteral("summary-no-money"), event, d);
 }
 
+TEST_F(SummaryScreenshotTest, ReleaseWhereTheDataStarts)
+{
+    makeDashboard();
+    ReleaseEvent event = test::summaryRelease();
+    event.dataStart = true;
+    event.verdict = Verdict::notEnoughData;
+    event.beforeTotal = 0;
+    event.beforePerDay = 0;
+    event.change = QStringLiteral("First version in data");
+    event.previousVersion.reset();
+    event.previousID.reset();
+    event.swing.reset();
+    Derived d = test::summaryDerived(event);
+    d.releaseDiffs.clear();
+    publish(d);
+    shoot(QStringLiteral("summary-data-start"), event, d);
+}
+
 TEST_F(SummaryScreenshotTest, EveryDemoRelease)
 {
     const Derived d = test::demoDerived();
