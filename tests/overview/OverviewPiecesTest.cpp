@@ -75,8 +75,11 @@ TEST_F(LegendRowsTest, AnAppOpensOnItsLifetimeTabAndTheGatheredSliceNothing)
     EXPECT_EQ(rows[0]->accessibleName(), QStringLiteral("Habit Garden 80%"));
 
     QTest::mouseClick(rows[1], Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(opened.isEmpty());
+    // Opening waits for the click to end: it replaces the page.
     QTest::mouseClick(rows[0], Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], (Destination{SidebarItem::app(QStringLiteral("1")), AppTab::lifetime}));
 
@@ -124,6 +127,7 @@ TEST(OverviewPiecesTest, AppTilesOpenTheirTabAndCutLongNamesAtTwoLines)
     EXPECT_EQ(tiles[0]->toolTip().contains(QStringLiteral("Open A very long")), true);
 
     QTest::mouseClick(tiles[1], Qt::LeftButton, {}, tiles[1]->rect().center());
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], (Destination{SidebarItem::app(QStringLiteral("8")), AppTab::suggestions}));
 }
