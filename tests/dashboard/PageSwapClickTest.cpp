@@ -153,5 +153,39 @@ TEST_F(PageSwapClickTest, AClickInTheOverviewOpensTheAppInPlaceOfTheOverview)
     }
 }
 
+// Opens an app on a mouse release and lets the release go on to the widget.
+class OpenOnRelease : public QObject
+{
+public:
+    OpenOnRelease(DashboardState& state, const QString& appleID) : m_state(state), m_appleID(appleID) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_state.openDestination(Destination{SidebarItem::app(m_appleID), AppTab::lifetime});
+        return false;
+    }
+
+private:
+    DashboardState& m_state;
+    QString m_appleID;
+};
+
+// However the selection moves inside an event of the shown page, the page outlives the event.
+TEST_F(PageSwapClickTest, APageReplacedInsideItsOwnEventOutlivesTheEvent)
+{
+    OverviewView* overview = view->overview();
+    ASSERT_NE(overview, nullptr);
+    QWidget* page = overview->page();
+    ASSERT_NE(page, nullptr);
+    const QString appleID = demoApps().first().appleID;
+    OpenOnRelease opener(state(), appleID);
+    page->installEventFilter(&opener);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    expectLifetimeOf(appleID);
+}
+
 } // namespace
 } // namespace qf

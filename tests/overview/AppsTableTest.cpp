@@ -14,6 +14,7 @@
 #include <QEnterEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -132,6 +133,20 @@ TEST_F(AppsTableTest, ARowWithoutAStoredAppShowsItsNameLiterallyAndStillOpens)
     row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(AppsTableTest, OpeningMayDeleteTheTableThatHeldTheClickedRow)
+{
+    in.open = [this](const Destination& d) {
+        opened.append(d);
+        table.reset();
+    };
+    make();
+    const QPointer<QWidget> row = rows()[0];
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, row->height() / 2));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(row.isNull());
 }
 
 TEST_F(AppsTableTest, HoveringARowTurnsItsNameTealUntilItLeaves)

@@ -6,6 +6,7 @@
 #include "ui/widgets/PlainLabel.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -90,6 +91,23 @@ TEST_F(LegendRowsTest, AnAppOpensOnItsLifetimeTabAndTheGatheredSliceNothing)
     EXPECT_TRUE(opened.isEmpty());
     openSlice(QStringLiteral("Habit Garden"), slices, open);
     EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(LegendRowsTest, OpeningMayDeleteTheClickedRow)
+{
+    QPointer<SliceLegendRow> row;
+    row = legendRow(slices[0], overview, [](double) { return QString(); }, apps, &hovered,
+                    [&](const Destination& d) {
+                        opened.append(d);
+                        delete row.data();
+                    },
+                    kUS);
+    host.layout()->addWidget(row);
+    row->show();
+    QTest::mouseClick(row, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(row.isNull());
 }
 
 TEST_F(LegendRowsTest, TheOtherRowsFadeWhileOneIsHovered)
