@@ -8,7 +8,6 @@
 #include "ui/widgets/Donut.h"
 #include "ui/widgets/PlainLabel.h"
 
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTest>
 
@@ -36,6 +35,7 @@ protected:
         view = std::make_unique<DashboardView>(*controller);
         view->resize(1400, 900);
         view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         QCoreApplication::processEvents();
     }
 
@@ -89,53 +89,48 @@ std::optional<QPoint> slicePoint(const Donut& donut, const QString& key)
 
 TEST_F(PageSwapClickTest, AClickInTheOverviewOpensTheAppInPlaceOfTheOverview)
 {
+    // What a route offers to click: the widget, the point in it and the app it names.
+    struct Target
+    {
+        QWidget* widget;
+        QPoint point;
+        QString name;
+    };
     struct Route
     {
         const char* name;
-        // Clicks the first app the route offers and returns its name.
-        std::function<QString(OverviewView&)> click;
+        std::function<std::optional<Target>(OverviewView&)> find;
     };
     const Route routes[] = {
         {"a row of the apps table",
-         [](OverviewView& overview) {
+         [](OverviewView& overview) -> std::optional<Target> {
              for (QWidget* row : overview.findChildren<QWidget*>(QStringLiteral("appRow"))) {
                  const QString name = row->accessibleName().section(QStringLiteral(", "), 0, 0);
-                 if (appleIDNamed(name).isEmpty())
-                     continue;
-                 QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, row->height() / 2));
-                 return name;
+                 if (!appleIDNamed(name).isEmpty())
+                     return Target{row, QPoint(5, row->height() / 2), name};
              }
-             return QString();
+             return std::nullopt;
          }},
         {"a row of the share of proceeds legend",
-         [](OverviewView& overview) {
+         [](OverviewView& overview) -> std::optional<Target> {
              for (SliceLegendRow* row : overview.findChildren<SliceLegendRow*>()) {
                  const QString name = row->findChild<PlainLabel*>(QStringLiteral("sliceName"))->text();
-                 if (appleIDNamed(name).isEmpty())
-                     continue;
-                 QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, row->height() / 2));
-                 return name;
+                 if (!appleIDNamed(name).isEmpty())
+                     return Target{row, QPoint(5, row->height() / 2), name};
              }
-             return QString();
+             return std::nullopt;
          }},
         {"a slice of the share of proceeds donut",
-         [](OverviewView& overview) {
+         [](OverviewView& overview) -> std::optional<Target> {
              auto* donut = overview.findChild<Donut*>();
              if (!donut)
-                 return QString();
+                 return std::nullopt;
              for (const DonutSlice& slice : donut->slices()) {
                  const std::optional<QPoint> point = slicePoint(*donut, slice.key);
-                 if (appleIDNamed(slice.key).isEmpty() || !point)
-                     continue;
-                 // The donut taps the slice it shows highlighted.
-                 QMouseEvent move(QEvent::MouseMove, *point, donut->mapToGlobal(*point), Qt::NoButton,
-                                  Qt::NoButton, Qt::NoModifier);
-                 QCoreApplication::sendEvent(donut, &move);
-                 donut->repaint();
-                 QTest::mouseClick(donut, Qt::LeftButton, {}, *point);
-                 return slice.key;
+                 if (!appleIDNamed(slice.key).isEmpty() && point)
+                     return Target{donut, *point, slice.key};
              }
-             return QString();
+             return std::nullopt;
          }},
     };
     for (const Route& route : routes) {
@@ -145,11 +140,22 @@ TEST_F(PageSwapClickTest, AClickInTheOverviewOpensTheAppInPlaceOfTheOverview)
         OverviewView* overview = view->overview();
         ASSERT_NE(overview, nullptr);
         state().setTab(AppTab::summary);
-        const QString name = route.click(*overview);
-        ASSERT_FALSE(name.isEmpty());
+        const std::optional<Target> target = route.find(*overview);
+        ASSERT_TRUE(target);
+        // Through the window, as a user's pointer comes: over the widget (a donut taps the slice
+        // it shows highlighted), then pressed and released there. The page may still move once
+        // it has restored its scroll position.
+        QPoint at;
+        for (int tries = 0; tries < 3 && at != target->widget->mapTo(view.get(), target->point); ++tries) {
+            overview->ensureWidgetVisible(target->widget);
+            at = target->widget->mapTo(view.get(), target->point);
+            QTest::mouseMove(view->windowHandle(), at);
+            QCoreApplication::processEvents();
+        }
+        QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, at);
         settle();
-        expectLifetimeOf(appleIDNamed(name));
-        EXPECT_EQ(view->window()->windowTitle(), name);
+        expectLifetimeOf(appleIDNamed(target->name));
+        EXPECT_EQ(view->window()->windowTitle(), target->name);
     }
 }
 
