@@ -1,4 +1,5 @@
 #include "dashboard/AppPage.h"
+#include "dashboard/PortfolioPage.h"
 #include "dashboard/support/PageFixture.h"
 #include "demo/DemoData.h"
 #include "demo/DemoTables.h"
@@ -9,6 +10,7 @@
 #include "ui/widgets/PlainLabel.h"
 
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -20,10 +22,10 @@
 namespace qf {
 namespace {
 
-// Clicks whose handling replaces the page or section holding the clicked widget, sent at the
-// widget's own position inside the real dashboard over the demo account. The page that must
-// show is checked once the posted work and the deferred deletes have run.
-class PageSwapClickTest : public test::PageFixture
+// Pages replaced inside the real dashboard over the demo account: by clicks whose handling
+// replaces the page holding the clicked widget, sent at the widget's own position, and by new
+// data. What must show is checked once the posted work and the deferred deletes have run.
+class PageSwapTest : public test::PageFixture
 {
 protected:
     void SetUp() override
@@ -87,7 +89,7 @@ std::optional<QPoint> slicePoint(const Donut& donut, const QString& key)
     return std::nullopt;
 }
 
-TEST_F(PageSwapClickTest, AClickInTheOverviewOpensTheAppInPlaceOfTheOverview)
+TEST_F(PageSwapTest, AClickInTheOverviewOpensTheAppInPlaceOfTheOverview)
 {
     // What a route offers to click: the widget, the point in it and the app it names.
     struct Target
@@ -179,7 +181,7 @@ private:
 };
 
 // However the selection moves inside an event of the shown page, the page outlives the event.
-TEST_F(PageSwapClickTest, APageReplacedInsideItsOwnEventOutlivesTheEvent)
+TEST_F(PageSwapTest, APageReplacedInsideItsOwnEventOutlivesTheEvent)
 {
     OverviewView* overview = view->overview();
     ASSERT_NE(overview, nullptr);
@@ -191,6 +193,39 @@ TEST_F(PageSwapClickTest, APageReplacedInsideItsOwnEventOutlivesTheEvent)
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, 5));
     settle();
     expectLifetimeOf(appleID);
+}
+
+TEST_F(PageSwapTest, ANewValueThenAResizeLeaveOneOverviewDrawnAsAFreshOne)
+{
+    Derived d = controller->d();
+    for (PortfolioOverview& overview : d.overviews) {
+        if (!overview.apps.isEmpty())
+            overview.apps.first().proceeds += 1000;
+    }
+    publish(d);
+    view->resize(1600, 1000);
+    settle();
+    OverviewView* overview = view->overview();
+    ASSERT_NE(overview, nullptr);
+    // One period pill and one headline, drawn and alive.
+    for (const char* name : {"periodPill", "headline"}) {
+        int shown = 0;
+        for (QWidget* widget : overview->findChildren<QWidget*>(QLatin1String(name)))
+            shown += widget->isVisibleTo(overview);
+        EXPECT_EQ(shown, 1) << name;
+        EXPECT_EQ(overview->findChildren<QWidget*>(QLatin1String(name)).size(), 1) << name;
+    }
+
+    std::unique_ptr<OverviewView> fresh(makePortfolioPage(state()));
+    fresh->resize(overview->size());
+    QSignalSpy loaded(fresh.get(), &OverviewView::seenLoaded);
+    fresh->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fresh.get()));
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(2000));
+    // A page just shown settles its heights over several passes of the event loop.
+    QTest::qWait(100);
+    const auto picture = [](QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    EXPECT_EQ(picture(overview), picture(fresh.get()));
 }
 
 } // namespace
