@@ -2,10 +2,8 @@
 #include "dashboard/PortfolioPage.h"
 #include "dashboard/support/PageFixture.h"
 #include "demo/DemoData.h"
-#include "demo/DemoTables.h"
 #include "overview/OverviewPieces.h"
 #include "overview/OverviewView.h"
-#include "sync/Recompute.h"
 #include "ui/widgets/Donut.h"
 #include "ui/widgets/PlainLabel.h"
 
@@ -31,14 +29,8 @@ protected:
     void SetUp() override
     {
         PageFixture::SetUp();
-        generateDemoData(*context);
-        computation = derivedComputation(demoListingCaches);
-        startDemo(DemoStart{demoSuggestionRecords(), false, demoAnalyticsStates()});
-        view = std::make_unique<DashboardView>(*controller);
-        view->resize(1400, 900);
-        view->show();
+        showDemoDashboard();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        QCoreApplication::processEvents();
     }
 
     static void settle()
