@@ -11,6 +11,7 @@
 #include "ui/theme/ButtonLook.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/AppIcon.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
 #include "ui/widgets/SymbolIcon.h"
@@ -402,8 +403,7 @@ void SidebarColumn::rebuildRows()
             continue;
         }
         // The row of a deleted app may be handling its own click.
-        it.value()->hide();
-        it.value()->deleteLater();
+        retireWidget(it.value());
         it = m_rows.erase(it);
     }
     refresh(false);

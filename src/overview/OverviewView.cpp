@@ -14,6 +14,7 @@
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/Fades.h"
 #include "ui/widgets/HoverKey.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -163,8 +164,7 @@ void OverviewView::replaceSections()
         shownTiles.insert(tile->accessibleName());
     QWidget* tiles = makeTiles();
     delete m_sections->layout()->replaceWidget(m_tilesHolder, tiles);
-    m_tilesHolder->hide();
-    m_tilesHolder->deleteLater();
+    retireWidget(m_tilesHolder);
     m_tilesHolder = tiles;
     if (isVisible()) {
         // The figures of the tiles that stay roll to the new period's; new tiles fade in.
@@ -191,11 +191,8 @@ void OverviewView::rebuild()
     const int value = verticalScrollBar()->value();
     m_restoring = true;
     auto* rows = static_cast<QVBoxLayout*>(m_body->layout());
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    // The page sits in a row of its own, so the old one is looked for inside nested rows too.
+    retireLayoutContents(rows);
     m_page = nullptr;
     m_brief = nullptr;
     m_titleRow = nullptr;
@@ -263,7 +260,8 @@ QWidget* OverviewView::makeHeader()
     titleLine->addWidget(m_titleRow, 1, Qt::AlignVCenter);
     // The pill shows the period the page shows, also when the stored word names none.
     m_pill = new PeriodPill(periodChoices(), m_period);
-    connect(m_pill, &PeriodPill::picked, this, &OverviewView::setPeriod);
+    // A pick may rebuild the whole page, the pill included.
+    connect(m_pill, &PeriodPill::picked, this, &OverviewView::setPeriod, Qt::QueuedConnection);
     titleLine->addWidget(m_pill, 0, Qt::AlignVCenter);
     rows->addLayout(titleLine);
 
@@ -347,7 +345,7 @@ void OverviewView::refreshBrief()
         return;
     BriefCard* card = makeBrief();
     delete m_brief->parentWidget()->layout()->replaceWidget(m_brief, card);
-    m_brief->deleteLater();
+    retireWidget(m_brief);
     m_brief = card;
 }
 

@@ -10,6 +10,7 @@
 #include "sync/SyncController.h"
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/HoverButton.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
@@ -194,10 +195,7 @@ void DraftCardRow::refresh()
     if (open == m_open && m_content)
         return;
     m_open = open;
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    retireWidget(m_content);
     DashboardState& state = m_state;
     const QString key = m_cardKey;
     if (open) {
@@ -208,11 +206,15 @@ void DraftCardRow::refresh()
         }, SuggestionCard::Evidence::now, m_views);
     } else {
         auto* label = new FoldedDraftLabel(m_suggestion.title);
-        connect(label, &QAbstractButton::clicked, this, [&state, key] {
-            QSet<QString> cards = state.openDraftCards();
-            cards.insert(key);
-            state.setOpenDraftCards(cards);
-        });
+        // Unfolding replaces this label, so it waits for the click to finish.
+        connect(
+            label, &QAbstractButton::clicked, this,
+            [&state, key] {
+                QSet<QString> cards = state.openDraftCards();
+                cards.insert(key);
+                state.setOpenDraftCards(cards);
+            },
+            Qt::QueuedConnection);
         m_content = label;
     }
     m_box->addWidget(m_content);
