@@ -9,6 +9,7 @@
 #include "ui/theme/ButtonLook.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/HoverButton.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
@@ -134,15 +135,7 @@ void SyncDetailsPopover::rebuild()
 {
     m_details = syncDetails(m_sync);
     // "Full sync now" may be in the middle of its own click when a rebuild comes.
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* l = item->layout()) {
-            delete l;
-        }
-        delete item;
-    }
+    retireLayoutContents(m_column);
     const int inner = kPopoverWidth - 28;
     auto fixedWidth = [inner](QWidget* w, int indent = 0) {
         w->setFixedWidth(inner - indent);

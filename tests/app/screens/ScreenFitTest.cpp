@@ -103,7 +103,7 @@ TEST_F(ScreenFitTest, TheFirstWindowHoldsItsContent)
         EXPECT_EQ(visibleRect(checkButton, &window).size(), checkButton->size());
         // Screenshots of the portfolio and of the widest tab bar.
         if (place.item.isOverview() || place.tab == AppTab::nextVersion)
-            check(window, name, false);
+            check(window, name, true);
     }
 }
 
