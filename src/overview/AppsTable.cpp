@@ -679,17 +679,13 @@ void AppsTable::fillRow(Row& row, const PortfolioOverview::AppRow& appRow, const
     row.app->setToolTip(plainToolTip(QStringLiteral("Open ") + appRow.name));
 
     NumberCell* const* number = row.numbers.constData();
-    const QString& base = overview.base;
-    const auto money = [base, locale](int places) {
-        return [base, places, locale](double amount) { return currencyText(base, places, amount, locale); };
-    };
+    const auto money = [&overview, &locale](int places) { return moneyFormat(overview.base, places, locale); };
     // Proceeds that leave unconverted sales out are no figure for the app: "–" instead.
     if (appRow.unconverted.isEmpty())
         number[0]->set(appRow.proceeds, money(0), appRow.previousProceeds, locale);
     else
         number[0]->setText(QStringLiteral("–"), PaletteColor::inkSecondary);
-    number[1]->set(double(appRow.downloads),
-                   [locale](double value) { return groupedWholeNumber(qint64(std::llround(value)), locale); },
+    number[1]->set(double(appRow.downloads), countFormat(locale),
                    appRow.previousDownloads ? std::optional(double(*appRow.previousDownloads)) : std::nullopt, locale);
     if (appRow.unconverted.isEmpty())
         number[2]->set(appRow.revenuePerDownload(), money(2), std::nullopt, locale);

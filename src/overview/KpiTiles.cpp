@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace qf {
 namespace {
@@ -153,16 +152,6 @@ QWidget* tile(const TileText& text, ColorRef fill, qreal opacity, const icu::Loc
     return card;
 }
 
-NumberRoll::Format money(const QString& base, int places, const icu::Locale& locale)
-{
-    return [base, places, locale](double amount) { return currencyText(base, places, amount, locale); };
-}
-
-NumberRoll::Format count(const icu::Locale& locale)
-{
-    return [locale](double value) { return groupedWholeNumber(qint64(std::llround(value)), locale); };
-}
-
 // Each rolling number of the tiles under `holder`, by its tile's title and its own name.
 QHash<QString, NumberRoll*> tileRolls(const QWidget* holder)
 {
@@ -273,7 +262,7 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
     tiles.append(tile({QStringLiteral("Proceeds"),
                        QStringLiteral("Proceeds after Apple's cut, converted to ") + base +
                            QStringLiteral(" at each day's reference rates."),
-                       totals.proceeds, money(base, 0, in.locale),
+                       totals.proceeds, moneyFormat(base, 0, in.locale),
                        previous ? std::optional(tileChange(previous->proceeds, totals.proceeds, previous->label, in.locale))
                                 : std::nullopt,
                        proceedsFootnote(overview, in.next, in.locale)},
@@ -286,7 +275,7 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
                  QStringLiteral(", after Apple's cut: each paying subscription's proceeds per billing period ÷ months "
                                 "in it. Paying means standard price or a paid offer, not free trials. New and cancelled "
                                 "count the whole period; a cancelled subscriber keeps paying until their period ends."),
-             subs->monthly, money(base, 0, in.locale),
+             subs->monthly, moneyFormat(base, 0, in.locale),
              subs->previous ? std::optional(tileChange(subs->previous->monthly, subs->monthly,
                                                        shortDate(subs->previous->day, in.locale), in.locale))
                             : std::nullopt,
@@ -295,7 +284,7 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
     }
 
     tiles.append(tile({QStringLiteral("First-time downloads"), std::nullopt,
-                       double(totals.downloads), count(in.locale),
+                       double(totals.downloads), countFormat(in.locale),
                        previous ? std::optional(tileChange(double(previous->downloads), double(totals.downloads),
                                                            previous->label, in.locale))
                                 : std::nullopt,
@@ -303,7 +292,7 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
                       PaletteColor::surface, 1.0, in.locale));
 
     const double revenue = perDownload(totals.proceeds, totals.downloads);
-    tiles.append(tile({QStringLiteral("Revenue per download"), std::nullopt, revenue, money(base, 2, in.locale),
+    tiles.append(tile({QStringLiteral("Revenue per download"), std::nullopt, revenue, moneyFormat(base, 2, in.locale),
                        previous ? std::optional(tileChange(perDownload(previous->proceeds, previous->downloads),
                                                            revenue, previous->label, in.locale))
                                 : std::nullopt,

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace qf {
 namespace {
 
@@ -111,6 +113,16 @@ std::optional<ChangeNote> changeNote(double previous, double current, const icu:
     if (current > 0)
         return ChangeNote{QStringLiteral("New"), color};
     return std::nullopt;
+}
+
+std::function<QString(double)> moneyFormat(const QString& base, int places, const icu::Locale& locale)
+{
+    return [base, places, locale](double amount) { return currencyText(base, places, amount, locale); };
+}
+
+std::function<QString(double)> countFormat(const icu::Locale& locale)
+{
+    return [locale](double value) { return groupedWholeNumber(qint64(std::llround(value)), locale); };
 }
 
 std::optional<double> changeRatio(double previous, double current)

@@ -54,6 +54,11 @@ struct ChangeNote
 // above 0, else nothing; teal unless the value fell.
 std::optional<ChangeNote> changeNote(double previous, double current, const icu::Locale& locale = userLocale());
 
+// The texts of a rolling figure, each frame written by the same formatter as the final text:
+// an amount in the base currency with the given decimals, or a whole count.
+std::function<QString(double)> moneyFormat(const QString& base, int places, const icu::Locale& locale = userLocale());
+std::function<QString(double)> countFormat(const icu::Locale& locale = userLocale());
+
 // The change as a share of a positive previous value, which the note shows as a signed percent;
 // none when the note says something else.
 std::optional<double> changeRatio(double previous, double current);
