@@ -9,6 +9,7 @@
 #include "ui/widgets/PlainLabel.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -223,7 +224,8 @@ TEST_F(WholeAppChartWidgetTest, APickOfPeriodRebuildsOnlyThisAppsCard)
     // A year of data opens on weeks.
     ASSERT_EQ(mine->model().period(), Period::weeks);
     const qsizetype weeks = mine->model().buckets().size();
-    const ChartView* firstChart = mine->charts()[0];
+    // Held weakly: the allocator may hand the freed chart's address to the new one.
+    const QPointer<ChartView> firstChart = mine->charts()[0];
 
     QTest::mouseClick(mine->periodPill()->segment(Period::months), Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -232,7 +234,8 @@ TEST_F(WholeAppChartWidgetTest, APickOfPeriodRebuildsOnlyThisAppsCard)
     EXPECT_EQ(mine->periodPill()->selection(), Period::months);
     EXPECT_EQ(mine->model().buckets().size(), 13);
     EXPECT_LT(mine->model().buckets().size(), weeks);
-    EXPECT_NE(mine->charts()[0], firstChart);
+    EXPECT_TRUE(firstChart.isNull() || !firstChart->isVisible()) << "the old chart still shows";
+    EXPECT_FALSE(mine->charts().contains(firstChart.data()));
     EXPECT_TRUE(mine->subtitle()->text().startsWith(QStringLiteral("\u00B7 Per month since ")));
     EXPECT_EQ(other->model().period(), Period::weeks);
 }

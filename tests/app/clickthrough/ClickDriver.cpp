@@ -1,0 +1,251 @@
+#include "ClickDriver.h"
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "dashboard/AppPage.h"
+#include "dashboard/DashboardState.h"
+#include "dashboard/DashboardView.h"
+#include "dashboard/TabBar.h"
+#include "overview/OverviewView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <stdexcept>
+
+namespace qf::test {
+
+ClickDriver::ClickDriver(Application& app) : m_app(app) {}
+
+MainWindow* ClickDriver::window() const
+{
+    return m_app.mainWindow();
+}
+
+DashboardView* ClickDriver::dashboard() const
+{
+    return window() ? window()->findChild<DashboardView*>() : nullptr;
+}
+
+DashboardState& ClickDriver::state() const
+{
+    DashboardView* view = dashboard();
+    if (!view)
+        throw std::logic_error("no dashboard on screen");
+    return view->state();
+}
+
+AppPage* ClickDriver::appPage() const
+{
+    DashboardView* view = dashboard();
+    AppPage* page = view ? view->appPage() : nullptr;
+    return page && page->isVisible() ? page : nullptr;
+}
+
+QList<QWidget*> ClickDriver::shownWidgets(const QString& objectName, const QWidget* root) const
+{
+    QList<QWidget*> found;
+    const QList<QWidget*> roots = root ? QList<QWidget*>{const_cast<QWidget*>(root)} : QApplication::topLevelWidgets();
+    for (QWidget* top : roots) {
+        if (!top->isVisible())
+            continue;
+        if (top->objectName() == objectName)
+            found.append(top);
+        for (QWidget* widget : top->findChildren<QWidget*>(objectName)) {
+            if (widget->isVisible())
+                found.append(widget);
+        }
+    }
+    return found;
+}
+
+QWidget* ClickDriver::labelled(const QString& objectName, const QString& name, const QWidget* root) const
+{
+    for (QWidget* widget : shownWidgets(objectName, root)) {
+        const auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (widget->accessibleName() == name || (button && button->text() == name))
+            return widget;
+    }
+    return nullptr;
+}
+
+QWidget* ClickDriver::topLevel(const QString& objectName) const
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->objectName() == objectName && top != window())
+            return top;
+    }
+    return nullptr;
+}
+
+void ClickDriver::scrollIntoView(QWidget* widget, QPoint at)
+{
+    // Innermost scroll area first: a row in a sideways scroller inside the page's own.
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(up);
+        if (!area || !area->viewport()->isAncestorOf(widget))
+            continue;
+        QWidget* viewport = area->viewport();
+        for (int step = 0; step < 400; ++step) {
+            const QPoint inView = widget->mapTo(viewport, at);
+            const int dy = inView.y() < 8 ? 1 : inView.y() > viewport->height() - 8 ? -1 : 0;
+            const int dx = inView.x() < 8 ? 1 : inView.x() > viewport->width() - 8 ? -1 : 0;
+            if (dx == 0 && dy == 0)
+                break;
+            const QPoint centre = viewport->rect().center();
+            // A tilt of the wheel scrolls sideways.
+            QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(),
+                              dy == 0 ? QPoint(120 * dx, 0) : QPoint(0, 120 * dy), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            const int before = area->verticalScrollBar()->value() + area->horizontalScrollBar()->value();
+            QApplication::sendEvent(viewport, &wheel);
+            settle();
+            if (area->verticalScrollBar()->value() + area->horizontalScrollBar()->value() == before)
+                break;
+        }
+    }
+}
+
+void ClickDriver::click(QWidget* widget, std::optional<QPoint> at)
+{
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString() << " is hidden";
+    ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString() << " is disabled";
+    const QPoint point = at.value_or(widget->rect().center());
+    scrollIntoView(widget, point);
+    QTest::mouseMove(widget, point);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+    settle();
+}
+
+void ClickDriver::hover(QWidget* widget, QPoint at)
+{
+    ASSERT_NE(widget, nullptr);
+    scrollIntoView(widget, at);
+    QTest::mouseMove(widget, at);
+    settle();
+}
+
+void ClickDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* active = QApplication::activeWindow();
+    if (!active)
+        active = window();
+    ASSERT_NE(active, nullptr);
+    pressOn(active->focusWidget() ? active->focusWidget() : active, key, modifiers);
+}
+
+void ClickDriver::pressOn(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+    settle();
+}
+
+void ClickDriver::type(QWidget* field, const QString& text)
+{
+    click(field);
+    QTest::keyClicks(field, text);
+    settle();
+}
+
+bool ClickDriver::waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        settle();
+    }
+    return true;
+}
+
+void ClickDriver::settle()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QString ClickDriver::title() const
+{
+    return window() ? window()->windowTitle() : QString();
+}
+
+QString ClickDriver::shownApp() const
+{
+    const AppPage* page = appPage();
+    return page ? page->appleID() : QString();
+}
+
+std::optional<AppTab> ClickDriver::shownTab() const
+{
+    const AppPage* page = appPage();
+    if (!page || !page->scrollArea()->widget())
+        return std::nullopt;
+    // The page's content says which tab built it, and the bar must show the same one checked.
+    const std::optional<AppTab> built = appTabFromRawValue(page->scrollArea()->widget()->accessibleName());
+    const TabBar* bar = window()->findChild<TabBar*>(QStringLiteral("tabBar"));
+    if (!built || !bar || !bar->isVisible())
+        return std::nullopt;
+    for (const TabButton* button : bar->buttons()) {
+        if (button->isChecked() != (button->tab() == *built))
+            return std::nullopt;
+    }
+    return built;
+}
+
+bool ClickDriver::showsOverview() const
+{
+    const DashboardView* view = dashboard();
+    return view && view->overview() && view->overview()->isVisible() && !appPage();
+}
+
+QString ClickDriver::appName(const QString& appleID) const
+{
+    for (const auto& app : state().apps()) {
+        if (app->appleID == appleID)
+            return app->name;
+    }
+    return {};
+}
+
+QStringList ClickDriver::appIDs() const
+{
+    QStringList ids;
+    for (const auto& app : state().apps())
+        ids.append(app->appleID);
+    return ids;
+}
+
+testing::AssertionResult ClickDriver::showsApp(const QString& appleID, std::optional<AppTab> tab) const
+{
+    const QString name = appName(appleID);
+    const bool shown = waitFor([&] {
+        return shownApp() == appleID && title() == name && (!tab || shownTab() == tab);
+    }, 5000);
+    if (shown)
+        return testing::AssertionSuccess();
+    const std::optional<AppTab> now = shownTab();
+    return testing::AssertionFailure() << "expected " << name.toStdString()
+                                       << (tab ? " on " + rawValue(*tab).toStdString() : std::string())
+                                       << ", the window shows \"" << title().toStdString() << "\" (app "
+                                       << shownApp().toStdString() << ", tab "
+                                       << (now ? rawValue(*now).toStdString() : std::string("none")) << ")";
+}
+
+testing::AssertionResult ClickDriver::showsPortfolio() const
+{
+    if (waitFor([&] { return showsOverview() && title() == QStringLiteral("Portfolio"); }, 5000))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "expected the portfolio, the window shows \"" << title().toStdString()
+                                       << "\"";
+}
+
+} // namespace qf::test
