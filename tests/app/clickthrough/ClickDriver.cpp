@@ -11,11 +11,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <iostream>
 #include <stdexcept>
 
 namespace qf::test {
@@ -54,10 +56,11 @@ QList<QWidget*> ClickDriver::shownWidgets(const QString& objectName, const QWidg
     for (QWidget* top : roots) {
         if (!top->isVisible())
             continue;
-        if (top->objectName() == objectName)
+        if (top->objectName() == objectName && !found.contains(top))
             found.append(top);
+        // A dialog is a window of its own and a child of its owner's: it counts once.
         for (QWidget* widget : top->findChildren<QWidget*>(objectName)) {
-            if (widget->isVisible())
+            if (widget->isVisible() && !found.contains(widget))
                 found.append(widget);
         }
     }
@@ -83,15 +86,20 @@ QWidget* ClickDriver::topLevel(const QString& objectName) const
     return nullptr;
 }
 
-void ClickDriver::scrollIntoView(QWidget* widget, QPoint at)
+void ClickDriver::scrollIntoView(QWidget* target, QPoint at)
 {
+    const QPointer<QWidget> widget(target);
     // Innermost scroll area first: a row in a sideways scroller inside the page's own.
-    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
-        auto* area = qobject_cast<QAbstractScrollArea*>(up);
-        if (!area || !area->viewport()->isAncestorOf(widget))
-            continue;
+    QList<QPointer<QAbstractScrollArea>> areas;
+    for (QWidget* up = target->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up); area && area->viewport()->isAncestorOf(target))
+            areas.append(area);
+    }
+    for (const QPointer<QAbstractScrollArea>& area : areas) {
+        if (!widget || !area)
+            return;
         QWidget* viewport = area->viewport();
-        for (int step = 0; step < 400; ++step) {
+        for (int step = 0; step < 400 && widget; ++step) {
             const QPoint inView = widget->mapTo(viewport, at);
             const int dy = inView.y() < 8 ? 1 : inView.y() > viewport->height() - 8 ? -1 : 0;
             const int dx = inView.x() < 8 ? 1 : inView.x() > viewport->width() - 8 ? -1 : 0;
@@ -105,6 +113,8 @@ void ClickDriver::scrollIntoView(QWidget* widget, QPoint at)
             const int before = area->verticalScrollBar()->value() + area->horizontalScrollBar()->value();
             QApplication::sendEvent(viewport, &wheel);
             settle();
+            if (!area)
+                return;
             if (area->verticalScrollBar()->value() + area->horizontalScrollBar()->value() == before)
                 break;
         }
@@ -113,11 +123,22 @@ void ClickDriver::scrollIntoView(QWidget* widget, QPoint at)
 
 void ClickDriver::click(QWidget* widget, std::optional<QPoint> at)
 {
+    const QPointer<QWidget> guard(widget);
+    click([guard] { return guard.data(); }, at);
+}
+
+void ClickDriver::click(const std::function<QWidget*()>& find, std::optional<QPoint> at)
+{
+    QPointer<QWidget> widget = find();
     ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString() << " is hidden";
-    ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString() << " is disabled";
+    const QString name = widget->objectName();
     const QPoint point = at.value_or(widget->rect().center());
     scrollIntoView(widget, point);
+    // New data may rebuild the page while it scrolls; the user clicks what shows then.
+    widget = find();
+    ASSERT_NE(widget, nullptr) << name.toStdString() << " went away while scrolling to it";
+    ASSERT_TRUE(widget->isVisible()) << name.toStdString() << " is hidden";
+    ASSERT_TRUE(widget->isEnabled()) << name.toStdString() << " is disabled";
     QTest::mouseMove(widget, point);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
     settle();
@@ -233,6 +254,16 @@ testing::AssertionResult ClickDriver::showsApp(const QString& appleID, std::opti
     if (shown)
         return testing::AssertionSuccess();
     const std::optional<AppTab> now = shownTab();
+    const AppPage* page = appPage();
+    const TabBar* bar = window()->findChild<TabBar*>(QStringLiteral("tabBar"));
+    QString checked;
+    for (const TabButton* button : bar ? bar->buttons() : QList<TabButton*>()) {
+        if (button->isChecked())
+            checked += rawValue(button->tab()) + u' ';
+    }
+    std::cerr << "page content: "
+              << (page && page->scrollArea()->widget() ? page->scrollArea()->widget()->accessibleName().toStdString() : "-")
+              << " bar " << (bar ? (bar->isVisible() ? "visible" : "hidden") : "none") << " checked " << checked.toStdString() << "\n";
     return testing::AssertionFailure() << "expected " << name.toStdString()
                                        << (tab ? " on " + rawValue(*tab).toStdString() : std::string())
                                        << ", the window shows \"" << title().toStdString() << "\" (app "

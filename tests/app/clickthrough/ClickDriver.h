@@ -53,10 +53,23 @@ public:
     {
         const QList<T*> found = shown<T>(objectName, root);
         if (found.size() != 1) {
-            ADD_FAILURE() << found.size() << " widgets named \"" << objectName.toStdString() << "\" on screen";
+            std::string where;
+            for (const T* widget : found) {
+                for (const QObject* up = widget; up; up = up->parent())
+                    where += " < " + std::string(up->metaObject()->className()) + ":" + up->objectName().toStdString();
+                where += "\n";
+            }
+            ADD_FAILURE() << found.size() << " widgets named \"" << objectName.toStdString() << "\" on screen\n"
+                          << where;
             return nullptr;
         }
         return found.first();
+    }
+    // The one visible widget of that name, else null: for conditions waited on.
+    template <class T = QWidget> T* only(const QString& objectName, const QWidget* root = nullptr) const
+    {
+        const QList<T*> found = shown<T>(objectName, root);
+        return found.size() == 1 ? found.first() : nullptr;
     }
     // The visible widget whose accessible name or text is `name`, among those of objectName.
     QWidget* labelled(const QString& objectName, const QString& name, const QWidget* root = nullptr) const;
@@ -66,6 +79,8 @@ public:
     // Scrolls the widget into its scroll areas' views with the wheel, then clicks it (at its
     // centre unless told where). Fails when the widget is hidden or disabled.
     void click(QWidget* widget, std::optional<QPoint> at = std::nullopt);
+    // The same for a widget looked up again after the scroll, which new data may have rebuilt.
+    void click(const std::function<QWidget*()>& find, std::optional<QPoint> at = std::nullopt);
     void hover(QWidget* widget, QPoint at);
     // A key with modifiers, to the focused widget of the active window.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -180,7 +180,7 @@ void periodPill(ClickDriver& d)
         d.click(pill->segment(choice.period));
         // The capsule settles under the picked choice, on a portfolio that is still shown.
         ASSERT_TRUE(d.waitFor([&] {
-            auto* now = d.one<PeriodPill>(QStringLiteral("periodPill"));
+            auto* now = d.only<PeriodPill>(QStringLiteral("periodPill"));
             return now && now->selection() == choice.period && !now->sliding() &&
                    now->segment(choice.period)->geometry().contains(now->capsule().center().toPoint());
         }, 3000)) << choice.longLabel.toStdString();
@@ -193,6 +193,9 @@ void everyTab(ClickDriver& d)
     for (const QString& id : d.appIDs()) {
         for (AppTab tab : allAppTabs())
             openApp(d, id, tab);
+        // The tab already shown, clicked again, stays the one selected.
+        d.click(d.one(QStringLiteral("tab.") + rawValue(allAppTabs().last())));
+        ASSERT_TRUE(d.showsApp(id, allAppTabs().last()));
     }
 }
 
@@ -210,7 +213,7 @@ void releaseStripMarks(ClickDriver& d)
             offered = true;
             d.click(strip, at->toPoint());
             ASSERT_TRUE(d.waitFor([&] {
-                auto* now = d.one<ReleaseStrip>(QStringLiteral("releaseStrip"));
+                auto* now = d.only<ReleaseStrip>(QStringLiteral("releaseStrip"));
                 return now && now->pickedID() == event.id;
             })) << event.version.toStdString();
             ASSERT_TRUE(d.showsApp(id, AppTab::summary));
@@ -234,14 +237,13 @@ void clickEachRelease(ClickDriver& d, AppTab from, const QString& objectName, Ap
         for (const QString& version : versions) {
             if (d.shownTab() != from)
                 d.click(d.one(QStringLiteral("tab.") + rawValue(from)));
-            QWidget* button = d.labelled(objectName, version);
-            d.click(button);
+            d.click([&] { return d.labelled(objectName, version); });
             offered = true;
             ASSERT_TRUE(d.showsApp(id, to));
             ASSERT_TRUE(d.waitFor([&] {
                 const AppPage* page = d.appPage();
                 const std::optional<ReleaseEvent> picked = page ? page->pickedEvent() : std::nullopt;
-                auto* strip = d.one<ReleaseStrip>(QStringLiteral("releaseStrip"));
+                auto* strip = d.only<ReleaseStrip>(QStringLiteral("releaseStrip"));
                 return picked && version.contains(picked->version) && strip && strip->pickedID() == picked->id;
             })) << "release " << version.toStdString();
         }
@@ -264,11 +266,10 @@ void seeAllSuggestions(ClickDriver& d)
     bool offered = false;
     for (const QString& id : d.appIDs()) {
         openApp(d, id, AppTab::summary);
-        const QList<QWidget*> seeAll = d.shown(QStringLiteral("seeAllSuggestions"));
-        if (seeAll.isEmpty())
+        if (d.shown(QStringLiteral("seeAllSuggestions")).isEmpty())
             continue;
         offered = true;
-        d.click(seeAll.first());
+        d.click([&] { return d.only(QStringLiteral("seeAllSuggestions")); });
         ASSERT_TRUE(d.showsApp(id, AppTab::suggestions));
     }
     QF_OFFERED(offered, "\"See all\"");
@@ -280,10 +281,12 @@ QWidget* openSheet(ClickDriver& d, const QStringList& buttonNames, const QString
     for (const QString& id : d.appIDs()) {
         openApp(d, id, AppTab::lifetime);
         for (const QString& name : buttonNames) {
-            const QList<QWidget*> buttons = d.shown(name);
-            if (buttons.isEmpty())
+            if (d.shown(name).isEmpty())
                 continue;
-            d.click(buttons.first());
+            d.click([&] {
+                const QList<QWidget*> buttons = d.shown(name);
+                return buttons.isEmpty() ? nullptr : buttons.first();
+            });
             app = id;
             if (!d.waitFor([&] { return d.topLevel(sheetName) != nullptr; }, 5000))
                 ADD_FAILURE() << name.toStdString() << " opened no " << sheetName.toStdString();
@@ -365,10 +368,9 @@ void turnOnSheet(ClickDriver& d)
     QWidget* sheet = nullptr;
     for (const QString& id : d.appIDs()) {
         openApp(d, id, AppTab::acquisition);
-        const QList<QWidget*> turnOn = d.shown(QStringLiteral("turnOnButton"));
-        if (turnOn.isEmpty())
+        if (d.shown(QStringLiteral("turnOnButton")).isEmpty())
             continue;
-        d.click(turnOn.first());
+        d.click([&] { return d.only(QStringLiteral("turnOnButton")); });
         ASSERT_TRUE(d.waitFor([&] { return d.topLevel(QStringLiteral("turnOnSheet")) != nullptr; }, 5000));
         sheet = d.topLevel(QStringLiteral("turnOnSheet"));
         break;
