@@ -128,6 +128,9 @@ TEST_P(ClickThroughTest, Route)
     ASSERT_TRUE(driver->waitFor([&] { return app->controller().loaded(); }));
     ASSERT_TRUE(driver->showsPortfolio());
     ASSERT_GE(driver->appIDs().size(), 2);
+    // The demo has something for every route; the small fake account lacks a few (one country's
+    // prices, one release to compare).
+    driver->setEveryRouteOffered(data == DataSet::demo);
     dashboardRoutes()[index].run(*driver);
 }
 

@@ -31,6 +31,9 @@ public:
     explicit ClickDriver(Application& app);
 
     Application& app() const { return m_app; }
+    // Whether the data offers every route, so that a route with nothing to click fails.
+    bool everyRouteOffered() const { return m_everyRouteOffered; }
+    void setEveryRouteOffered(bool offered) { m_everyRouteOffered = offered; }
     MainWindow* window() const;
     // Null while the main window shows another page (the setup flow).
     DashboardView* dashboard() const;
@@ -112,6 +115,7 @@ private:
     void scrollIntoView(QWidget* widget, QPoint at);
 
     Application& m_app;
+    bool m_everyRouteOffered = true;
 };
 
 } // namespace test

@@ -20,9 +20,17 @@ namespace qf::test {
 
 namespace {
 
-// Fails the route unless some app offered what it goes through. Every account in these tests
-// has at least one app with each of these; a missing one means a route silently went away.
-#define QF_OFFERED(found, what) ASSERT_TRUE(found) << "no app offers " << QString(what).toStdString()
+// Ends the route when no app offered what it goes through: a failure on data that has every
+// route (a route that silently went away), a skip on data that lacks it.
+#define QF_OFFERED(d, found, what)                                                                     \
+    do {                                                                                               \
+        if (!(found)) {                                                                                \
+            if ((d).everyRouteOffered())                                                               \
+                FAIL() << "no app offers " << QString(what).toStdString();                            \
+            else                                                                                       \
+                GTEST_SKIP() << "no app of this account offers " << QString(what).toStdString();      \
+        }                                                                                              \
+    } while (false)
 
 QAbstractButton* sidebarRow(ClickDriver& d, const QString& appleID)
 {
@@ -67,7 +75,7 @@ void clickEachNamedRow(ClickDriver& d, const QString& objectName, const QString&
     QStringList apps;
     for (const auto& [id, row] : rowsNow())
         apps.append(id);
-    QF_OFFERED(!apps.isEmpty(), objectName);
+    QF_OFFERED(d, !apps.isEmpty(), objectName);
     for (const QString& id : apps) {
         // The overview is built afresh on the way back, so each row is looked up again.
         QWidget* row = nullptr;
@@ -137,7 +145,7 @@ void shareDonutSlices(ClickDriver& d)
         if (slicePoint(*donut, d.appName(id)))
             apps.append(id);
     }
-    QF_OFFERED(!apps.isEmpty(), "a slice of the share donut");
+    QF_OFFERED(d, !apps.isEmpty(), "a slice of the share donut");
     for (const QString& id : apps) {
         donut = donutNow();
         ASSERT_NE(donut, nullptr);
@@ -219,7 +227,7 @@ void releaseStripMarks(ClickDriver& d)
             ASSERT_TRUE(d.showsApp(id, AppTab::summary));
         }
     }
-    QF_OFFERED(offered, "a release on the strip");
+    QF_OFFERED(d, offered, "a release on the strip");
 }
 
 // Clicks each button of that name on the app's tab, one after another, and checks the tab and
@@ -248,7 +256,7 @@ void clickEachRelease(ClickDriver& d, AppTab from, const QString& objectName, Ap
             })) << "release " << version.toStdString();
         }
     }
-    QF_OFFERED(offered, objectName);
+    QF_OFFERED(d, offered, objectName);
 }
 
 void lifetimeReleases(ClickDriver& d)
@@ -272,7 +280,7 @@ void seeAllSuggestions(ClickDriver& d)
         d.click([&] { return d.only(QStringLiteral("seeAllSuggestions")); });
         ASSERT_TRUE(d.showsApp(id, AppTab::suggestions));
     }
-    QF_OFFERED(offered, "\"See all\"");
+    QF_OFFERED(d, offered, "\"See all\"");
 }
 
 // Opens the sheet with the first button of that name on any app's Lifetime tab; null without one.
@@ -303,7 +311,7 @@ void sheetRoute(ClickDriver& d, const QStringList& buttonNames, const QString& s
     for (const bool withDone : {true, false}) {
         QString app;
         QWidget* sheet = openSheet(d, buttonNames, sheetName, app);
-        QF_OFFERED(sheet, sheetName);
+        QF_OFFERED(d, sheet, sheetName);
         ASSERT_TRUE(sheet->isModal() || sheet->windowModality() != Qt::NonModal);
         if (work)
             work(d, sheet);
@@ -375,7 +383,7 @@ void turnOnSheet(ClickDriver& d)
         sheet = d.topLevel(QStringLiteral("turnOnSheet"));
         break;
     }
-    QF_OFFERED(sheet, "\"Turn on…\"");
+    QF_OFFERED(d, sheet, "\"Turn on…\"");
     ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("setUpButton"), sheet).isEmpty(); }, 10000));
     d.click(d.one(QStringLiteral("setUpButton"), sheet));
     ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("revealButton"), sheet).isEmpty(); }, 5000));
