@@ -12,6 +12,7 @@
 #include "demo/OpeningSheet.h"
 #include "overview/OverviewView.h"
 #include "sync/SyncController.h"
+#include "ui/widgets/PageLifecycle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -74,9 +75,10 @@ DashboardView::DashboardView(SyncController& sync, QWidget* parent)
 
 DashboardView::~DashboardView()
 {
-    // The pages reach into the state while they go away.
+    // The pages reach into the state while they go away, a replaced one still waiting for its
+    // deferred delete included.
     delete m_sheets;
-    delete m_detailWidget.data();
+    delete m_detailColumn;
 }
 
 AppPage* DashboardView::appPage() const
@@ -139,7 +141,13 @@ void DashboardView::updateDetail()
     if (m_detailWidget && detail == m_detail && app == m_detailApp)
         return;
     m_sheets->setActive(false);
-    delete m_detailWidget.data();
+    // Often the old page's own click asked for the new one (see retireWidget); until it goes it
+    // hears nothing more from the state.
+    if (QWidget* leaving = m_detailWidget.data()) {
+        m_state->disconnect(leaving);
+        m_sync.disconnect(leaving);
+        retireWidget(leaving);
+    }
     m_detail = detail;
     m_detailApp = app;
     QWidget* widget = nullptr;

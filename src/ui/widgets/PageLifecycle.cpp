@@ -1,0 +1,52 @@
+#include "ui/widgets/PageLifecycle.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QWidget>
+
+namespace qf {
+namespace {
+
+QLayout* layoutHolding(QLayout* layout, QWidget* widget)
+{
+    if (layout->indexOf(widget) >= 0)
+        return layout;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayout* inner = layout->itemAt(i)->layout()) {
+            if (QLayout* found = layoutHolding(inner, widget))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void retireWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    // Hiding passes a focus inside the widget along the focus chain, into whatever replaces it
+    // half built.
+    if (QWidget* focused = QApplication::focusWidget(); focused && (focused == widget || widget->isAncestorOf(focused)))
+        focused->clearFocus();
+    widget->hide();
+    if (QWidget* parent = widget->parentWidget(); parent && parent->layout()) {
+        if (QLayout* holder = layoutHolding(parent->layout(), widget))
+            holder->removeWidget(widget);
+    }
+    widget->deleteLater();
+}
+
+void retireLayoutContents(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            retireWidget(widget);
+        else if (QLayout* inner = item->layout())
+            retireLayoutContents(inner);
+        delete item;
+    }
+}
+
+} // namespace qf
