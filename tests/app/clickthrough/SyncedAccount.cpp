@@ -1,5 +1,7 @@
 #include "SyncedAccount.h"
 
+#include "support/FakeAccountOutput.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -69,18 +71,7 @@ void SyncedAccount::make()
         m_problem = QStringLiteral("can't start qf-fake-account");
         return;
     }
-    // "Name: value" lines up to the report day.
-    QHash<QString, QString> values;
-    while (!values.contains(QStringLiteral("Reports for"))) {
-        if (!m_fake.canReadLine() && !m_fake.waitForReadyRead(30000))
-            break;
-        while (m_fake.canReadLine()) {
-            const QString line = QString::fromUtf8(m_fake.readLine()).trimmed();
-            const qsizetype colon = line.indexOf(QLatin1String(": "));
-            if (colon > 0 && !line.contains(u'='))
-                values.insert(line.left(colon), line.mid(colon + 2));
-        }
-    }
+    const QHash<QString, QString> values = readFakeAccount(m_fake, 30000);
     QFile keyFile(values.value(QStringLiteral("Key file")));
     if (!values.contains(QStringLiteral("Reports for")) || !keyFile.open(QIODevice::ReadOnly)) {
         m_problem = QStringLiteral("qf-fake-account printed no account");
