@@ -6,6 +6,7 @@
 #include "sync/SyncController.h"
 #include "ui/theme/Palette.h"
 #include "ui/widgets/CardFrame.h"
+#include "ui/widgets/PageLifecycle.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -160,7 +161,12 @@ void AppPage::rebuild()
     // page goes anyway, so its focus is simply cleared.
     if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused))
         focused->clearFocus();
-    delete m_scroll->takeWidget();
+    // Taking the page out of the scroll area orphans it; parented to the page again it dies
+    // with this page at the latest.
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->setParent(this);
+        retireWidget(old);
+    }
     m_scroll->setWidget(content);
     m_content = content;
     // The same tab rebuilt for new data keeps its place; another tab starts at the top.

@@ -5,6 +5,7 @@
 #include "dashboard/TabBar.h"
 #include "sync/SyncController.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainText.h"
 
 #include <QAction>
@@ -120,7 +121,7 @@ void DashboardToolbar::updateTabBar()
         m_tabBar = new TabBar(m_state, m_middle);
         m_middle->layout()->addWidget(m_tabBar);
     } else if (!app && m_tabBar) {
-        delete m_tabBar;
+        retireWidget(m_tabBar);
         m_tabBar = nullptr;
     }
     if (m_tabBar)

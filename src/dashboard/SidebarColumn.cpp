@@ -11,6 +11,7 @@
 #include "ui/theme/ButtonLook.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/AppIcon.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
 #include "ui/widgets/SymbolIcon.h"
@@ -376,7 +377,7 @@ void SidebarColumn::rebuildRows()
 {
     m_list->setRows({}, false);
     for (SidebarRow* row : std::as_const(m_rows))
-        delete row;
+        retireWidget(row);
     m_rows.clear();
     const std::optional<SidebarItem>& selection = m_state.selection();
     for (const std::shared_ptr<TrackedApp>& app : m_state.apps()) {

@@ -5,6 +5,7 @@
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/FittedLabel.h"
+#include "ui/widgets/PageLifecycle.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -158,7 +159,7 @@ void SidebarRow::setFontRole(FontRole role)
     replacement->setObjectName(m_title->objectName());
     replacement->setAttribute(Qt::WA_TransparentForMouseEvents);
     delete layout()->replaceWidget(m_title, replacement);
-    delete m_title;
+    retireWidget(m_title);
     m_title = replacement;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/HoverKey.h"
 #include "ui/widgets/InfoButton.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
 
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -149,8 +151,11 @@ QWidget* headWidget(const Head& head, const AppsTableInputs& in)
         const auto setOrder = in.setOrder;
         QObject::connect(button, &QAbstractButton::clicked, button, [button, key, order, setOrder] {
             button->setChecked(!button->isChecked()); // the order decides, not the click
+            // The new order makes the heads again, this one included.
             if (setOrder)
-                setOrder(sortBy(order, key, firstDirection(key)));
+                QTimer::singleShot(0, button, [setOrder, next = sortBy(order, key, firstDirection(key))] {
+                    setOrder(next);
+                });
         });
         row->addWidget(button);
     } else {
@@ -177,7 +182,7 @@ public:
 
     void setRow(const PortfolioOverview::AppRow& row) { m_row = row; }
     void setCellTexts(const QStringList& texts) { setAccessibleName(texts.join(QStringLiteral(", "))); }
-    void activate() { openRow(m_row, m_open); }
+    void activate() { openLater(); }
 
 protected:
     void enterEvent(QEnterEvent* event) override
@@ -195,18 +200,24 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            openRow(m_row, m_open);
+            openLater();
         QWidget::mouseReleaseEvent(event);
     }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            openRow(m_row, m_open);
+            openLater();
         else
             QWidget::keyPressEvent(event);
     }
 
 private:
+    // Opening the app replaces the page holding this row, so it waits for the event to end.
+    void openLater()
+    {
+        QTimer::singleShot(0, this, [row = m_row, open = m_open] { openRow(row, open); });
+    }
+
     PortfolioOverview::AppRow m_row;
     QPointer<HoverKey> m_hovered;
     OpenDestination m_open;
@@ -378,7 +389,8 @@ void MarketFlag::setMarket(const QString& rowID, const PortfolioOverview::Market
     m_share = marketShareText(market.share, byProceeds);
     setAccessibleName(m_name + QStringLiteral(" · ") + m_share);
     // The popup is made again with the new texts.
-    delete m_popover;
+    retireWidget(m_popover);
+    m_popover = nullptr;
     if (m_hovered && m_hovered->key() == m_key)
         hoverChanged();
 }
@@ -512,26 +524,13 @@ AppsTable::AppsTable(QWidget* parent) : QWidget(parent)
 
 AppsTable::~AppsTable() = default;
 
-namespace {
-
-// Widgets leave the grid before they go: a head may be the one whose click asked for the
-// new order.
-void retire(QGridLayout* grid, QWidget* widget)
-{
-    grid->removeWidget(widget);
-    widget->hide();
-    widget->deleteLater();
-}
-
-} // namespace
-
 void AppsTable::setRows(const PortfolioOverview& overview, const QList<PortfolioOverview::AppRow>& rows,
                         const AppsTableInputs& in)
 {
     m_subtitle->setText(appsSubtitle(overview));
     if (m_heads.isEmpty() || m_headsOrder != in.order) {
         for (QWidget* head : std::as_const(m_heads))
-            retire(m_grid, head);
+            retireWidget(head);
         m_heads.clear();
         for (int c = 0; c < kColumns; ++c) {
             QWidget* head = headWidget(heads()[c], in);
@@ -554,10 +553,10 @@ void AppsTable::setRows(const PortfolioOverview& overview, const QList<Portfolio
             ++it;
             continue;
         }
-        retire(m_grid, row.divider);
-        retire(m_grid, row.area);
+        retireWidget(row.divider);
+        retireWidget(row.area);
         for (QWidget* cell : row.cells())
-            retire(m_grid, cell);
+            retireWidget(cell);
         it = m_rows.erase(it);
     }
 
@@ -678,7 +677,7 @@ void AppsTable::fillRow(Row& row, const PortfolioOverview::AppRow& appRow, const
         number[5]->set(QStringLiteral("–"), PaletteColor::inkSecondary);
 
     while (row.flags.size() > appRow.markets.size())
-        delete row.flags.takeLast();
+        retireWidget(row.flags.takeLast());
     for (qsizetype i = 0; i < appRow.markets.size(); ++i) {
         const PortfolioOverview::Market& market = appRow.markets[i];
         if (i < row.flags.size()) {

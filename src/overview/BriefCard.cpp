@@ -195,10 +195,14 @@ BriefCard::BriefCard(const QList<BriefLine>& lines, const std::optional<QDateTim
         auto* row = new BriefRow(line);
         column->addWidget(row);
         if (line.app) {
-            connect(row, &QAbstractButton::clicked, this, [open, line] {
-                if (open)
-                    open(Destination{SidebarItem::app(*line.app), line.tab});
-            });
+            // Opening the app replaces the page holding the card.
+            connect(
+                row, &QAbstractButton::clicked, this,
+                [open, line] {
+                    if (open)
+                        open(Destination{SidebarItem::app(*line.app), line.tab});
+                },
+                Qt::QueuedConnection);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qf {
@@ -182,8 +183,11 @@ void SliceLegendRow::mouseReleaseEvent(QMouseEvent* event)
     DonutLegendRow::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
+    // Opening the app replaces the page holding this row, once this release is over.
     if (!m_appleID.isEmpty() && m_open)
-        m_open(Destination{SidebarItem::app(m_appleID), AppTab::lifetime});
+        QTimer::singleShot(0, this, [open = m_open, appleID = m_appleID] {
+            open(Destination{SidebarItem::app(appleID), AppTab::lifetime});
+        });
 }
 
 SliceLegendRow* legendRow(const ShareSlice& slice, const PortfolioOverview& overview,
@@ -230,10 +234,13 @@ QList<QWidget*> appTiles(const QList<AppCaption>& entries, AppTab tab, ColorRef 
         caption->setWordWrap(true);
         column->addWidget(caption);
         const QString appleID = entry.app->appleID;
-        QObject::connect(tile, &QAbstractButton::clicked, tile, [open, appleID, tab] {
-            if (open)
-                open(Destination{SidebarItem::app(appleID), tab});
-        });
+        QObject::connect(
+            tile, &QAbstractButton::clicked, tile,
+            [open, appleID, tab] {
+                if (open)
+                    open(Destination{SidebarItem::app(appleID), tab});
+            },
+            Qt::QueuedConnection);
         tiles.append(tile);
     }
     return tiles;

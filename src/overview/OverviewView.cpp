@@ -13,6 +13,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/HoverKey.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -157,7 +158,7 @@ void OverviewView::replaceSections()
     // The sections below the table don't depend on the period or the ranking.
     QWidget* tiles = makeTiles();
     delete m_sections->layout()->replaceWidget(m_tilesHolder, tiles);
-    m_tilesHolder->deleteLater();
+    retireWidget(m_tilesHolder);
     m_tilesHolder = tiles;
     showTableRows();
 }
@@ -176,11 +177,8 @@ void OverviewView::rebuild()
     const int value = verticalScrollBar()->value();
     m_restoring = true;
     auto* rows = static_cast<QVBoxLayout*>(m_body->layout());
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    // The page sits in a row of its own, so the old one is looked for inside nested rows too.
+    retireLayoutContents(rows);
     m_page = nullptr;
     m_brief = nullptr;
     m_titleRow = nullptr;
@@ -249,7 +247,8 @@ QWidget* OverviewView::makeHeader()
     // The pill shows the stored choice as it is: one it does not offer selects nothing.
     const std::optional<QString> stored = m_settings->string(kPeriodKey);
     m_pill = new PeriodPill(periodChoices(), stored ? periodFromRawValue(*stored) : Period::months);
-    connect(m_pill, &PeriodPill::picked, this, &OverviewView::setPeriod);
+    // A pick may rebuild the whole page, the pill included.
+    connect(m_pill, &PeriodPill::picked, this, &OverviewView::setPeriod, Qt::QueuedConnection);
     titleLine->addWidget(m_pill, 0, Qt::AlignVCenter);
     rows->addLayout(titleLine);
 
@@ -333,7 +332,7 @@ void OverviewView::refreshBrief()
         return;
     BriefCard* card = makeBrief();
     delete m_brief->parentWidget()->layout()->replaceWidget(m_brief, card);
-    m_brief->deleteLater();
+    retireWidget(m_brief);
     m_brief = card;
 }
 

@@ -14,6 +14,7 @@
 #include <QEnterEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -119,6 +120,8 @@ TEST_F(AppsTableTest, ARowWithoutAStoredAppShowsItsNameLiterallyAndStillOpens)
     EXPECT_EQ(names[1]->parentWidget()->findChild<AppIcon*>(), nullptr);
 
     QTest::mouseClick(all[1], Qt::LeftButton, {}, QPoint(5, all[1]->height() / 2));
+    // Opening waits for the click to end: it replaces the page.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(opened, (QList<Destination>{{SidebarItem::app("gone"), AppTab::lifetime}}));
 
     // For assistive technology the row is one button named by its cells, whose press opens it.
@@ -128,7 +131,22 @@ TEST_F(AppsTableTest, ARowWithoutAStoredAppShowsItsNameLiterallyAndStillOpens)
     EXPECT_TRUE(row->text(QAccessible::Name).startsWith(QStringLiteral("Tips & Tricks <b>, $40")));
     ASSERT_NE(row->actionInterface(), nullptr);
     row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(AppsTableTest, OpeningMayDeleteTheTableThatHeldTheClickedRow)
+{
+    in.open = [this](const Destination& d) {
+        opened.append(d);
+        table.reset();
+    };
+    make();
+    const QPointer<QWidget> row = rows()[0];
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, row->height() / 2));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(row.isNull());
 }
 
 TEST_F(AppsTableTest, HoveringARowTurnsItsNameTealUntilItLeaves)
@@ -166,6 +184,7 @@ TEST_F(AppsTableTest, OnlyTheActiveHeadIsCheckedAndAClickRanks)
     ASSERT_TRUE(app && rating);
     rating->click();
     app->click();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(orders, (QList<PortfolioOrder>{{{AppRowKey::ratingSortValue, Qt::DescendingOrder}},
                                              {{AppRowKey::name, Qt::AscendingOrder}}}));
     EXPECT_TRUE(rating->isChecked());
@@ -201,6 +220,7 @@ TEST_F(AppsTableTest, NewRowsKeepTheWidgetsOfAppsThatStayAndSetTheirTexts)
     EXPECT_TRUE(freshRow->accessibleName().endsWith(QStringLiteral(", –")));
 
     QTest::mouseClick(gardenRow, Qt::LeftButton, {}, QPoint(5, gardenRow->height() / 2));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(opened, (QList<Destination>{{SidebarItem::app("1"), AppTab::lifetime}}));
 }
 
@@ -244,6 +264,7 @@ TEST(AppsTablePageTest, TheRankingSurvivesAPeriodSwitch)
         if (head->text() == QStringLiteral("App"))
             head->click();
     }
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(order, (PortfolioOrder{{AppRowKey::name, Qt::AscendingOrder}}));
     EXPECT_EQ(shownNames(), (QStringList{"Alpha", "Beta"}));

@@ -273,10 +273,12 @@ TEST(ShareTileTest, TheTitleNamesTheHoveredSliceAndATapOpensOnlyAnApp)
     hovered.setKey(QStringLiteral("Other 1 apps"));
     tile.donut()->repaint();
     QTest::mouseClick(tile.donut(), Qt::LeftButton, {}, *other);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(opened.isEmpty());
     hovered.setKey(QStringLiteral("B"));
     tile.donut()->repaint();
     QTest::mouseClick(tile.donut(), Qt::LeftButton, {}, *first);
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], (Destination{SidebarItem::app(QStringLiteral("2")), AppTab::lifetime}));
 }

@@ -6,6 +6,7 @@
 #include "ui/widgets/PlainLabel.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -75,8 +76,11 @@ TEST_F(LegendRowsTest, AnAppOpensOnItsLifetimeTabAndTheGatheredSliceNothing)
     EXPECT_EQ(rows[0]->accessibleName(), QStringLiteral("Habit Garden 80%"));
 
     QTest::mouseClick(rows[1], Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(opened.isEmpty());
+    // Opening waits for the click to end: it replaces the page.
     QTest::mouseClick(rows[0], Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], (Destination{SidebarItem::app(QStringLiteral("1")), AppTab::lifetime}));
 
@@ -87,6 +91,23 @@ TEST_F(LegendRowsTest, AnAppOpensOnItsLifetimeTabAndTheGatheredSliceNothing)
     EXPECT_TRUE(opened.isEmpty());
     openSlice(QStringLiteral("Habit Garden"), slices, open);
     EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(LegendRowsTest, OpeningMayDeleteTheClickedRow)
+{
+    QPointer<SliceLegendRow> row;
+    row = legendRow(slices[0], overview, [](double) { return QString(); }, apps, &hovered,
+                    [&](const Destination& d) {
+                        opened.append(d);
+                        delete row.data();
+                    },
+                    kUS);
+    host.layout()->addWidget(row);
+    row->show();
+    QTest::mouseClick(row, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(row.isNull());
 }
 
 TEST_F(LegendRowsTest, TheOtherRowsFadeWhileOneIsHovered)
@@ -124,6 +145,7 @@ TEST(OverviewPiecesTest, AppTilesOpenTheirTabAndCutLongNamesAtTwoLines)
     EXPECT_EQ(tiles[0]->toolTip().contains(QStringLiteral("Open A very long")), true);
 
     QTest::mouseClick(tiles[1], Qt::LeftButton, {}, tiles[1]->rect().center());
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], (Destination{SidebarItem::app(QStringLiteral("8")), AppTab::suggestions}));
 }

@@ -161,6 +161,7 @@ TEST_F(OverviewPageSectionsTest, HeaderTilesAndSectionsInOrder)
 
     needs->findChild<QAbstractButton*>(QStringLiteral("appTile"))->click();
     free->findChild<QAbstractButton*>(QStringLiteral("appTile"))->click();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(opened, (QList<Destination>{{SidebarItem::app("2"), AppTab::suggestions},
                                           {SidebarItem::app("3"), AppTab::lifetime}}));
 }

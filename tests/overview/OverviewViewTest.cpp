@@ -2,7 +2,9 @@
 
 #include "overview/BriefCard.h"
 #include "overview/OverviewSeenState.h"
+#include "overview/OverviewSections.h"
 #include "overview/OverviewView.h"
+#include "overview/PeriodPill.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "support/TempHome.h"
@@ -24,6 +26,16 @@ namespace {
 
 const QString kToday = QStringLiteral("2026-03-03");
 const QString kYesterday = QStringLiteral("2026-03-02");
+
+// How many widgets of the kind the view shows.
+template <class T>
+int shownIn(QWidget& view)
+{
+    int count = 0;
+    for (T* widget : view.findChildren<T*>())
+        count += widget->isVisibleTo(&view);
+    return count;
+}
 
 class OverviewViewTest : public ::testing::Test
 {
@@ -130,6 +142,29 @@ TEST_F(OverviewViewTest, AWideWindowKeepsThePageAtTheLeft)
     EXPECT_EQ(view->brief()->width(), 1240 - 2 * 36);
 }
 
+TEST_F(OverviewViewTest, ANewValueThenAResizeShowOnePageDrawnAsAFreshOne)
+{
+    auto view = makeView();
+    view->resize(900, 600);
+    showAndLoad(*view);
+
+    in.overviews[Period::months] = test::overviewWith({QStringLiteral("Habit Garden"), QStringLiteral("Photo Fix")});
+    in.overviews[Period::months].apps[1].proceeds = 300;
+    view->setInputs(in);
+    view->resize(1300, 760);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(shownIn<PeriodPill>(*view), 1);
+    EXPECT_EQ(shownIn<HeadlineLabel>(*view), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->findChildren<PeriodPill*>().size(), 1);
+    EXPECT_EQ(view->findChildren<HeadlineLabel*>().size(), 1);
+
+    auto fresh = makeView();
+    fresh->resize(1300, 760);
+    showAndLoad(*fresh);
+    EXPECT_EQ(view->grab().toImage(), fresh->grab().toImage());
+}
+
 TEST_F(OverviewViewTest, ScrollPositionIsKeptAndRestoredBeforeTheMarkersAreRead)
 {
     auto tall = [](OverviewView& view) {
@@ -178,8 +213,11 @@ TEST_F(OverviewViewTest, BriefRowsOpenTheirAppAndTab)
     EXPECT_FALSE(rows[1]->isEnabled());
 
     QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(20, 8));
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(opened.isEmpty());
+    // Opening waits for the click to end: it replaces the page.
     QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(20, 8));
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], (Destination{SidebarItem::app(QStringLiteral("2")), AppTab::lifetime}));
     EXPECT_EQ(BriefCard::heading(view->seen().seenAt, test::kUS), QStringLiteral("SINCE YOU LAST LOOKED · Mar 2"));

@@ -103,6 +103,8 @@ TEST_F(PeriodPillPageTest, PickingAPeriodSlidesTheCapsuleAndStoresIt)
     PeriodSegment* month = pill->segment(Period::months);
 
     QTest::mouseClick(week, Qt::LeftButton);
+    // The page takes the pick once the click is over.
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(pill->sliding());
     EXPECT_EQ(pill->capsule(), from);
     EXPECT_EQ(view->period(), Period::weeks);
@@ -126,6 +128,7 @@ TEST_F(PeriodPillPageTest, PickingAPeriodSlidesTheCapsuleAndStoresIt)
 
     // Clicking the selected segment again moves nothing.
     QTest::mouseClick(week, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(pill->sliding());
     EXPECT_TRUE(week->isChecked());
     EXPECT_EQ(view->period(), Period::weeks);
@@ -138,6 +141,7 @@ TEST_F(PeriodPillPageTest, UnderReduceMotionTheCapsuleMovesAtOnce)
     auto view = shownView(QStringLiteral("Months"));
     PeriodPill* pill = view->pill();
     QTest::mouseClick(pill->segment(Period::years), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(pill->sliding());
     EXPECT_EQ(pill->capsule(), QRectF(pill->segment(Period::years)->geometry()));
 }
@@ -153,6 +157,7 @@ TEST_F(PeriodPillPageTest, AStoredPeriodWithoutAChoiceSelectsNothingWhileThePage
 
     // A pick from there shows the capsule on it at once, as it has nowhere to slide from.
     QTest::mouseClick(view->pill()->segment(Period::days), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(view->period(), Period::days);
     EXPECT_EQ(view->pill()->capsule(), QRectF(view->pill()->segment(Period::days)->geometry()));
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -198,12 +199,26 @@ TEST(DonutTest, ClickTapsTheSliceHighlightedAtTheLastPaint)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&donut));
 
     QTest::mouseClick(&donut, Qt::LeftButton, {}, QPoint(50, 50));
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(taps.isEmpty());
 
     hovered.setKey(QStringLiteral("C"));
     donut.repaint();
     QTest::mouseClick(&donut, Qt::LeftButton, {}, QPoint(50, 50));
+    // The tap waits for the release to end: it may replace the page holding the donut.
+    EXPECT_TRUE(taps.isEmpty());
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(taps, QStringList({"C"}));
+
+    // A tap that deletes the donut itself.
+    QPointer<Donut> doomed = new Donut(kABC, 100, &hovered, std::nullopt, std::nullopt, std::nullopt,
+                                       [&](const QString&) { delete doomed.data(); });
+    doomed->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(doomed.data()));
+    doomed->repaint();
+    QTest::mouseClick(doomed.data(), Qt::LeftButton, {}, QPoint(50, 50));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(doomed.isNull());
 
     Donut silent(kABC, 100, &hovered, std::nullopt, std::nullopt, std::nullopt, {});
     silent.repaint();

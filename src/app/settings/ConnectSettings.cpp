@@ -10,6 +10,7 @@
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/HoverButton.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QDialog>
@@ -123,10 +124,7 @@ void ConnectSettings::build()
     m_dot = nullptr;
     m_bar = nullptr;
     m_replace = m_disconnect = m_turnOn = nullptr;
-    if (m_form) {
-        m_form->hide();
-        m_form->deleteLater();
-    }
+    retireWidget(m_form);
     m_form = new SettingsForm(this);
     m_layout->addWidget(m_form);
     const QString header = QStringLiteral("App Store Connect");

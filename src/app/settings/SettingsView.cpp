@@ -11,6 +11,7 @@
 #include "dashboard/SidebarRow.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/SymbolIcon.h"
 
 #include <QCoreApplication>
@@ -145,7 +146,7 @@ void SettingsView::choose(Pane pane)
     m_rows.value(m_pane)->setSelected(true);
     QWidget* made = makePane(pane);
     delete m_detail->replaceWidget(m_paneWidget, made);
-    delete m_paneWidget;
+    retireWidget(m_paneWidget);
     m_paneWidget = made;
     emit titleChanged(rawValue(pane));
 }

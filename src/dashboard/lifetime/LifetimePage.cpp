@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "sync/SyncController.h"
 #include "ui/widgets/EmptyState.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -83,10 +84,7 @@ LifetimePage::LifetimePage(DashboardState& state, const QString& appleID, const 
 
 void LifetimePage::rebuild()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    retireLayoutContents(m_column);
     m_model = lifetimeModel(m_state.sync().d(), m_state.apps(), m_appleID, m_events, currentTime(), m_locale);
     if (!m_model.lifetime) {
         m_column->addWidget(noSalesEmptyState());

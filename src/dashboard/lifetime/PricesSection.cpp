@@ -6,6 +6,7 @@
 #include "dashboard/sheets/MarketsTable.h"
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/HoverButton.h"
+#include "ui/widgets/PageLifecycle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -67,10 +68,7 @@ PricesSection::PricesSection(DashboardState& state, const QString& appleID, cons
 
 void PricesSection::rebuild()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    retireLayoutContents(m_column);
     m_picker = nullptr;
     const MarketsSheet::Picked picked = productBinding(m_state, m_appleID, m_markets);
     m_model = pricesModel(m_markets.products, picked.get(), m_locale);

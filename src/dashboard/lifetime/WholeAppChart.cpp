@@ -7,6 +7,7 @@
 #include "sync/SyncController.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Theme.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QEvent>
@@ -185,7 +186,7 @@ void WholeAppChart::rebuild()
     m_hoverOwner.reset();
     m_charts.clear();
     m_readouts.clear();
-    delete m_stack;
+    retireWidget(m_stack);
     m_subtitle->setText(m_model->subtitle());
     m_pill->setSelection(m_model->period());
 

@@ -5,6 +5,7 @@
 #include "ui/icons/Symbol.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SoftShadow.h"
 #include "ui/widgets/SymbolIcon.h"
@@ -167,10 +168,7 @@ void BucketReadout::setContent(const QString& title, const QString& value, const
     m_value->setText(value);
     if (milestones != m_milestones) {
         m_milestones = milestones;
-        while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        retireLayoutContents(m_rowsLayout);
         if (!milestones.isEmpty()) {
             // The divider with 2 points above and below it, on top of the stack's own spacing.
             auto* divider = new Divider;

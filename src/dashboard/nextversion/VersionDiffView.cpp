@@ -3,6 +3,7 @@
 #include "dashboard/nextversion/FlatRowButton.h"
 #include "dashboard/nextversion/StatusGlyph.h"
 #include "dashboard/nextversion/StyledTextLabel.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
 #include "ui/widgets/SymbolIcon.h"
@@ -99,7 +100,7 @@ void VersionDiffView::toggleRow(int index)
 void VersionDiffView::buildHeader()
 {
     const bool hadFocus = m_header && m_header->hasFocus();
-    delete m_header;
+    retireWidget(m_header);
     m_header = new FlatRowButton;
     m_header->setObjectName(QStringLiteral("diffHeader"));
     QHBoxLayout* row = m_header->row();
@@ -134,7 +135,7 @@ void VersionDiffView::buildHeader()
 
 void VersionDiffView::buildBody()
 {
-    delete m_body;
+    retireWidget(m_body);
     m_body = nullptr;
     if (!m_open)
         return;

@@ -9,6 +9,7 @@
 #include "dashboard/release/SubscriptionsSection.h"
 #include "sync/SyncController.h"
 #include "ui/widgets/EmptyState.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QVBoxLayout>
@@ -46,10 +47,7 @@ MonetizationTab::MonetizationTab(DashboardState& state, const ReleaseEvent& even
 
 void MonetizationTab::rebuild()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    retireLayoutContents(m_column);
     if (showsFreeAppState(m_state.apps(), m_event)) {
         m_column->addWidget(freeAppState());
         return;

@@ -6,6 +6,7 @@
 #include "ui/chart/ChartView.h"
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/InfoButton.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -173,7 +174,7 @@ void ReleaseDownloadsChart::restyle()
     m_chart->clearAnnotations();
     for (const ChartView::Annotation& a : m_ruleLabels)
         m_chart->addAnnotation(a);
-    delete m_bubble;
+    retireWidget(m_bubble);
     m_bubble = nullptr;
     for (const ReleaseDayBar& bar : m_model.bars) {
         if (!hovered || *hovered != bar.day)

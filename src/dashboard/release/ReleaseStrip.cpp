@@ -188,14 +188,14 @@ void ReleaseStrip::hoverAt(QPointF plotLocal)
 
 void ReleaseStrip::mouseReleaseEvent(QMouseEvent* event)
 {
-    // Accepted here, so that the click goes no further: picking may rebuild the page around us.
+    // Picking rebuilds the page around the strip, so it waits for this release to end.
     event->accept();
     if (event->button() != Qt::LeftButton || plotFrame().isNull() || !rect().contains(event->pos()))
         return;
     const std::optional<QString> id =
         ReleaseStripModel::clickAt(markPositions(), event->position().x(), plotFrame().left());
     if (id)
-        pickRelease(m_state, m_appleID, *id);
+        pickLater(*id);
 }
 
 void ReleaseStrip::resizeEvent(QResizeEvent* event)

@@ -97,8 +97,10 @@ void usageRow(QGridLayout* grid, int row, const UsageRow& model, DashboardState&
     version->setToolTip(plainToolTip(QStringLiteral("Compare ") + model.version));
     version->setEnabled(!model.picked);
     const QString id = model.id;
-    QObject::connect(version, &HoverButton::clicked, version,
-                     [&state, appleID, id] { pickRelease(state, appleID, id); });
+    // Picking rebuilds the page that holds the button.
+    QObject::connect(
+        version, &HoverButton::clicked, version, [&state, appleID, id] { pickRelease(state, appleID, id); },
+        Qt::QueuedConnection);
     column->addWidget(version, 0, Qt::AlignLeading);
     auto* period = cell(model.period, true);
     period->setObjectName(QStringLiteral("usagePeriod"));

@@ -1,5 +1,7 @@
 #include "dashboard/sheets/LazyColumn.h"
 
+#include "ui/widgets/PageLifecycle.h"
+
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -34,7 +36,7 @@ void LazyColumn::reset(int count, MakeRow make)
     while (m_made > 0) {
         --m_made;
         QLayoutItem* item = m_rows->takeAt(m_made);
-        delete item->widget();
+        retireWidget(item->widget());
         delete item;
     }
     m_make = std::move(make);

@@ -4,6 +4,7 @@
 #include "rules/TextSearch.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QComboBox>
@@ -106,7 +107,10 @@ void MarketsSheet::refresh()
     m_table = new MarketsTable(m_shown, content);
     stack->addWidget(m_table);
     stack->addStretch(1);
-    delete m_scroll->takeWidget();
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->setParent(m_scroll);
+        retireWidget(old);
+    }
     m_scroll->setWidget(content);
 
     m_placeholder->setSearch(m_search);

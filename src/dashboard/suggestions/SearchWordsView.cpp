@@ -6,6 +6,7 @@
 #include "setup/WrappingLabel.h"
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/HoverButton.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
 
@@ -94,11 +95,7 @@ SearchWordsView::SearchWordsView(QList<Brain::SearchLanguage> languages, const i
 
 void SearchWordsView::showRows()
 {
-    while (QLayoutItem* item = m_rowColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            delete widget;
-        delete item;
-    }
+    retireLayoutContents(m_rowColumn);
     const QList<SearchWordsRow> rows = m_model.shownRows();
     for (int i = 0; i < rows.size(); ++i) {
         if (rows[i].headingAbove) {

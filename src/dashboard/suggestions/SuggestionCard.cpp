@@ -15,6 +15,7 @@
 #include "dashboard/suggestions/StoresView.h"
 #include "sync/SyncController.h"
 #include "ui/widgets/HoverButton.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
@@ -417,7 +418,7 @@ int SuggestionCard::estimatedHeight() const
 
 void SuggestionCard::placeActions()
 {
-    delete m_actionsHost;
+    retireWidget(m_actionsHost);
     m_wide = m_state.detailWidth() >= kWideCardWidth;
     m_actionsHost = new QWidget;
     m_actionsHost->setObjectName(m_wide ? QStringLiteral("actionsColumn") : QStringLiteral("actionsRow"));

@@ -10,6 +10,7 @@
 #include "sync/SyncController.h"
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/HoverButton.h"
+#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
@@ -193,10 +194,7 @@ void DraftCardRow::refresh()
     if (open == m_open && m_content)
         return;
     m_open = open;
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    retireWidget(m_content);
     DashboardState& state = m_state;
     const QString key = m_cardKey;
     if (open) {

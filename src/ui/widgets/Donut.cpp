@@ -13,6 +13,7 @@
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -286,9 +287,10 @@ void Donut::mouseMoveEvent(QMouseEvent* event)
 
 void Donut::mouseReleaseEvent(QMouseEvent* event)
 {
+    // A tap may replace the page holding the donut, so it runs once this release is over.
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap &&
         m_paintedHighlight) {
-        m_onTap(*m_paintedHighlight);
+        QTimer::singleShot(0, this, [tap = m_onTap, key = *m_paintedHighlight] { tap(key); });
     }
     QWidget::mouseReleaseEvent(event);
 }

@@ -194,6 +194,7 @@ TEST_F(LifetimePageTest, ReleasesListFollowsTheStoredReviews)
                                                            QStringLiteral("2025-05-02"), stars, QStringLiteral("USA"),
                                                            QStringLiteral("Title"), QStringLiteral("Body")));
     state().setReviews(reviews);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(reviewsCell(), QStringLiteral("3 reviews, average 4.3\u2605"));
 }
 

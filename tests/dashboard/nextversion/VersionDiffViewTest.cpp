@@ -18,6 +18,7 @@ void clickAndSettle(QWidget* widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton);
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void layOut(QWidget& view, int width)
@@ -138,6 +139,7 @@ TEST(VersionDiffViewTest, OpenRowsAreKeptByPositionAcrossNewDiffs)
     Brain::VersionDiff other = test::sampleDiff();
     other.removed.clear(); // the line row moves up to position 2; position 3 no longer exists
     view.setDiff(other);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view.openRows(), QSet<int>{3});
     EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("diffLines")), nullptr);
     view.setDiff(test::sampleDiff());

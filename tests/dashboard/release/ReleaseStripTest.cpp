@@ -65,6 +65,8 @@ protected:
     {
         send(QEvent::MouseButtonPress, at);
         send(QEvent::MouseButtonRelease, at);
+        // A pick waits for the release to end.
+        QCoreApplication::processEvents();
     }
 
     QPointF markAt(const QString& id) const { return *strip->markCentre(id); }

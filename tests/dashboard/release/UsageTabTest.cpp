@@ -46,6 +46,12 @@ protected:
     }
 
     QWidget* content() const { return view->appPage()->scrollArea()->widget(); }
+    // A pick waits for its click to end, and the page it replaces goes after that.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     HoverButton* versionButton(const QString& version) const
     {
         for (HoverButton* button : content()->findChildren<HoverButton*>(QStringLiteral("usageVersion"))) {
@@ -80,6 +86,7 @@ TEST_F(UsageTabTest, VersionButtonPicksAndTheRebuildMovesTheDisabledOne)
     EXPECT_TRUE(older->isEnabled());
     EXPECT_FALSE(versionButton(QStringLiteral("2.2"))->isEnabled());
     QTest::mouseClick(older, Qt::LeftButton, {}, older->rect().center());
+    settle();
     EXPECT_EQ(state().picked().value(appID), QStringLiteral("r21"));
     EXPECT_FALSE(versionButton(QStringLiteral("2.1"))->isEnabled());
     EXPECT_TRUE(versionButton(QStringLiteral("2.2"))->isEnabled());
@@ -92,6 +99,7 @@ TEST_F(UsageTabTest, ClickingAMarkRebuildsThePageAroundTheStrip)
     const std::optional<QPointF> at = strip->markCentre(QStringLiteral("r21"));
     ASSERT_TRUE(at);
     QTest::mouseClick(strip, Qt::LeftButton, {}, at->toPoint());
+    settle();
     EXPECT_EQ(state().picked().value(appID), QStringLiteral("r21"));
     auto* rebuilt = content()->findChild<ReleaseStrip*>(QStringLiteral("releaseStrip"));
     ASSERT_NE(rebuilt, nullptr);

@@ -34,11 +34,14 @@ TEST(SearchWordsViewTest, ButtonTogglesBetweenSixAndAll)
     EXPECT_EQ(toggle->text(), QStringLiteral("Show all 7 languages"));
     EXPECT_EQ(languageRows(view), 6);
 
+    // The rows shown before go once the click is over.
     QTest::mouseClick(toggle, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(toggle->text(), QStringLiteral("Show fewer"));
     EXPECT_EQ(languageRows(view), 7);
 
     QTest::mouseClick(toggle, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(toggle->text(), QStringLiteral("Show all 7 languages"));
     EXPECT_EQ(languageRows(view), 6);
 

@@ -146,6 +146,7 @@ TEST_F(SuggestionsPageTest, ActionsMoveBetweenRowAndColumnAtNinehundredPoints)
     EXPECT_EQ(button(&card, "copyPrompt")->text(), QStringLiteral("Copied"));
 
     state().setDetailWidth(900);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(card.findChild<QWidget*>(QStringLiteral("actionsRow")));
     EXPECT_TRUE(card.findChild<QWidget*>(QStringLiteral("actionsColumn")));
     EXPECT_FALSE(card.actions()->inRow());

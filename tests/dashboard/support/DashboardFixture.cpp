@@ -58,7 +58,9 @@ DashboardView& DashboardFixture::showDashboard(bool demo, QSize size)
 void DashboardFixture::publish(const Derived& value)
 {
     controller->setD(value);
+    // Replaced pages and sections go once the event loop has them.
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace qf::test

@@ -32,6 +32,7 @@ protected:
     DashboardView& makeDashboard(bool demo = false);
     // Shown in a window of the given size, events processed.
     DashboardView& showDashboard(bool demo = false, QSize size = {1100, 700});
+    // Publishes the value, then runs what it posted and deletes what it replaced.
     void publish(const Derived& value);
 
     DashboardState& state() { return view->state(); }
