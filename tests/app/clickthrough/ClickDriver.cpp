@@ -99,7 +99,8 @@ void ClickDriver::scrollIntoView(QWidget* target, QPoint at)
         if (!widget || !area)
             return;
         QWidget* viewport = area->viewport();
-        for (int step = 0; step < 400 && widget; ++step) {
+        // A rebuild may take the page out of the view while it scrolls.
+        for (int step = 0; step < 400 && widget && viewport->isAncestorOf(widget); ++step) {
             const QPoint inView = widget->mapTo(viewport, at);
             const int dy = inView.y() < 8 ? 1 : inView.y() > viewport->height() - 8 ? -1 : 0;
             const int dx = inView.x() < 8 ? 1 : inView.x() > viewport->width() - 8 ? -1 : 0;
@@ -189,8 +190,6 @@ bool ClickDriver::waitFor(const std::function<bool()>& done, int timeoutMs)
 
 void ClickDriver::settle()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 

@@ -71,19 +71,25 @@ QList<QPair<QString, QWidget*>> namedRows(ClickDriver& d, const QString& objectN
 
 void clickEachNamedRow(ClickDriver& d, const QString& objectName, const QString& separator, const QString& within)
 {
-    const auto rowsNow = [&] { return namedRows(d, objectName, separator, d.one(within)); };
+    const auto rowsNow = [&] {
+        const QWidget* root = d.only(within);
+        return root ? namedRows(d, objectName, separator, root) : QList<QPair<QString, QWidget*>>();
+    };
     QStringList apps;
     for (const auto& [id, row] : rowsNow())
         apps.append(id);
     QF_OFFERED(d, !apps.isEmpty(), objectName);
     for (const QString& id : apps) {
         // The overview is built afresh on the way back, so each row is looked up again.
-        QWidget* row = nullptr;
-        for (const auto& [rowApp, widget] : rowsNow()) {
-            if (rowApp == id)
-                row = widget;
-        }
-        d.click(row, QPoint(8, row ? row->height() / 2 : 0));
+        const auto rowNow = [&]() -> QWidget* {
+            for (const auto& [rowApp, widget] : rowsNow()) {
+                if (rowApp == id)
+                    return widget;
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(d.waitFor([&] { return rowNow() != nullptr; }, 5000)) << objectName.toStdString();
+        d.click(rowNow, QPoint(8, rowNow()->height() / 2));
         ASSERT_TRUE(d.showsApp(id, AppTab::lifetime)) << "from " << objectName.toStdString();
         backToPortfolio(d);
     }
@@ -253,7 +259,11 @@ void clickEachRelease(ClickDriver& d, AppTab from, const QString& objectName, Ap
                 const std::optional<ReleaseEvent> picked = page ? page->pickedEvent() : std::nullopt;
                 auto* strip = d.only<ReleaseStrip>(QStringLiteral("releaseStrip"));
                 return picked && version.contains(picked->version) && strip && strip->pickedID() == picked->id;
-            })) << "release " << version.toStdString();
+            })) << "release " << version.toStdString() << ", the page shows "
+                << (d.appPage() && d.appPage()->pickedEvent() ? d.appPage()->pickedEvent()->version.toStdString() : "none")
+                << " on the strip " << (d.only<ReleaseStrip>(QStringLiteral("releaseStrip"))
+                                            ? d.only<ReleaseStrip>(QStringLiteral("releaseStrip"))->pickedID().toStdString()
+                                            : "none");
         }
     }
     QF_OFFERED(d, offered, objectName);
