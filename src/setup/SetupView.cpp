@@ -6,6 +6,7 @@
 #include "setup/StartPage.h"
 #include "setup/TurnOnAnalyticsView.h"
 #include "ui/theme/Motion.h"
+#include "ui/widgets/PageLifecycle.h"
 
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
@@ -84,8 +85,7 @@ void SetupView::refresh()
         StartPage* leaving = m_analyticsPage;
         m_analyticsPage.clear();
         showPage(m_connectPage);
-        leaving->hide();
-        leaving->deleteLater();
+        retireWidget(leaving);
     }
     if (m_state->askErase() && !m_eraseDialog)
         askErase();

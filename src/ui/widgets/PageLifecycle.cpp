@@ -1,6 +1,5 @@
 #include "ui/widgets/PageLifecycle.h"
 
-#include <QApplication>
 #include <QLayout>
 #include <QWidget>
 
@@ -26,10 +25,6 @@ void retireWidget(QWidget* widget)
 {
     if (!widget)
         return;
-    // Hiding passes a focus inside the widget along the focus chain, into whatever replaces it
-    // half built.
-    if (QWidget* focused = QApplication::focusWidget(); focused && (focused == widget || widget->isAncestorOf(focused)))
-        focused->clearFocus();
     widget->hide();
     if (QWidget* parent = widget->parentWidget(); parent && parent->layout()) {
         if (QLayout* holder = layoutHolding(parent->layout(), widget))

@@ -13,7 +13,8 @@ namespace qf {
 // queued connection or a zero-time single shot) instead of running it inside the click.
 
 // Hides the widget, takes it out of whichever layout of its parent holds it (nested layouts
-// included) and hands it to deleteLater. A focus inside it is cleared, as deleting it would.
+// included) and hands it to deleteLater. Hiding passes a focus inside it along the window's
+// focus chain.
 void retireWidget(QWidget* widget);
 
 // Empties the layout: every widget in it, nested layouts included, is retired as above and the

@@ -4,8 +4,6 @@
 #include "dashboard/sheets/ReviewSheet.h"
 #include "dashboard/support/PageFixture.h"
 #include "demo/DemoData.h"
-#include "demo/DemoTables.h"
-#include "sync/Recompute.h"
 #include "ui/widgets/HoverButton.h"
 
 #include <QScrollArea>
@@ -26,13 +24,7 @@ protected:
     void SetUp() override
     {
         PageFixture::SetUp();
-        generateDemoData(*context);
-        computation = derivedComputation(demoListingCaches);
-        startDemo(DemoStart{demoSuggestionRecords(), false, demoAnalyticsStates()});
-        view = std::make_unique<DashboardView>(*controller);
-        view->resize(1400, 900);
-        view->show();
-        QCoreApplication::processEvents();
+        showDemoDashboard();
     }
 
     QWidget* lifetimeTab(const QString& appleID)

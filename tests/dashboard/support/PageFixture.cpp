@@ -1,6 +1,11 @@
 #include "PageFixture.h"
 
+#include "demo/DemoData.h"
+#include "demo/DemoTables.h"
 #include "store/ReportEntities.h"
+#include "sync/Recompute.h"
+
+#include <QCoreApplication>
 
 #include <QTimeZone>
 
@@ -30,6 +35,17 @@ std::shared_ptr<TrackedApp> PageFixture::storeApp(const QString& appleID, const 
     app->monetized = monetized;
     context->save();
     return app;
+}
+
+void PageFixture::showDemoDashboard()
+{
+    generateDemoData(*context);
+    computation = derivedComputation(demoListingCaches);
+    startDemo(DemoStart{demoSuggestionRecords(), false, demoAnalyticsStates()});
+    view = std::make_unique<DashboardView>(*controller);
+    view->resize(1400, 900);
+    view->show();
+    QCoreApplication::processEvents();
 }
 
 void PageFixture::storeRatingSnapshot(const QString& appleID, const QString& day, double average, qint64 count)

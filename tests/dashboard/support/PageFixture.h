@@ -25,6 +25,9 @@ protected:
     // A stored app whose money flag is as given (absent: never learned).
     std::shared_ptr<TrackedApp> storeApp(const QString& appleID, const QString& name, std::optional<bool> monetized);
     void storeRatingSnapshot(const QString& appleID, const QString& day, double average, qint64 count);
+    // The dashboard over the demo account as the demo runs it: the generated store and the demo's
+    // own tables for the computation, shown at 1400 × 900.
+    void showDemoDashboard();
 
     ProcessZone zone{"Asia/Tokyo"};
 };

@@ -1,15 +1,14 @@
 #include "dashboard/AppPage.h"
+#include "dashboard/PortfolioPage.h"
 #include "dashboard/support/PageFixture.h"
 #include "demo/DemoData.h"
-#include "demo/DemoTables.h"
 #include "overview/OverviewPieces.h"
 #include "overview/OverviewView.h"
-#include "sync/Recompute.h"
 #include "ui/widgets/Donut.h"
 #include "ui/widgets/PlainLabel.h"
 
-#include <QMouseEvent>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -21,22 +20,17 @@
 namespace qf {
 namespace {
 
-// Clicks whose handling replaces the page or section holding the clicked widget, sent at the
-// widget's own position inside the real dashboard over the demo account. The page that must
-// show is checked once the posted work and the deferred deletes have run.
-class PageSwapClickTest : public test::PageFixture
+// Pages replaced inside the real dashboard over the demo account: by clicks whose handling
+// replaces the page holding the clicked widget, sent at the widget's own position, and by new
+// data. What must show is checked once the posted work and the deferred deletes have run.
+class PageSwapTest : public test::PageFixture
 {
 protected:
     void SetUp() override
     {
         PageFixture::SetUp();
-        generateDemoData(*context);
-        computation = derivedComputation(demoListingCaches);
-        startDemo(DemoStart{demoSuggestionRecords(), false, demoAnalyticsStates()});
-        view = std::make_unique<DashboardView>(*controller);
-        view->resize(1400, 900);
-        view->show();
-        QCoreApplication::processEvents();
+        showDemoDashboard();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
 
     static void settle()
@@ -87,55 +81,50 @@ std::optional<QPoint> slicePoint(const Donut& donut, const QString& key)
     return std::nullopt;
 }
 
-TEST_F(PageSwapClickTest, AClickInTheOverviewOpensTheAppInPlaceOfTheOverview)
+TEST_F(PageSwapTest, AClickInTheOverviewOpensTheAppInPlaceOfTheOverview)
 {
+    // What a route offers to click: the widget, the point in it and the app it names.
+    struct Target
+    {
+        QWidget* widget;
+        QPoint point;
+        QString name;
+    };
     struct Route
     {
         const char* name;
-        // Clicks the first app the route offers and returns its name.
-        std::function<QString(OverviewView&)> click;
+        std::function<std::optional<Target>(OverviewView&)> find;
     };
     const Route routes[] = {
         {"a row of the apps table",
-         [](OverviewView& overview) {
+         [](OverviewView& overview) -> std::optional<Target> {
              for (QWidget* row : overview.findChildren<QWidget*>(QStringLiteral("appRow"))) {
                  const QString name = row->accessibleName().section(QStringLiteral(", "), 0, 0);
-                 if (appleIDNamed(name).isEmpty())
-                     continue;
-                 QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, row->height() / 2));
-                 return name;
+                 if (!appleIDNamed(name).isEmpty())
+                     return Target{row, QPoint(5, row->height() / 2), name};
              }
-             return QString();
+             return std::nullopt;
          }},
         {"a row of the share of proceeds legend",
-         [](OverviewView& overview) {
+         [](OverviewView& overview) -> std::optional<Target> {
              for (SliceLegendRow* row : overview.findChildren<SliceLegendRow*>()) {
                  const QString name = row->findChild<PlainLabel*>(QStringLiteral("sliceName"))->text();
-                 if (appleIDNamed(name).isEmpty())
-                     continue;
-                 QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, row->height() / 2));
-                 return name;
+                 if (!appleIDNamed(name).isEmpty())
+                     return Target{row, QPoint(5, row->height() / 2), name};
              }
-             return QString();
+             return std::nullopt;
          }},
         {"a slice of the share of proceeds donut",
-         [](OverviewView& overview) {
+         [](OverviewView& overview) -> std::optional<Target> {
              auto* donut = overview.findChild<Donut*>();
              if (!donut)
-                 return QString();
+                 return std::nullopt;
              for (const DonutSlice& slice : donut->slices()) {
                  const std::optional<QPoint> point = slicePoint(*donut, slice.key);
-                 if (appleIDNamed(slice.key).isEmpty() || !point)
-                     continue;
-                 // The donut taps the slice it shows highlighted.
-                 QMouseEvent move(QEvent::MouseMove, *point, donut->mapToGlobal(*point), Qt::NoButton,
-                                  Qt::NoButton, Qt::NoModifier);
-                 QCoreApplication::sendEvent(donut, &move);
-                 donut->repaint();
-                 QTest::mouseClick(donut, Qt::LeftButton, {}, *point);
-                 return slice.key;
+                 if (!appleIDNamed(slice.key).isEmpty() && point)
+                     return Target{donut, *point, slice.key};
              }
-             return QString();
+             return std::nullopt;
          }},
     };
     for (const Route& route : routes) {
@@ -145,11 +134,22 @@ TEST_F(PageSwapClickTest, AClickInTheOverviewOpensTheAppInPlaceOfTheOverview)
         OverviewView* overview = view->overview();
         ASSERT_NE(overview, nullptr);
         state().setTab(AppTab::summary);
-        const QString name = route.click(*overview);
-        ASSERT_FALSE(name.isEmpty());
+        const std::optional<Target> target = route.find(*overview);
+        ASSERT_TRUE(target);
+        // Through the window, as a user's pointer comes: over the widget (a donut taps the slice
+        // it shows highlighted), then pressed and released there. The page may still move once
+        // it has restored its scroll position.
+        QPoint at;
+        for (int tries = 0; tries < 3 && at != target->widget->mapTo(view.get(), target->point); ++tries) {
+            overview->ensureWidgetVisible(target->widget);
+            at = target->widget->mapTo(view.get(), target->point);
+            QTest::mouseMove(view->windowHandle(), at);
+            QCoreApplication::processEvents();
+        }
+        QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, at);
         settle();
-        expectLifetimeOf(appleIDNamed(name));
-        EXPECT_EQ(view->window()->windowTitle(), name);
+        expectLifetimeOf(appleIDNamed(target->name));
+        EXPECT_EQ(view->window()->windowTitle(), target->name);
     }
 }
 
@@ -173,7 +173,7 @@ private:
 };
 
 // However the selection moves inside an event of the shown page, the page outlives the event.
-TEST_F(PageSwapClickTest, APageReplacedInsideItsOwnEventOutlivesTheEvent)
+TEST_F(PageSwapTest, APageReplacedInsideItsOwnEventOutlivesTheEvent)
 {
     OverviewView* overview = view->overview();
     ASSERT_NE(overview, nullptr);
@@ -185,6 +185,39 @@ TEST_F(PageSwapClickTest, APageReplacedInsideItsOwnEventOutlivesTheEvent)
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, 5));
     settle();
     expectLifetimeOf(appleID);
+}
+
+TEST_F(PageSwapTest, ANewValueThenAResizeLeaveOneOverviewDrawnAsAFreshOne)
+{
+    Derived d = controller->d();
+    for (PortfolioOverview& overview : d.overviews) {
+        if (!overview.apps.isEmpty())
+            overview.apps.first().proceeds += 1000;
+    }
+    publish(d);
+    view->resize(1600, 1000);
+    settle();
+    OverviewView* overview = view->overview();
+    ASSERT_NE(overview, nullptr);
+    // One period pill and one headline, drawn and alive.
+    for (const char* name : {"periodPill", "headline"}) {
+        int shown = 0;
+        for (QWidget* widget : overview->findChildren<QWidget*>(QLatin1String(name)))
+            shown += widget->isVisibleTo(overview);
+        EXPECT_EQ(shown, 1) << name;
+        EXPECT_EQ(overview->findChildren<QWidget*>(QLatin1String(name)).size(), 1) << name;
+    }
+
+    std::unique_ptr<OverviewView> fresh(makePortfolioPage(state()));
+    fresh->resize(overview->size());
+    QSignalSpy loaded(fresh.get(), &OverviewView::seenLoaded);
+    fresh->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fresh.get()));
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(2000));
+    // A page just shown settles its heights over several passes of the event loop.
+    QTest::qWait(100);
+    const auto picture = [](QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    EXPECT_EQ(picture(overview), picture(fresh.get()));
 }
 
 } // namespace
