@@ -135,12 +135,13 @@ void ClickDriver::click(const std::function<QWidget*()>& find, std::optional<QPo
     const QString name = widget->objectName();
     const QPoint point = at.value_or(widget->rect().center());
     scrollIntoView(widget, point);
-    // New data may rebuild the page while it scrolls; the user clicks what shows then.
+    QTest::mouseMove(widget, point);
+    // New data may rebuild the page while the pointer travels; the user clicks what shows
+    // under it then. (The events go to the widget itself, so a replaced one must not get them.)
     widget = find();
-    ASSERT_NE(widget, nullptr) << name.toStdString() << " went away while scrolling to it";
+    ASSERT_NE(widget, nullptr) << name.toStdString() << " went away while the pointer came to it";
     ASSERT_TRUE(widget->isVisible()) << name.toStdString() << " is hidden";
     ASSERT_TRUE(widget->isEnabled()) << name.toStdString() << " is disabled";
-    QTest::mouseMove(widget, point);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
     settle();
 }
