@@ -122,27 +122,73 @@ void ClickDriver::scrollIntoView(QWidget* target, QPoint at)
     }
 }
 
+namespace {
+
+QString labelOf(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return !widget->accessibleName().isEmpty() ? widget->accessibleName() : button ? button->text() : QString();
+}
+
+} // namespace
+
+std::function<QWidget*()> ClickDriver::locator(QWidget* widget) const
+{
+    // What the user sees of it: its name, its label and its place among the alike ones.
+    const QString name = widget->objectName();
+    const QString label = labelOf(widget);
+    const QByteArray type = widget->metaObject()->className();
+    const auto alike = [this, name, label, type] {
+        QList<QWidget*> found;
+        for (QWidget* candidate : shownWidgets(name, nullptr)) {
+            if (labelOf(candidate) == label && type == candidate->metaObject()->className())
+                found.append(candidate);
+        }
+        return found;
+    };
+    const qsizetype index = alike().indexOf(widget);
+    return [alike, index]() -> QWidget* {
+        const QList<QWidget*> found = alike();
+        return index >= 0 && index < found.size() ? found[index] : nullptr;
+    };
+}
+
 void ClickDriver::click(QWidget* widget, std::optional<QPoint> at)
 {
-    const QPointer<QWidget> guard(widget);
-    click([guard] { return guard.data(); }, at);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString() << " is hidden";
+    click(locator(widget), at);
 }
 
 void ClickDriver::click(const std::function<QWidget*()>& find, std::optional<QPoint> at)
 {
-    QPointer<QWidget> widget = find();
-    ASSERT_NE(widget, nullptr);
+    // What the user looks for may still be on its way (a page built anew for new data).
+    const auto found = [&find]() -> QWidget* {
+        QWidget* now = nullptr;
+        waitFor([&] { return (now = find()) != nullptr && now->isVisible(); }, 5000);
+        return now;
+    };
+    QPointer<QWidget> widget = found();
+    ASSERT_NE(widget, nullptr) << "nothing to click on screen";
     const QString name = widget->objectName();
     const QPoint point = at.value_or(widget->rect().center());
     scrollIntoView(widget, point);
-    QTest::mouseMove(widget, point);
     // New data may rebuild the page while the pointer travels; the user clicks what shows
-    // under it then. (The events go to the widget itself, so a replaced one must not get them.)
-    widget = find();
-    ASSERT_NE(widget, nullptr) << name.toStdString() << " went away while the pointer came to it";
+    // under it once it stays. (The events go to the widget itself, so a replaced one must not
+    // get them.)
+    for (int tries = 0; tries < 10; ++tries) {
+        QTest::mouseMove(widget, point);
+        settle();
+        QWidget* now = found();
+        ASSERT_NE(now, nullptr) << name.toStdString() << " went away while the pointer came to it";
+        if (now == widget)
+            break;
+        widget = now;
+    }
     ASSERT_TRUE(widget->isVisible()) << name.toStdString() << " is hidden";
     ASSERT_TRUE(widget->isEnabled()) << name.toStdString() << " is disabled";
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+    // Laid out again meanwhile (a tab's title folding away), its middle may have moved.
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.value_or(widget->rect().center()));
     settle();
 }
 

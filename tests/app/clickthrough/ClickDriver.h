@@ -111,6 +111,8 @@ public:
     testing::AssertionResult showsPortfolio() const;
 
 private:
+    // Finds the widget again as the user would: by name, label and place among alike ones.
+    std::function<QWidget*()> locator(QWidget* widget) const;
     QList<QWidget*> shownWidgets(const QString& objectName, const QWidget* root) const;
     void scrollIntoView(QWidget* widget, QPoint at);
 

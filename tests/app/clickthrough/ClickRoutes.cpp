@@ -251,6 +251,15 @@ void clickEachRelease(ClickDriver& d, AppTab from, const QString& objectName, Ap
         for (const QString& version : versions) {
             if (d.shownTab() != from)
                 d.click(d.one(QStringLiteral("tab.") + rawValue(from)));
+            ASSERT_TRUE(d.waitFor([&] { return d.labelled(objectName, version) != nullptr; }, 5000))
+                << "no " << objectName.toStdString() << " " << version.toStdString() << " on "
+                << (d.shownTab() ? rawValue(*d.shownTab()).toStdString() : std::string("no tab")) << " among "
+                << [&] {
+                       QStringList texts;
+                       for (QAbstractButton* button : d.shown<QAbstractButton>(objectName))
+                           texts.append(button->text());
+                       return texts.join(u' ').toStdString();
+                   }();
             d.click([&] { return d.labelled(objectName, version); });
             offered = true;
             ASSERT_TRUE(d.showsApp(id, to));
