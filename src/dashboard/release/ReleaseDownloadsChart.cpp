@@ -6,7 +6,6 @@
 #include "ui/chart/ChartView.h"
 #include "ui/widgets/CardFrame.h"
 #include "ui/widgets/InfoButton.h"
-#include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -107,8 +106,7 @@ ReleaseDownloadsChart::ReleaseDownloadsChart(ReleaseDownloadsChartModel model, D
     live.x = ms(m_model.liveDate);
     live.alignment = ChartAlignment::leading;
     live.widget = ruleLabel(m_model.liveLabel, PaletteColor::rust, true);
-    live.widget->setParent(m_chart);
-    m_ruleLabels.push_back(live);
+    m_chart->addAnnotation(live);
 
     const auto averageLabel = [&](const AverageRule& rule, ColorRef color, bool semibold, ChartAlignment alignment) {
         ChartView::Annotation a;
@@ -117,8 +115,7 @@ ReleaseDownloadsChart::ReleaseDownloadsChart(ReleaseDownloadsChartModel model, D
         a.alignment = alignment;
         a.offset = QPointF(0, -2);
         a.widget = ruleLabel(rule.label, color, semibold);
-        a.widget->setParent(m_chart);
-        m_ruleLabels.push_back(a);
+        m_chart->addAnnotation(a);
     };
     averageLabel(m_model.beforeRule, PaletteColor::inkSecondary, false, ChartAlignment::leading);
     averageLabel(m_model.afterRule, PaletteColor::teal, true, ChartAlignment::trailing);
@@ -170,11 +167,9 @@ void ReleaseDownloadsChart::restyle()
     average(m_model.afterRule, PaletteColor::teal);
     m_chart->setMarks(std::move(marks));
 
-    // The callout of the hovered bar, an annotation the chart keeps inside its bounds.
-    m_chart->clearAnnotations();
-    for (const ChartView::Annotation& a : m_ruleLabels)
-        m_chart->addAnnotation(a);
-    retireWidget(m_bubble);
+    // The callout of the hovered bar, an annotation the chart keeps inside its bounds. The rule
+    // labels stay.
+    m_chart->removeAnnotation(m_bubble);
     m_bubble = nullptr;
     for (const ReleaseDayBar& bar : m_model.bars) {
         if (!hovered || *hovered != bar.day)

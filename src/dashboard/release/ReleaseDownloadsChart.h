@@ -39,7 +39,6 @@ private:
     ReleaseDownloadsChartModel m_model;
     DashboardState& m_state;
     ChartView* m_chart = nullptr;
-    std::vector<ChartView::Annotation> m_ruleLabels;
     QWidget* m_bubble = nullptr;
 };
 

@@ -205,11 +205,15 @@ void DraftCardRow::refresh()
         });
     } else {
         auto* label = new FoldedDraftLabel(m_suggestion.title);
-        connect(label, &QAbstractButton::clicked, this, [&state, key] {
-            QSet<QString> cards = state.openDraftCards();
-            cards.insert(key);
-            state.setOpenDraftCards(cards);
-        });
+        // Unfolding replaces this label, so it waits for the click to finish.
+        connect(
+            label, &QAbstractButton::clicked, this,
+            [&state, key] {
+                QSet<QString> cards = state.openDraftCards();
+                cards.insert(key);
+                state.setOpenDraftCards(cards);
+            },
+            Qt::QueuedConnection);
         m_content = label;
     }
     m_box->addWidget(m_content);

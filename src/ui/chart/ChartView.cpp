@@ -1,6 +1,7 @@
 #include "ui/chart/ChartView.h"
 
 #include "ui/theme/Palette.h"
+#include "ui/widgets/PageLifecycle.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -176,12 +177,19 @@ void ChartView::addAnnotation(Annotation annotation)
     update();
 }
 
+void ChartView::removeAnnotation(QWidget* widget)
+{
+    if (!widget)
+        return;
+    std::erase_if(m_annotations, [widget](const Annotation& a) { return a.widget == widget; });
+    retireWidget(widget);
+    update();
+}
+
 void ChartView::clearAnnotations()
 {
-    for (const Annotation& a : m_annotations) {
-        if (a.widget)
-            a.widget->deleteLater();
-    }
+    for (const Annotation& a : m_annotations)
+        retireWidget(a.widget);
     m_annotations.clear();
     update();
 }

@@ -98,7 +98,10 @@ public:
     void addOverlay(Overlay overlay);
     void clearOverlays();
     void addAnnotation(Annotation annotation);
+    // Retires the annotations' widgets too.
     void clearAnnotations();
+    // The annotation that shows this widget, and the widget with it.
+    void removeAnnotation(QWidget* widget);
 
     // The plot in widget coordinates; empty until the chart is first laid out.
     QRectF plotFrame() const { return m_plot; }

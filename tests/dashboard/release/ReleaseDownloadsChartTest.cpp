@@ -95,6 +95,13 @@ TEST_F(ReleaseDownloadsChartTest, HoverShowsTheDaysCountAndSideAndDimsTheRest)
     hover(before);
     EXPECT_EQ(state().hoveredDay(), before);
     EXPECT_EQ(bubbleText(), QStringLiteral("1 downloads|Apr 30 \u00B7 before"));
+
+    // The live day's and the averages' labels stay through the hovering.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int labels = 0;
+    for (QWidget* label : chart->chart()->findChildren<QWidget*>(QStringLiteral("ruleLabel")))
+        labels += label->isVisibleTo(chart.get());
+    EXPECT_EQ(labels, 3);
 }
 
 TEST_F(ReleaseDownloadsChartTest, HoveringDimsEveryOtherBarUntilThePointerLeaves)
