@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include <iostream>
 #include <stdexcept>
 
 namespace qf::test {
@@ -307,14 +306,16 @@ testing::AssertionResult ClickDriver::showsApp(const QString& appleID, std::opti
         if (button->isChecked())
             checked += rawValue(button->tab()) + u' ';
     }
-    std::cerr << "page content: "
-              << (page && page->scrollArea()->widget() ? page->scrollArea()->widget()->accessibleName().toStdString() : "-")
-              << " bar " << (bar ? (bar->isVisible() ? "visible" : "hidden") : "none") << " checked " << checked.toStdString() << "\n";
     return testing::AssertionFailure() << "expected " << name.toStdString()
                                        << (tab ? " on " + rawValue(*tab).toStdString() : std::string())
                                        << ", the window shows \"" << title().toStdString() << "\" (app "
                                        << shownApp().toStdString() << ", tab "
-                                       << (now ? rawValue(*now).toStdString() : std::string("none")) << ")";
+                                       << (now ? rawValue(*now).toStdString() : std::string("none")) << "; page built for "
+                                       << (page && page->scrollArea()->widget()
+                                               ? page->scrollArea()->widget()->accessibleName().toStdString()
+                                               : std::string("none"))
+                                       << ", bar " << (bar ? (bar->isVisible() ? "shown" : "hidden") : "none")
+                                       << ", checked " << checked.toStdString() << ")";
 }
 
 testing::AssertionResult ClickDriver::showsPortfolio() const
