@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -265,7 +266,10 @@ int runApplication(int argc, char** argv)
 
     // Workers (a sync, a tool call) are not waited for: a newer copy waits for this one to end.
     MCP::shutDownServer();
-    // _exit skips the handlers that would remove a demo's home.
+    // _exit skips the handlers that would remove a demo's home and the destructor that would
+    // remove an in-memory store's temporary folder (a demo's, or the one after a failed open).
+    if (application->container()->isInMemory())
+        QFileInfo(application->container()->filePath()).absoluteDir().removeRecursively();
     if (application->demo())
         QDir(application->demoHome()).removeRecursively();
     std::fflush(stdout);

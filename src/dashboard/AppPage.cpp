@@ -163,6 +163,7 @@ void AppPage::rebuild()
     m_cards.clear();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("appPageContent"));
+    content->setAccessibleName(rawValue(tab));
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(32, 24, 32, 24);
     stack->setSpacing(24);

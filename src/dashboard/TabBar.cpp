@@ -89,7 +89,12 @@ TabBar::TabBar(DashboardState& state, QWidget* parent) : QWidget(parent), m_stat
     for (AppTab tab : allAppTabs()) {
         auto* button = new TabButton(tab, this);
         button->setObjectName(QStringLiteral("tab.") + rawValue(tab));
-        connect(button, &QAbstractButton::clicked, this, [this, tab] { m_state.setTab(tab); });
+        // A click on the selected tab changes no state, yet it toggled the button off: the bar
+        // is presented again either way.
+        connect(button, &QAbstractButton::clicked, this, [this, tab] {
+            m_state.setTab(tab);
+            refresh();
+        });
         row->addWidget(button, 0, Qt::AlignVCenter);
         m_buttons.push_back(button);
     }

@@ -121,7 +121,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        for (const char* name : {"home", "data", "config", "cache", "run", "quillfen"})
+        for (const char* name : {"home", "data", "config", "cache", "run", "tmp", "quillfen"})
             ASSERT_TRUE(QDir(root.path()).mkpath(QLatin1String(name)));
         ASSERT_TRUE(QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
@@ -153,6 +153,7 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+        environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
         environment.insert(QStringLiteral("QUILLFEN_HOME"), path(QStringLiteral("quillfen")));
         environment.insert(QStringLiteral("QUILLFEN_ASC_URL"), QStringLiteral("http://127.0.0.1:9"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -204,7 +205,10 @@ TEST_F(DemoIsolationTest, ADemoTouchesNothingOfTheUsersAndLeavesNothingBehind)
                                                                        "\n");
     EXPECT_TRUE(answer.contains(R"("id":1)")) << answer.toStdString();
 
-    // A normal quit.
+    // The generated store lies in the temporary folder while the demo runs.
+    EXPECT_FALSE(tree(path(QStringLiteral("tmp"))).isEmpty());
+
+    // A normal quit, as SIGTERM asks for it.
     demo.terminate();
     ASSERT_TRUE(demo.waitForFinished(20000));
     EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
@@ -218,6 +222,7 @@ TEST_F(DemoIsolationTest, ADemoTouchesNothingOfTheUsersAndLeavesNothingBehind)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("data/quillfen"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("config/quillfen"))));
     EXPECT_EQ(tree(path(QStringLiteral("run"))), QStringList()) << "the private folder is gone after the quit";
+    EXPECT_EQ(tree(path(QStringLiteral("tmp"))), QStringList()) << "the demo's store is gone after the quit";
 }
 
 } // namespace

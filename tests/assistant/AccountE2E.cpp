@@ -7,6 +7,7 @@
 #include "connect/Credentials.h"
 #include "platform/Settings.h"
 #include "support/ChildReaper.h"
+#include "support/FakeAccountOutput.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -90,23 +91,6 @@ int prepareNode(const QString& sourceDir, const QString& workDir)
     return 0;
 }
 
-// "Name: value" lines up to the blank line after the report day.
-QHash<QString, QString> readFakeAccount(QProcess& fake)
-{
-    QHash<QString, QString> values;
-    while (!values.contains(QStringLiteral("Reports for"))) {
-        if (!fake.canReadLine() && !fake.waitForReadyRead(10'000))
-            break;
-        while (fake.canReadLine()) {
-            const QString line = QString::fromUtf8(fake.readLine()).trimmed();
-            const qsizetype colon = line.indexOf(QLatin1String(": "));
-            if (colon > 0 && !line.contains(u'='))
-                values.insert(line.left(colon), line.mid(colon + 2));
-        }
-    }
-    return values;
-}
-
 QByteArray commandLine(pid_t pid)
 {
     QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
@@ -152,7 +136,7 @@ int main(int argc, char** argv)
     fake.start(QStringLiteral(QF_FAKE_ACCOUNT), {});
     if (!fake.waitForStarted())
         return fail("can't start qf-fake-account");
-    const QHash<QString, QString> account = readFakeAccount(fake);
+    const QHash<QString, QString> account = qf::test::readFakeAccount(fake, 10'000);
     for (const char* key : {"App Store Connect", "Lookup", "Key file", "Key ID", "Issuer ID", "Vendor number", "Reports for"}) {
         if (account.value(QLatin1String(key)).isEmpty())
             return fail(QStringLiteral("qf-fake-account printed no \"%1\"").arg(QLatin1String(key)));

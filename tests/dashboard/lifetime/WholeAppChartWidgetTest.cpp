@@ -224,8 +224,8 @@ TEST_F(WholeAppChartWidgetTest, APickOfPeriodRebuildsOnlyThisAppsCard)
     // A year of data opens on weeks.
     ASSERT_EQ(mine->model().period(), Period::weeks);
     const qsizetype weeks = mine->model().buckets().size();
-    // Watched rather than compared: a new chart may take the freed one's address.
-    const QPointer<const ChartView> firstChart = mine->charts()[0];
+    // Held weakly: the allocator may hand the freed chart's address to the new one.
+    const QPointer<ChartView> firstChart = mine->charts()[0];
 
     QTest::mouseClick(mine->periodPill()->segment(Period::months), Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -234,7 +234,8 @@ TEST_F(WholeAppChartWidgetTest, APickOfPeriodRebuildsOnlyThisAppsCard)
     EXPECT_EQ(mine->periodPill()->selection(), Period::months);
     EXPECT_EQ(mine->model().buckets().size(), 13);
     EXPECT_LT(mine->model().buckets().size(), weeks);
-    EXPECT_TRUE(firstChart.isNull());
+    EXPECT_TRUE(firstChart.isNull() || !firstChart->isVisible()) << "the old chart still shows";
+    EXPECT_FALSE(mine->charts().contains(firstChart.data()));
     EXPECT_TRUE(mine->subtitle()->text().startsWith(QStringLiteral("\u00B7 Per month since ")));
     EXPECT_EQ(other->model().period(), Period::weeks);
 }

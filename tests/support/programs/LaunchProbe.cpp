@@ -31,7 +31,12 @@ std::string otherDescriptors()
         const int fd = std::atoi(entry->d_name);
         if (entry->d_name[0] == '.' || fd <= 2 || fd == own)
             continue;
-        result += (result.empty() ? "" : ",") + std::to_string(fd) + "=" + target(fd);
+        // Appended piece by piece: GCC 12 at -O3 flags a chain of temporaries here (-Wrestrict).
+        if (!result.empty())
+            result += ',';
+        result += std::to_string(fd);
+        result += '=';
+        result += target(fd);
     }
     ::closedir(folder);
     return result.empty() ? "none" : result;

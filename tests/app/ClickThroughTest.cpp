@@ -1,0 +1,197 @@
+// The real application clicked through as a user would: the start-up path, the main window with
+// its sidebar, overview, app pages, tabs and sheets, and the Settings window, driven only by mouse
+// and key events. Every route runs on the generated demo account and on a home that qf-sync
+// filled from qf-fake-account, so that a widget freed inside its own event shows up here (under
+// the address sanitizer, or with MALLOC_PERTURB_ in an optimised build).
+
+#include "clickthrough/ClickDriver.h"
+#include "clickthrough/ClickRoutes.h"
+#include "clickthrough/SyncedAccount.h"
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "assistant/Server.h"
+#include "connect/Credentials.h"
+#include "platform/Paths.h"
+#include "platform/SecretStore.h"
+#include "platform/Settings.h"
+#include "support/ControllerHarness.h"
+#include "support/FakeAppStoreConnect.h"
+#include "support/FakeRateService.h"
+#include "support/TempHome.h"
+#include "sync/SyncController.h"
+#include "sync/SyncReporter.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qf {
+namespace {
+
+using namespace test;
+
+enum class DataSet { demo, account };
+
+class ClickThroughFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        m_runtime = qgetenv("XDG_RUNTIME_DIR");
+        // A demo's private home goes here, not into the real runtime folder.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qputenv("QUILLFEN_ASC_URL", "http://127.0.0.1:9");
+        Credentials::remove();
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            EXPECT_TRUE(spinUntil([this] { return idle(app->controller()); }));
+            app.reset();
+        }
+        MCP::shutDownServer();
+        clearHomeFolderOverrideForTesting();
+        Credentials::remove();
+        setSecretStoreForTesting(std::make_shared<MemorySecretStore>());
+        qunsetenv("QUILLFEN_ASC_URL");
+        qunsetenv("QUILLFEN_LOOKUP_URL");
+        if (m_hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", m_runtime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // Starts the application on the data set the way main() does, and waits for its window.
+    void start(DataSet data, const QStringList& arguments = {})
+    {
+        if (data == DataSet::account) {
+            const SyncedAccount& account = SyncedAccount::shared();
+            ASSERT_TRUE(account.ready()) << account.problem().toStdString();
+            ASSERT_TRUE(account.copyHomeTo(home.path()));
+            // The account's own keyring: the private Secret Service where the test runs on one.
+            if (qEnvironmentVariableIsSet("QUILLFEN_PRIVATE_KEYRING"))
+                setSecretStoreForTesting(std::make_shared<SecretServiceStore>());
+            account.credentials().save();
+            qputenv("QUILLFEN_ASC_URL", account.ascUrl().toUtf8());
+            qputenv("QUILLFEN_LOOKUP_URL", account.lookupUrl().toUtf8());
+        }
+        Settings settings;
+        settings.setValue(QStringLiteral("baseCurrency"), QStringLiteral("USD"));
+        if (data == DataSet::account)
+            settings.setValue(QStringLiteral("dataIssuerID"), SyncedAccount::shared().credentials().issuerID);
+        settings.sync();
+
+        StartUpHooks hooks;
+        hooks.claim = [] {};
+        QStringList all{QStringLiteral("quillfen")};
+        if (data == DataSet::demo)
+            all.append(QStringLiteral("-demo"));
+        app = std::make_unique<Application>(all + arguments, hooks);
+        // The sync itself is not what is clicked through; the data is in the store already.
+        app->controller().setFullSyncRunner([](const std::shared_ptr<ModelContainer>&, SyncReporter&) {});
+        MainWindow* window = app->showMainWindow();
+        window->resize(1400, 900);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        driver = std::make_unique<ClickDriver>(*app);
+    }
+
+    TempHome home;
+    QTemporaryDir runtime;
+    FakeRateService rates;
+    std::unique_ptr<Application> app;
+    std::unique_ptr<ClickDriver> driver;
+
+private:
+    bool m_hadRuntime = false;
+    QByteArray m_runtime;
+};
+
+class ClickThroughTest : public ClickThroughFixture,
+                         public ::testing::WithParamInterface<std::tuple<DataSet, size_t>>
+{
+};
+
+TEST_P(ClickThroughTest, Route)
+{
+    const auto [data, index] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(data));
+    ASSERT_TRUE(driver->dashboard()) << "no dashboard after start-up";
+    ASSERT_TRUE(driver->waitFor([&] { return app->controller().loaded(); }));
+    ASSERT_TRUE(driver->showsPortfolio());
+    ASSERT_GE(driver->appIDs().size(), 2);
+    // The demo has something for every route; the small fake account lacks a few (one country's
+    // prices, one release to compare).
+    driver->setEveryRouteOffered(data == DataSet::demo);
+    dashboardRoutes()[index].run(*driver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ClickThroughTest,
+                         ::testing::Combine(::testing::Values(DataSet::demo, DataSet::account),
+                                            ::testing::Range(size_t(0), dashboardRoutes().size())),
+                         [](const ::testing::TestParamInfo<std::tuple<DataSet, size_t>>& info) {
+                             return std::string(std::get<0>(info.param) == DataSet::demo ? "Demo" : "Account") +
+                                    dashboardRoutes()[std::get<1>(info.param)].name;
+                         });
+
+// The first run of a demo: the setup flow with the pretend check, every step to the dashboard.
+TEST_F(ClickThroughFixture, DemoFirstRunSetsUpToTheDashboard)
+{
+    FakeAppStoreConnect keys; // only for a key that parses
+    QTemporaryDir keyFolder;
+    const QString keyPath = keyFolder.filePath(QStringLiteral("AuthKey_%1.p8").arg(keys.credentials().keyID));
+    {
+        QFile file(keyPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(keys.credentials().p8.toUtf8());
+    }
+    ASSERT_NO_FATAL_FAILURE(start(DataSet::demo, {QStringLiteral("-firstRun")}));
+    ClickDriver& d = *driver;
+    ASSERT_NE(d.one(QStringLiteral("connectPage")), nullptr);
+    EXPECT_EQ(d.dashboard(), nullptr);
+
+    // The key file through the file chooser, typed as a path.
+    d.click(d.one(QStringLiteral("chooseButton")));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("keyFileDialog")).isEmpty(); }, 5000));
+    auto* dialog = d.one<QFileDialog>(QStringLiteral("keyFileDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QWidget* fileName = d.one(QStringLiteral("fileNameEdit"), dialog);
+    d.type(fileName, keyPath);
+    d.pressOn(fileName, Qt::Key_Return);
+    ASSERT_TRUE(d.waitFor([&] { return d.shown(QStringLiteral("keyFileDialog")).isEmpty(); }, 5000));
+
+    for (const auto& [input, text] : {std::pair{"issuerInput", keys.credentials().issuerID},
+                                      std::pair{"vendorInput", keys.credentials().vendorNumber}}) {
+        QWidget* box = d.one(QString::fromLatin1(input));
+        ASSERT_NE(box, nullptr);
+        d.type(box->findChild<QLineEdit*>(), text);
+    }
+    auto* connectButton = d.one<QAbstractButton>(QStringLiteral("connectButton"));
+    ASSERT_NE(connectButton, nullptr);
+    ASSERT_TRUE(d.waitFor([&] { return connectButton->isEnabled(); }, 3000)) << "the form does not take the key";
+    d.click(connectButton);
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("analyticsPage")).isEmpty(); }, 10000))
+        << "step 2 did not show";
+
+    d.click(d.one(QStringLiteral("setUpButton")));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("revealButton")).isEmpty(); }, 5000));
+    d.click(d.shown(QStringLiteral("revealButton")).first());
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("howLine")).isEmpty(); }, 3000));
+    d.click(d.one(QStringLiteral("checkButton")));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("continueButton")).isEmpty(); }, 10000))
+        << "the pretend check did not finish";
+    d.click(d.one(QStringLiteral("continueButton")));
+    ASSERT_TRUE(d.waitFor([&] { return d.dashboard() != nullptr; }, 5000)) << "no dashboard after the last step";
+    EXPECT_TRUE(d.showsPortfolio());
+}
+
+} // namespace
+} // namespace qf

@@ -1,0 +1,443 @@
+#include "ClickRoutes.h"
+
+#include "ClickDriver.h"
+
+#include "app/MainWindow.h"
+#include "dashboard/AppPage.h"
+#include "dashboard/release/ReleaseStrip.h"
+#include "overview/PeriodPill.h"
+#include "ui/widgets/Donut.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cmath>
+#include <numbers>
+
+namespace qf::test {
+
+namespace {
+
+// Ends the route when no app offered what it goes through: a failure on data that has every
+// route (a route that silently went away), a skip on data that lacks it.
+#define QF_OFFERED(d, found, what)                                                                     \
+    do {                                                                                               \
+        if (!(found)) {                                                                                \
+            if ((d).everyRouteOffered())                                                               \
+                FAIL() << "no app offers " << QString(what).toStdString();                            \
+            else                                                                                       \
+                GTEST_SKIP() << "no app of this account offers " << QString(what).toStdString();      \
+        }                                                                                              \
+    } while (false)
+
+QAbstractButton* sidebarRow(ClickDriver& d, const QString& appleID)
+{
+    QWidget* sidebar = d.one(QStringLiteral("sidebar"));
+    return qobject_cast<QAbstractButton*>(d.labelled(QStringLiteral("appRow"), d.appName(appleID), sidebar));
+}
+
+void openApp(ClickDriver& d, const QString& appleID, std::optional<AppTab> tab = std::nullopt)
+{
+    d.click(sidebarRow(d, appleID));
+    ASSERT_TRUE(d.showsApp(appleID));
+    if (!tab)
+        return;
+    d.click(d.one(QStringLiteral("tab.") + rawValue(*tab)));
+    ASSERT_TRUE(d.showsApp(appleID, *tab));
+}
+
+void backToPortfolio(ClickDriver& d)
+{
+    d.press(Qt::Key_BracketLeft, Qt::ControlModifier);
+    ASSERT_TRUE(d.showsPortfolio());
+}
+
+// The apps named on screen by widgets of that object name, whose accessible names start with the
+// app's name followed by `separator`, in screen order.
+QList<QPair<QString, QWidget*>> namedRows(ClickDriver& d, const QString& objectName, const QString& separator,
+                                          const QWidget* root)
+{
+    QList<QPair<QString, QWidget*>> rows;
+    for (QWidget* row : d.shown(objectName, root)) {
+        for (const QString& id : d.appIDs()) {
+            if (row->accessibleName().startsWith(d.appName(id) + separator))
+                rows.append({id, row});
+        }
+    }
+    return rows;
+}
+
+void clickEachNamedRow(ClickDriver& d, const QString& objectName, const QString& separator, const QString& within)
+{
+    const auto rowsNow = [&] {
+        const QWidget* root = d.only(within);
+        return root ? namedRows(d, objectName, separator, root) : QList<QPair<QString, QWidget*>>();
+    };
+    QStringList apps;
+    for (const auto& [id, row] : rowsNow())
+        apps.append(id);
+    QF_OFFERED(d, !apps.isEmpty(), objectName);
+    for (const QString& id : apps) {
+        // The overview is built afresh on the way back, so each row is looked up again.
+        const auto rowNow = [&]() -> QWidget* {
+            for (const auto& [rowApp, widget] : rowsNow()) {
+                if (rowApp == id)
+                    return widget;
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(d.waitFor([&] { return rowNow() != nullptr; }, 5000)) << objectName.toStdString();
+        d.click(rowNow, QPoint(8, rowNow()->height() / 2));
+        ASSERT_TRUE(d.showsApp(id, AppTab::lifetime)) << "from " << objectName.toStdString();
+        backToPortfolio(d);
+    }
+}
+
+void sidebarApps(ClickDriver& d)
+{
+    for (const QString& id : d.appIDs()) {
+        openApp(d, id);
+        d.click(d.one(QStringLiteral("portfolioRow")));
+        ASSERT_TRUE(d.showsPortfolio());
+    }
+}
+
+void appsTableRows(ClickDriver& d)
+{
+    clickEachNamedRow(d, QStringLiteral("appRow"), QStringLiteral(", "), QStringLiteral("appsTable"));
+}
+
+void shareLegendRows(ClickDriver& d)
+{
+    clickEachNamedRow(d, QStringLiteral("sliceLegendRow"), QStringLiteral(" "), QStringLiteral("overviewBody"));
+}
+
+// The middle of a slice's ring, clockwise from the top as the donut draws it.
+std::optional<QPoint> slicePoint(const Donut& donut, const QString& key)
+{
+    double total = 0;
+    for (const DonutSlice& slice : donut.slices())
+        total += std::max(slice.value, 0.0);
+    double before = 0;
+    for (const DonutSlice& slice : donut.slices()) {
+        if (!(slice.value > 0))
+            continue;
+        if (slice.key == key) {
+            const double angle = 2 * std::numbers::pi * (before + slice.value / 2) / total;
+            const double size = donut.sizeHint().width();
+            const QPoint at(int(std::lround(size / 2 + 0.4 * size * std::sin(angle))),
+                            int(std::lround(size / 2 - 0.4 * size * std::cos(angle))));
+            if (donutKeyAt(at, size, donut.slices()) == key)
+                return at;
+            return std::nullopt;
+        }
+        before += slice.value;
+    }
+    return std::nullopt;
+}
+
+void shareDonutSlices(ClickDriver& d)
+{
+    const auto donutNow = [&] {
+        QWidget* tile = d.one(QStringLiteral("shareTile"));
+        return tile ? tile->findChild<Donut*>() : nullptr;
+    };
+    Donut* donut = donutNow();
+    ASSERT_NE(donut, nullptr);
+    QStringList apps;
+    for (const QString& id : d.appIDs()) {
+        if (slicePoint(*donut, d.appName(id)))
+            apps.append(id);
+    }
+    QF_OFFERED(d, !apps.isEmpty(), "a slice of the share donut");
+    for (const QString& id : apps) {
+        donut = donutNow();
+        ASSERT_NE(donut, nullptr);
+        const QString name = d.appName(id);
+        const QPoint at = *slicePoint(*donut, name);
+        // The slice under the pointer is the one a click opens, once it has been drawn lit.
+        d.hover(donut, at);
+        ASSERT_TRUE(d.waitFor([&] { return donut->highlighted() == name; }, 3000)) << name.toStdString();
+        donut->window()->grab();
+        d.click(donut, at);
+        ASSERT_TRUE(d.showsApp(id, AppTab::lifetime)) << "from the donut";
+        backToPortfolio(d);
+    }
+}
+
+void backAndForward(ClickDriver& d)
+{
+    const QStringList apps = d.appIDs();
+    ASSERT_GE(apps.size(), 2);
+    openApp(d, apps[0]);
+    openApp(d, apps[1], AppTab::summary);
+    d.press(Qt::Key_BracketLeft, Qt::ControlModifier);
+    ASSERT_TRUE(d.showsApp(apps[1], AppTab::lifetime));
+    d.press(Qt::Key_BracketLeft, Qt::ControlModifier);
+    ASSERT_TRUE(d.showsApp(apps[0]));
+    d.press(Qt::Key_BracketLeft, Qt::ControlModifier);
+    ASSERT_TRUE(d.showsPortfolio());
+    d.press(Qt::Key_BracketRight, Qt::ControlModifier);
+    ASSERT_TRUE(d.showsApp(apps[0]));
+    d.press(Qt::Key_BracketRight, Qt::ControlModifier);
+    d.press(Qt::Key_BracketRight, Qt::ControlModifier);
+    ASSERT_TRUE(d.showsApp(apps[1], AppTab::summary));
+}
+
+void periodPill(ClickDriver& d)
+{
+    for (const PeriodChoice& choice : periodChoices()) {
+        auto* pill = d.one<PeriodPill>(QStringLiteral("periodPill"));
+        ASSERT_NE(pill, nullptr);
+        d.click(pill->segment(choice.period));
+        // The capsule settles under the picked choice, on a portfolio that is still shown.
+        ASSERT_TRUE(d.waitFor([&] {
+            auto* now = d.only<PeriodPill>(QStringLiteral("periodPill"));
+            return now && now->selection() == choice.period && !now->sliding() &&
+                   now->segment(choice.period)->geometry().contains(now->capsule().center().toPoint());
+        }, 3000)) << choice.longLabel.toStdString();
+        ASSERT_TRUE(d.showsPortfolio());
+    }
+}
+
+void everyTab(ClickDriver& d)
+{
+    for (const QString& id : d.appIDs()) {
+        for (AppTab tab : allAppTabs())
+            openApp(d, id, tab);
+        // The tab already shown, clicked again, stays the one selected.
+        d.click(d.one(QStringLiteral("tab.") + rawValue(allAppTabs().last())));
+        ASSERT_TRUE(d.showsApp(id, allAppTabs().last()));
+    }
+}
+
+void releaseStripMarks(ClickDriver& d)
+{
+    bool offered = false;
+    for (const QString& id : d.appIDs()) {
+        openApp(d, id, AppTab::summary);
+        for (const ReleaseEvent& event : d.appPage()->events()) {
+            auto* strip = d.one<ReleaseStrip>(QStringLiteral("releaseStrip"));
+            ASSERT_NE(strip, nullptr);
+            const std::optional<QPointF> at = strip->markCentre(event.id);
+            if (!at)
+                continue;
+            offered = true;
+            d.click(strip, at->toPoint());
+            ASSERT_TRUE(d.waitFor([&] {
+                auto* now = d.only<ReleaseStrip>(QStringLiteral("releaseStrip"));
+                return now && now->pickedID() == event.id;
+            })) << event.version.toStdString();
+            ASSERT_TRUE(d.showsApp(id, AppTab::summary));
+        }
+    }
+    QF_OFFERED(d, offered, "a release on the strip");
+}
+
+// Clicks each button of that name on the app's tab, one after another, and checks the tab and
+// release it leads to.
+void clickEachRelease(ClickDriver& d, AppTab from, const QString& objectName, AppTab to)
+{
+    bool offered = false;
+    for (const QString& id : d.appIDs()) {
+        openApp(d, id, from);
+        QStringList versions;
+        for (QAbstractButton* button : d.shown<QAbstractButton>(objectName)) {
+            if (button->isEnabled())
+                versions.append(button->text());
+        }
+        for (const QString& version : versions) {
+            if (d.shownTab() != from)
+                d.click(d.one(QStringLiteral("tab.") + rawValue(from)));
+            ASSERT_TRUE(d.waitFor([&] { return d.labelled(objectName, version) != nullptr; }, 5000))
+                << "no " << objectName.toStdString() << " " << version.toStdString() << " on "
+                << (d.shownTab() ? rawValue(*d.shownTab()).toStdString() : std::string("no tab")) << " among "
+                << [&] {
+                       QStringList texts;
+                       for (QAbstractButton* button : d.shown<QAbstractButton>(objectName))
+                           texts.append(button->text());
+                       return texts.join(u' ').toStdString();
+                   }();
+            d.click([&] { return d.labelled(objectName, version); });
+            offered = true;
+            ASSERT_TRUE(d.showsApp(id, to));
+            ASSERT_TRUE(d.waitFor([&] {
+                const AppPage* page = d.appPage();
+                const std::optional<ReleaseEvent> picked = page ? page->pickedEvent() : std::nullopt;
+                auto* strip = d.only<ReleaseStrip>(QStringLiteral("releaseStrip"));
+                return picked && version.contains(picked->version) && strip && strip->pickedID() == picked->id;
+            })) << "release " << version.toStdString() << ", the page shows "
+                << (d.appPage() && d.appPage()->pickedEvent() ? d.appPage()->pickedEvent()->version.toStdString() : "none")
+                << " on the strip " << (d.only<ReleaseStrip>(QStringLiteral("releaseStrip"))
+                                            ? d.only<ReleaseStrip>(QStringLiteral("releaseStrip"))->pickedID().toStdString()
+                                            : "none");
+        }
+    }
+    QF_OFFERED(d, offered, objectName);
+}
+
+void lifetimeReleases(ClickDriver& d)
+{
+    clickEachRelease(d, AppTab::lifetime, QStringLiteral("releaseVersion"), AppTab::summary);
+}
+
+void usageVersions(ClickDriver& d)
+{
+    clickEachRelease(d, AppTab::usage, QStringLiteral("usageVersion"), AppTab::usage);
+}
+
+void seeAllSuggestions(ClickDriver& d)
+{
+    bool offered = false;
+    for (const QString& id : d.appIDs()) {
+        openApp(d, id, AppTab::summary);
+        if (d.shown(QStringLiteral("seeAllSuggestions")).isEmpty())
+            continue;
+        offered = true;
+        d.click([&] { return d.only(QStringLiteral("seeAllSuggestions")); });
+        ASSERT_TRUE(d.showsApp(id, AppTab::suggestions));
+    }
+    QF_OFFERED(d, offered, "\"See all\"");
+}
+
+// Opens the sheet with the first button of that name on any app's Lifetime tab; null without one.
+QWidget* openSheet(ClickDriver& d, const QStringList& buttonNames, const QString& sheetName, QString& app)
+{
+    for (const QString& id : d.appIDs()) {
+        openApp(d, id, AppTab::lifetime);
+        for (const QString& name : buttonNames) {
+            if (d.shown(name).isEmpty())
+                continue;
+            d.click([&] {
+                const QList<QWidget*> buttons = d.shown(name);
+                return buttons.isEmpty() ? nullptr : buttons.first();
+            });
+            app = id;
+            if (!d.waitFor([&] { return d.topLevel(sheetName) != nullptr; }, 5000))
+                ADD_FAILURE() << name.toStdString() << " opened no " << sheetName.toStdString();
+            return d.topLevel(sheetName);
+        }
+    }
+    return nullptr;
+}
+
+// Opens the sheet, works in it, closes it with Done; then again, closing it with Escape.
+void sheetRoute(ClickDriver& d, const QStringList& buttonNames, const QString& sheetName,
+                const std::function<void(ClickDriver&, QWidget*)>& work)
+{
+    for (const bool withDone : {true, false}) {
+        QString app;
+        QWidget* sheet = openSheet(d, buttonNames, sheetName, app);
+        QF_OFFERED(d, sheet, sheetName);
+        ASSERT_TRUE(sheet->isModal() || sheet->windowModality() != Qt::NonModal);
+        if (work)
+            work(d, sheet);
+        if (withDone) {
+            d.click(d.one(QStringLiteral("doneButton"), sheet));
+        } else {
+            sheet->activateWindow();
+            d.waitFor([&] { return QApplication::activeWindow() == sheet; }, 2000);
+            d.press(Qt::Key_Escape);
+        }
+        ASSERT_TRUE(d.waitFor([&] { return d.topLevel(sheetName) == nullptr; }, 5000))
+            << sheetName.toStdString() << " still open after " << (withDone ? "Done" : "Escape");
+        ASSERT_TRUE(d.showsApp(app, AppTab::lifetime));
+    }
+}
+
+void reviewSheet(ClickDriver& d)
+{
+    sheetRoute(d, {QStringLiteral("allReviews"), QStringLiteral("countryWritten")}, QStringLiteral("reviewSheet"),
+               [](ClickDriver& driver, QWidget* sheet) {
+                   driver.type(driver.one(QStringLiteral("searchField"), sheet), QStringLiteral("zqxv"));
+                   ASSERT_TRUE(driver.waitFor([&] {
+                       const QList<QWidget*> placeholders = driver.shown(QStringLiteral("searchPlaceholder"), sheet);
+                       if (placeholders.isEmpty())
+                           return false;
+                       const auto* title = placeholders.first()->findChild<QLabel*>(QStringLiteral("emptyStateTitle"));
+                       return title && title->text().contains(QStringLiteral("\u201Czqxv\u201D"));
+                   }, 3000)) << "no \"No results\" for a search that matches nothing";
+               });
+}
+
+void marketsSheet(ClickDriver& d)
+{
+    sheetRoute(d, {QStringLiteral("allCountries")}, QStringLiteral("marketsSheet"), {});
+}
+
+void settingsPanes(ClickDriver& d)
+{
+    d.press(Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(d.waitFor([&] { return d.topLevel(QStringLiteral("settings")) != nullptr; }, 5000))
+        << "Ctrl+, opened no Settings window";
+    QWidget* settings = d.topLevel(QStringLiteral("settings"));
+    QStringList panes;
+    for (QWidget* row : settings->findChildren<QWidget*>()) {
+        if (row->objectName().startsWith(QStringLiteral("pane:")))
+            panes.append(row->objectName());
+    }
+    ASSERT_GE(panes.size(), 2);
+    // Each pane and back to the first, so that the first is also shown after a swap.
+    panes.append(panes.first());
+    for (const QString& pane : panes) {
+        d.click(d.one(pane, settings));
+        const QString title = pane.mid(5);
+        ASSERT_TRUE(d.waitFor([&] { return settings->windowTitle() == title; }, 3000))
+            << "the Settings window shows \"" << settings->windowTitle().toStdString() << "\", not " << title.toStdString();
+        ASSERT_NE(d.one(QStringLiteral("pane"), settings), nullptr);
+    }
+}
+
+void turnOnSheet(ClickDriver& d)
+{
+    QWidget* sheet = nullptr;
+    for (const QString& id : d.appIDs()) {
+        openApp(d, id, AppTab::acquisition);
+        if (d.shown(QStringLiteral("turnOnButton")).isEmpty())
+            continue;
+        d.click([&] { return d.only(QStringLiteral("turnOnButton")); });
+        ASSERT_TRUE(d.waitFor([&] { return d.topLevel(QStringLiteral("turnOnSheet")) != nullptr; }, 5000));
+        sheet = d.topLevel(QStringLiteral("turnOnSheet"));
+        break;
+    }
+    QF_OFFERED(d, sheet, "\"Turn on…\"");
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("setUpButton"), sheet).isEmpty(); }, 10000));
+    d.click(d.one(QStringLiteral("setUpButton"), sheet));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("revealButton"), sheet).isEmpty(); }, 5000));
+    auto* reveal = qobject_cast<QAbstractButton*>(d.shown(QStringLiteral("revealButton"), sheet).first());
+    ASSERT_EQ(reveal->text(), QStringLiteral("Show me how"));
+    d.click(reveal);
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("howLine"), sheet).isEmpty(); }, 3000))
+        << "\"Show me how\" showed no steps";
+    EXPECT_EQ(reveal->text(), QStringLiteral("Hide"));
+    d.press(Qt::Key_Escape);
+    ASSERT_TRUE(d.waitFor([&] { return d.topLevel(QStringLiteral("turnOnSheet")) == nullptr; }, 5000));
+}
+
+} // namespace
+
+const std::vector<ClickRoute>& dashboardRoutes()
+{
+    static const std::vector<ClickRoute> routes{
+        {"SidebarApps", sidebarApps},
+        {"AppsTableRows", appsTableRows},
+        {"ShareLegendRows", shareLegendRows},
+        {"ShareDonutSlices", shareDonutSlices},
+        {"BackAndForward", backAndForward},
+        {"PeriodPill", periodPill},
+        {"EveryTab", everyTab},
+        {"ReleaseStripMarks", releaseStripMarks},
+        {"LifetimeReleases", lifetimeReleases},
+        {"UsageVersions", usageVersions},
+        {"SeeAllSuggestions", seeAllSuggestions},
+        {"ReviewSheet", reviewSheet},
+        {"MarketsSheet", marketsSheet},
+        {"SettingsPanes", settingsPanes},
+        {"TurnOnSheet", turnOnSheet},
+    };
+    return routes;
+}
+
+} // namespace qf::test
