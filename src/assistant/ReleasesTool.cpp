@@ -14,9 +14,11 @@ namespace {
 
 const QString wholeApp = QStringLiteral("Whole app");
 
-QJsonObject pair(const BeforeAfter<double>& values)
+// Where the stored sales start on the live day nothing is known before it: no before, not 0.
+QJsonObject pair(const BeforeAfter<double>& values, bool noBefore = false)
 {
-    return QJsonObject{{QStringLiteral("before"), money(values.before)}, {QStringLiteral("after"), money(values.after)}};
+    return QJsonObject{{QStringLiteral("before"), noBefore ? QJsonValue(QJsonValue::Null) : money(values.before)},
+                       {QStringLiteral("after"), money(values.after)}};
 }
 
 QJsonObject diffRowJSON(const Brain::VersionDiff::Row& row, const QString& field)
@@ -48,11 +50,11 @@ QJsonObject releaseRow(const ReleaseEvent& event, const Derived& d, const QMap<Q
         {QStringLiteral("verdict"), rawValue(event.verdict)},
         {QStringLiteral("window_days"), event.windowDays},
         {QStringLiteral("days_live_in_window"), event.afterDays},
-        {QStringLiteral("downloads_per_day"), pair({event.beforePerDay, event.afterPerDay})},
+        {QStringLiteral("downloads_per_day"), pair({event.beforePerDay, event.afterPerDay}, event.dataStart)},
         {QStringLiteral("money_verdict"), rawValue(event.money)},
     };
     if (event.proceeds)
-        row.insert(QStringLiteral("proceeds_per_day"), pair(*event.proceeds));
+        row.insert(QStringLiteral("proceeds_per_day"), pair(*event.proceeds, event.dataStart));
     if (event.search)
         row.insert(QStringLiteral("search_impressions_per_day"), pair(*event.search));
     if (event.conversion)

@@ -3,6 +3,7 @@
 #include "insight/ConversionCache.h"
 #include "store/DayKey.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace qf {
@@ -25,6 +26,13 @@ bool isFirstTimeDownload(QStringView productType)
 bool isInstall(QStringView productType)
 {
     return isFirstTimeDownload(productType) || productType.startsWith(u'3');
+}
+
+void addUnconverted(QStringList& codes, const QString& code)
+{
+    const auto at = std::lower_bound(codes.begin(), codes.end(), code);
+    if (at == codes.end() || *at != code)
+        codes.insert(at, code);
 }
 
 QHash<QString, Lifetime> buildLifetime(const Rows<SalesRow>& rows, const FX::RateTable& table)
@@ -74,7 +82,9 @@ QHash<QString, Lifetime> buildLifetime(const Rows<SalesRow>& rows, const FX::Rat
                 lifetime.proceeds += *converted;
                 lifetime.daily[day.date].proceeds += *converted;
             } else {
-                lifetime.unconverted.insert(converter.code(row->currency));
+                const QString& code = converter.code(row->currency);
+                lifetime.unconverted.insert(code);
+                addUnconverted(lifetime.daily[day.date].unconverted, code);
             }
         }
     }

@@ -16,6 +16,9 @@ bool isFirstTimeDownload(QStringView productType);
 // A download new or repeat: a first-time download or a product type beginning with "3".
 bool isInstall(QStringView productType);
 
+// Adds a currency code to a sorted list of codes, once.
+void addUnconverted(QStringList& codes, const QString& code);
+
 // One entry per app with at least one sales row: first day, all-time downloads, installs and
 // converted proceeds, the daily series and downloads by country. Amounts without a rate are
 // left out and their currency codes named. Rows whose day is not a day key are skipped.

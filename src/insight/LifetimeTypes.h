@@ -21,6 +21,8 @@ struct DayTotals
 {
     qint64 downloads = 0;
     double proceeds = 0;
+    // Currencies of the day's sales that found no rate, sorted: `proceeds` leaves those sales out.
+    QStringList unconverted{};
 
     friend bool operator==(const DayTotals&, const DayTotals&) = default;
 };

@@ -1,6 +1,7 @@
 #include "overview/BriefLines.h"
 
 #include "insight/Formatters.h"
+#include "insight/Lifetime.h"
 #include "overview/OverviewSeenState.h"
 #include "platform/Clock.h"
 #include "platform/RegionCodes.h"
@@ -165,8 +166,22 @@ std::optional<QString> daySentence(const PortfolioDaily& daily, const QString& d
 
     const QString label = day == yesterday ? QStringLiteral("Yesterday") : shortDate(day, locale);
     QString figure = groupedWholeNumber(entry->downloads, locale) + QStringLiteral(" first-time downloads");
-    if (moneyMode)
-        figure = money(entry->proceeds) + QStringLiteral(" from ") + figure;
+    // Money that leaves out sales without a rate says so; with nothing converted there is no amount.
+    QStringList unconverted = moneyMode ? entry->unconverted : QStringList();
+    const auto leftOut = [&](const QStringList& keys) {
+        for (const QString& key : keys)
+            for (const QString& code : daily.value(key).unconverted)
+                addUnconverted(unconverted, code);
+    };
+    const auto note = [&] {
+        return unconverted.isEmpty() ? QString()
+                                     : QStringLiteral(" (not converted yet: ") +
+                                           unconverted.join(QStringLiteral(", ")) + u')';
+    };
+    if (moneyMode) {
+        const bool noAmount = entry->proceeds == 0 && !entry->unconverted.isEmpty();
+        figure = (noAmount ? QStringLiteral("\u2013") : money(entry->proceeds)) + QStringLiteral(" from ") + figure;
+    }
 
     QString comparison;
     if (streak >= kBestStreak && streak == prior.size()) {
@@ -174,7 +189,7 @@ std::optional<QString> daySentence(const PortfolioDaily& daily, const QString& d
     } else if (streak >= kBestStreak) {
         comparison = QStringLiteral("best day in %1 weeks").arg(groupedWholeNumber(streak / 7, locale));
     } else if (prior.isEmpty()) {
-        return label + QStringLiteral(": ") + figure + u'.';
+        return label + QStringLiteral(": ") + figure + note() + u'.';
     } else {
         QList<double> values;
         for (const QString& key : recent)
@@ -183,8 +198,13 @@ std::optional<QString> daySentence(const PortfolioDaily& daily, const QString& d
         const double usual = values[values.size() / 2];
         comparison = moneyMode ? QStringLiteral("a usual day is ") + money(usual)
                                : QStringLiteral("a usual day is %1 downloads").arg(qint64(roundHalfAway(usual)));
+        if (moneyMode)
+            leftOut(recent);
     }
-    return label + QStringLiteral(": ") + figure + QStringLiteral(", ") + comparison + u'.';
+    // A best day is measured against the days it beat and the one that stopped it.
+    if (moneyMode && streak >= kBestStreak)
+        leftOut(prior.mid(0, std::min(streak + 1, prior.size())));
+    return label + QStringLiteral(": ") + figure + QStringLiteral(", ") + comparison + note() + u'.';
 }
 
 QList<BriefLine> briefLines(const OverviewInputs& in, const PortfolioDaily& daily, const OverviewSeenState& seen,

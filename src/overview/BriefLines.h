@@ -38,7 +38,8 @@ using MoneyText = std::function<QString(double)>;
 double dayAmount(const QString& day, const PortfolioDaily& daily, bool proceeds);
 
 // How the day went, against the days before it: "Yesterday: $120 from 45 first-time downloads,
-// a usual day is $80." Nothing when the day has no data.
+// a usual day is $80." Money that leaves out sales without a rate ends in "(not converted yet: EUR)",
+// and a day none of whose money converted shows "–" for its amount. Nothing when the day has no data.
 std::optional<QString> daySentence(const PortfolioDaily& daily, const QString& day, const QString& yesterday,
                                    const MoneyText& money, const icu::Locale& locale = userLocale());
 

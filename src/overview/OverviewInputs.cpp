@@ -1,5 +1,6 @@
 #include "overview/OverviewInputs.h"
 
+#include "insight/Lifetime.h"
 #include "store/DayKey.h"
 
 namespace qf {
@@ -15,6 +16,8 @@ PortfolioDaily portfolioDaily(const QHash<QString, Lifetime>& lifetime)
             DayTotals& totals = daily[day];
             totals.downloads += it->downloads;
             totals.proceeds += it->proceeds;
+            for (const QString& code : it->unconverted)
+                addUnconverted(totals.unconverted, code);
         }
     }
     return daily;

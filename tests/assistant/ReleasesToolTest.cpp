@@ -96,6 +96,39 @@ TEST_F(ReleasesToolTest, AReleaseRow)
                            "name", "verdict", "version", "window_days"}));
 }
 
+TEST_F(ReleasesToolTest, NoBeforeWhereTheSalesDataStarts)
+{
+    // Already on sale on the first stored day: the days before it are unknown, not days without downloads.
+    ReleaseEvent start = event("s1", "100", "2024-01-01");
+    start.dataStart = true;
+    start.verdict = Verdict::notEnoughData;
+    start.windowDays = 28;
+    start.afterDays = 28;
+    start.afterPerDay = 7.66;
+    start.proceeds = BeforeAfter<double>{0, 2.5};
+    start.search = BeforeAfter<double>{40, 44};
+    ReleaseEvent launch = start;
+    launch.id = "s2";
+    launch.dataStart = false;
+    d.events = {start, launch};
+
+    const struct
+    {
+        int index;
+        QJsonValue before;
+    } cases[] = {{0, QJsonValue::Null}, {1, 0}};
+    const QJsonArray releases = call("releases").value("releases").toArray();
+    ASSERT_EQ(releases.size(), 2);
+    for (const auto& c : cases) {
+        const QJsonObject row = releases[c.index].toObject();
+        EXPECT_EQ(row.value("downloads_per_day"), (QJsonObject{{"before", c.before}, {"after", 7.66}})) << c.index;
+        EXPECT_EQ(row.value("proceeds_per_day"), (QJsonObject{{"before", c.before}, {"after", 2.5}})) << c.index;
+        // Store analytics keep their own days and still have a before.
+        EXPECT_EQ(row.value("search_impressions_per_day"), (QJsonObject{{"before", 40}, {"after", 44}})) << c.index;
+        EXPECT_EQ(row.value("verdict"), "Not enough data");
+    }
+}
+
 TEST_F(ReleasesToolTest, StorePageChanges)
 {
     Diff changed;

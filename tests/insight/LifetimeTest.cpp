@@ -113,11 +113,11 @@ TEST_F(LifetimeFixtureTest, DailySeries)
     EXPECT_EQ(downloads, alpha.downloads);
     EXPECT_DOUBLE_EQ(proceeds, alpha.proceeds);
 
-    // Beta's yen never converts: its days hold downloads only.
+    // Beta's yen never converts: its days hold downloads and name the yen.
     const Lifetime& beta = (*s_lifetime)[kBeta];
     ASSERT_EQ(beta.daily.size(), 120);
     EXPECT_EQ(beta.daily.firstKey(), dateOf(day(31)));
-    EXPECT_EQ(beta.daily.first(), (DayTotals{3, 0}));
+    EXPECT_EQ(beta.daily.first(), (DayTotals{3, 0, {"JPY"}}));
 }
 
 TEST_F(LifetimeFixtureTest, FirstDownloadsByDayAgreeWithTheSeries)
@@ -165,7 +165,13 @@ TEST(LifetimeTest, ProceedsConversionAndUnconvertedCodes)
     auto lifetime = buildLifetime({sale("1", "2025-03-03", "IA1", 1, 4.99, " gbp\n")}, table).value("1");
     EXPECT_EQ(lifetime.proceeds, 0.0);
     EXPECT_EQ(lifetime.unconverted, QSet<QString>{"GBP"});
-    EXPECT_TRUE(lifetime.daily.isEmpty());
+    // The day keeps the codes its proceeds leave out, sorted and once each.
+    EXPECT_EQ(lifetime.daily, (DailySeries{{dateOf("2025-03-03"), DayTotals{0, 0, {"GBP"}}}}));
+    lifetime = buildLifetime({sale("1", "2025-03-03", "IA1", 1, 4.99, "JPY"), sale("1", "2025-03-03", "1F", 2, 3, "USD"),
+                              sale("1", "2025-03-03", "IA1", 1, 2, "GBP"), sale("1", "2025-03-03", "IA1", 1, 1, "JPY")},
+                             table)
+                   .value("1");
+    EXPECT_EQ(lifetime.daily, (DailySeries{{dateOf("2025-03-03"), DayTotals{2, 3, {"GBP", "JPY"}}}}));
 
     // No proceeds: never converted, so an unknown currency goes unnamed.
     lifetime = buildLifetime({sale("1", "2025-03-03", "IA1", 1, 0, "GBP")}, table).value("1");

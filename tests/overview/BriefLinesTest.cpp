@@ -81,6 +81,54 @@ TEST(DaySentenceTest, ComparesWithTheDaysBefore)
         EXPECT_EQ(daySentence(c.daily, c.day, kYesterday, dollars(), kUS), c.sentence) << c.name;
 }
 
+TEST(DaySentenceTest, MoneyThatLeavesOutSalesWithoutARateSaysSo)
+{
+    const QString day = QStringLiteral("2026-02-20");
+    PortfolioDaily money = run(kYesterday, 0, {}, {45, 120, {"EUR"}});
+    money.insert(shiftDay(kYesterday, -1), {30, 80});
+    money.insert(shiftDay(kYesterday, -2), {30, 80});
+    money.insert(shiftDay(kYesterday, -3), {60, 200});
+    PortfolioDaily nothingConverted = money;
+    nothingConverted[kYesterday] = {45, 0, {"EUR"}};
+    PortfolioDaily earlierDay = money;
+    earlierDay[kYesterday].unconverted.clear();
+    earlierDay[shiftDay(kYesterday, -2)].unconverted = {"JPY"};
+    PortfolioDaily both = money;
+    both[shiftDay(kYesterday, -2)].unconverted = {"JPY"};
+    PortfolioDaily beyond = earlierDay; // a day outside the 28 the sentence reads
+    beyond[shiftDay(kYesterday, -2)].unconverted.clear();
+    beyond.insert(shiftDay(kYesterday, -40), {1, 1, {"JPY"}});
+    PortfolioDaily best = run(day, 20, {5, 10}, {10, 50, {}});
+    best[shiftDay(day, -5)].unconverted = {"EUR"};
+    PortfolioDaily noMoney = run(kYesterday, 3, {30, 0}, {45, 0, {"EUR"}});
+
+    const struct {
+        const char* name;
+        PortfolioDaily daily;
+        QString day;
+        QString sentence;
+    } cases[] = {
+        {"the day's money", money, kYesterday,
+         "Yesterday: $120 from 45 first-time downloads, a usual day is $80 (not converted yet: EUR)."},
+        {"nothing of the day converted", nothingConverted, kYesterday,
+         "Yesterday: \u2013 from 45 first-time downloads, a usual day is $80 (not converted yet: EUR)."},
+        {"a usual day over a day without a rate", earlierDay, kYesterday,
+         "Yesterday: $120 from 45 first-time downloads, a usual day is $80 (not converted yet: JPY)."},
+        {"codes of both, sorted", both, kYesterday,
+         "Yesterday: $120 from 45 first-time downloads, a usual day is $80 (not converted yet: EUR, JPY)."},
+        {"a day the sentence doesn't read", beyond, kYesterday,
+         "Yesterday: $120 from 45 first-time downloads, a usual day is $0."},
+        {"a best day over a day without a rate", best, day,
+         "Feb 20: $50 from 10 first-time downloads, best day yet (not converted yet: EUR)."},
+        {"no money, no note", noMoney, kYesterday, "Yesterday: 45 first-time downloads, a usual day is 30 downloads."},
+        {"first day", run(kYesterday, 0, {}, {45, 0, {"EUR"}}), kYesterday, "Yesterday: 45 first-time downloads."},
+        {"first day with some money", run(kYesterday, 0, {}, {45, 9, {"EUR"}}), kYesterday,
+         "Yesterday: $9 from 45 first-time downloads (not converted yet: EUR)."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(daySentence(c.daily, c.day, kYesterday, dollars(), kUS), c.sentence) << c.name;
+}
+
 TEST(DaySentenceTest, OnlyTheLast28DaysDecideMoneyAndTheUsualDay)
 {
     const QString day = QStringLiteral("2026-02-20");
@@ -102,8 +150,10 @@ TEST(PortfolioDailyTest, AddsEveryAppUnderItsPacificDay)
                                            {QDateTime(QDate(2026, 3, 2), QTime(20, 0), Qt::UTC), {4, 0}},
                                            {QDateTime(), {100, 100}}};
     lifetime[QStringLiteral("2")].daily = {{QDateTime(QDate(2026, 3, 1), QTime(20, 0), Qt::UTC), {2, 2.5}}};
+    lifetime[QStringLiteral("3")].daily = {{QDateTime(QDate(2026, 3, 2), QTime(20, 0), Qt::UTC), {0, 0, {"JPY", "EUR"}}}};
+    lifetime[QStringLiteral("4")].daily = {{QDateTime(QDate(2026, 3, 2), QTime(20, 0), Qt::UTC), {0, 0, {"EUR"}}}};
     const PortfolioDaily daily = portfolioDaily(lifetime);
-    EXPECT_EQ(daily, (PortfolioDaily{{"2026-03-01", {5, 4}}, {"2026-03-02", {4, 0}}}));
+    EXPECT_EQ(daily, (PortfolioDaily{{"2026-03-01", {5, 4}}, {"2026-03-02", {4, 0, {"EUR", "JPY"}}}}));
     EXPECT_EQ(latestDay(daily), QStringLiteral("2026-03-02"));
     EXPECT_EQ(latestDay({}), std::nullopt);
 }

@@ -35,11 +35,14 @@ QList<ReleaseCard> moneyCardModels(const ReleaseEvent& event, const QString& bas
     ReleaseCard perDay;
     perDay.title = QStringLiteral("Proceeds a day");
     perDay.symbol = Symbol::coins;
-    perDay.explanation = proceedsLine(event, base, locale);
+    // Where the data starts the money has no before either: no line against it, no arrival to mark.
+    if (!event.dataStart)
+        perDay.explanation = proceedsLine(event, base, locale);
     if (event.proceeds) {
         perDay.value = moneyText(event.proceeds->after, base, locale);
-        perDay.badge = moneyChangeBadge(QStringLiteral("New proceeds"), false, base, event.proceeds->before,
-                                        event.proceeds->after, locale);
+        if (!event.dataStart)
+            perDay.badge = moneyChangeBadge(QStringLiteral("New proceeds"), false, base, event.proceeds->before,
+                                            event.proceeds->after, locale);
         perDay.note = moneyNote(*event.proceeds, currencies);
     } else {
         perDay.reason = QStringLiteral("Unavailable: no exchange rate for ") + currencies;

@@ -15,6 +15,10 @@ QString headlineInfoText(const ReleaseEvent& event, const icu::Locale& locale)
 
 QString comparedText(const ReleaseEvent& event, const icu::Locale& locale)
 {
+    // No days before the live day are stored, so there is no before window to name.
+    if (event.dataStart)
+        return QStringLiteral("Sales data starts on ") + shortDate(event.liveDay, locale) +
+               QStringLiteral(", so there is no earlier period to compare against.");
     return QStringLiteral("Compared: ") + windowLabel(event, locale);
 }
 

@@ -167,7 +167,7 @@ TEST(ProductsModelTest, TwelveMonthsWithAProductWhoseSalesFoundNoRate)
                                {product(QStringLiteral("Tip Jar"), RevenueSource::oneTime, 40, 100.0), euro},
                                {QStringLiteral("EUR")}};
     const ProductsSectionModel m = allProductsModel(products, kUSD, kMoneyLocale);
-    EXPECT_EQ(column(m, &ProductRowTexts::units), (QStringList{"40 sold", "1482 sold"}));
+    EXPECT_EQ(column(m, &ProductRowTexts::units), (QStringList{"40 sold", "1,482 sold"}));
     EXPECT_EQ(column(m, &ProductRowTexts::money), (QStringList{"$100.00", "\u2013"}));
     EXPECT_EQ(column(m, &ProductRowTexts::shares), (QStringList{QString(), QString()})) << "no share of a part";
     EXPECT_EQ(m.leftOut, QStringLiteral("Leaves out sales in EUR: no exchange rate yet."));

@@ -108,6 +108,8 @@ TEST(ReleaseCardsTest, MoneyCardsByProceedsAndLeftOutCurrencies)
         std::optional<QString> perDayValue;
         QString perDayReason;
         std::optional<QString> note;
+        std::optional<QString> badge = std::nullopt;
+        bool dataStart = false;
     };
     const QString perDay = QStringLiteral("Proceeds a day");
     const QString perDownload = QStringLiteral("Revenue per download");
@@ -123,6 +125,11 @@ TEST(ReleaseCardsTest, MoneyCardsByProceedsAndLeftOutCurrencies)
         {"absent, BRL left out", std::nullopt, {QStringLiteral("BRL")}, {perDay}, std::nullopt,
          QStringLiteral("Unavailable: no exchange rate for BRL"), std::nullopt},
         {"absent, nothing left out", std::nullopt, {}, {}, std::nullopt, {}, std::nullopt},
+        {"first proceeds", BeforeAfter<double>{0, 2}, {}, {perDay, perDownload}, QStringLiteral("$2.00"), {},
+         std::nullopt, QStringLiteral("New proceeds")},
+        // Already on sale where the data starts: the zero before is no figure, so no arrival either.
+        {"where the data starts", BeforeAfter<double>{0, 2}, {}, {perDay, perDownload}, QStringLiteral("$2.00"), {},
+         std::nullopt, std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +138,7 @@ TEST(ReleaseCardsTest, MoneyCardsByProceedsAndLeftOutCurrencies)
         e.afterTotal = 12;
         e.proceeds = c.proceeds;
         e.unconverted = c.unconverted;
+        e.dataStart = c.dataStart;
         const QList<ReleaseCard> cards = moneyCardModels(e, kUSD, kUS);
         EXPECT_EQ(titles(cards), c.titles);
         EXPECT_EQ(releaseCardModels(e, kUSD, kUS).size(), 2 + c.titles.size());
@@ -139,6 +147,10 @@ TEST(ReleaseCardsTest, MoneyCardsByProceedsAndLeftOutCurrencies)
         EXPECT_EQ(cards[0].value, c.perDayValue);
         EXPECT_EQ(cards[0].reason, c.perDayReason);
         EXPECT_EQ(cards[0].note, c.note);
+        if (c.proceeds && c.proceeds->before == 0 && c.proceeds->after > 0) {
+            EXPECT_EQ(cards[0].badge.badge, c.badge);
+            EXPECT_EQ(cards[0].explanation.has_value(), !c.dataStart);
+        }
         if (c.proceeds && c.proceeds->before == 0 && c.proceeds->after == 0) {
             EXPECT_EQ(cards[0].badge, ChangeBadge{});
             EXPECT_EQ(cards[1].value, QStringLiteral("$0.00"));

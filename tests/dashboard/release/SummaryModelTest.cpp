@@ -46,6 +46,13 @@ TEST(SummaryModelTest, NotePromptAndCompared)
     const ReleaseEvent event = appRelease(QStringLiteral("e1"), QStringLiteral("2.4"), QStringLiteral("2025-03-31"));
     EXPECT_EQ(notePrompt(event, kUS), QStringLiteral("What else happened around Mar 31?"));
     EXPECT_TRUE(comparedText(event, kUS).startsWith(QStringLiteral("Compared: ")));
+    // Already on sale where the stored sales begin: no window of days before is claimed.
+    ReleaseEvent start = event;
+    start.dataStart = true;
+    start.windowDays = 28;
+    start.afterDays = 14;
+    EXPECT_EQ(comparedText(start, kUS),
+              QStringLiteral("Sales data starts on Mar 31, so there is no earlier period to compare against."));
     const QString info = headlineInfoText(event, kUS);
     EXPECT_NE(info.indexOf(QStringLiteral("\n\nWhat it might mean: ")), -1);
     EXPECT_GT(info.indexOf(QStringLiteral("\n\nLimits: ")), info.indexOf(QStringLiteral("\n\nWhat it might mean: ")));
