@@ -208,8 +208,14 @@ void ClickDriver::hover(QWidget* widget, QPoint at)
 void ClickDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QWidget* active = QApplication::activeWindow();
-    if (!active)
+    // A window manager hands the focus back to the main window once the active one has closed;
+    // the offscreen platform leaves it with the closed one.
+    if (!active || !active->isVisible()) {
         active = window();
+        ASSERT_NE(active, nullptr);
+        active->activateWindow();
+        waitFor([&] { return QApplication::activeWindow() == active; }, 2000);
+    }
     ASSERT_NE(active, nullptr);
     pressOn(active->focusWidget() ? active->focusWidget() : active, key, modifiers);
 }
