@@ -544,7 +544,10 @@ void turnOnSheet(ClickDriver& d)
 
     // The sheet stays on the screen and its body scrolls: the wheel brings "Check" into view.
     d.settle();
-    EXPECT_LE(sheet->frameGeometry().height(), sheet->screen()->availableGeometry().height());
+    const QRect screen = sheet->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(sheet->frameGeometry()))
+        << "the sheet spans y " << sheet->frameGeometry().top() << ".." << sheet->frameGeometry().bottom()
+        << " of a screen " << screen.height() << " px high";
     auto* scroll = d.one<QScrollArea>(QStringLiteral("turnOnScroll"), sheet);
     QWidget* check = d.one(QStringLiteral("checkButton"), sheet);
     ASSERT_TRUE(scroll && check);
@@ -553,7 +556,7 @@ void turnOnSheet(ClickDriver& d)
     EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
         << "\"Check\" at y " << inView.top() << ".." << inView.bottom() << " of a view " << scroll->viewport()->height()
         << " px high";
-    EXPECT_TRUE(sheet->rect().contains(QRect(check->mapTo(sheet, QPoint()), check->size())));
+    EXPECT_TRUE(screen.contains(QRect(check->mapToGlobal(QPoint()), check->size()))) << "\"Check\" is off the screen";
     EXPECT_TRUE(check->isEnabled());
     ASSERT_NO_FATAL_FAILURE(closeWindow(d, sheet, CloseBy::escape));
 
