@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -341,6 +342,11 @@ QWidget* openSheet(ClickDriver& d, const QStringList& buttonNames, const QString
 {
     for (const QString& id : d.appIDs()) {
         openApp(d, id, AppTab::lifetime);
+        // A section may follow with the page's next value, a moment after the tab shows.
+        d.waitFor([&] {
+            return std::any_of(buttonNames.cbegin(), buttonNames.cend(),
+                               [&](const QString& name) { return !d.shown(name).isEmpty(); });
+        }, 300);
         for (const QString& name : buttonNames) {
             if (d.shown(name).isEmpty())
                 continue;
@@ -364,7 +370,7 @@ void sheetRoute(ClickDriver& d, const QStringList& buttonNames, const QString& s
     for (const CloseBy how : {CloseBy::done, CloseBy::escape, CloseBy::ctrlW}) {
         QString app;
         QWidget* sheet = openSheet(d, buttonNames, sheetName, app);
-        QF_OFFERED(d, sheet, sheetName);
+        QF_OFFERED(d, sheet, sheetName + QStringLiteral(" to close with ") + QLatin1String(closeName(how)));
         ASSERT_TRUE(sheet->isModal() || sheet->windowModality() != Qt::NonModal);
         if (work)
             work(d, sheet);
