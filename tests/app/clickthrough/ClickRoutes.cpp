@@ -166,9 +166,18 @@ void shareDonutSlices(ClickDriver& d)
         ASSERT_NE(donut, nullptr);
         const QString name = d.appName(id);
         const QPoint at = *slicePoint(*donut, name);
-        // The slice under the pointer is the one a click opens, once it has been drawn lit.
+        // The slice under the pointer is the one a click opens, once it has been drawn lit. A
+        // new value may rebuild the overview meanwhile: the pointer moves on the donut shown then.
         d.hover(donut, at);
-        ASSERT_TRUE(d.waitFor([&] { return donut->highlighted() == name; }, 3000)) << name.toStdString();
+        int nudge = 0;
+        ASSERT_TRUE(d.waitFor([&] {
+            const QWidget* tile = d.only(QStringLiteral("shareTile"));
+            donut = tile ? tile->findChild<Donut*>() : nullptr;
+            if (!donut || donut->highlighted() == name)
+                return donut != nullptr;
+            QTest::mouseMove(donut, at + QPoint(++nudge % 2, 0));
+            return false;
+        }, 3000)) << name.toStdString();
         donut->window()->grab();
         d.click(donut, at);
         ASSERT_TRUE(d.showsApp(id, AppTab::lifetime)) << "from the donut";
