@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -150,6 +151,14 @@ void TurnOnSheet::fitHeight()
     m_fitPosted = false;
     const int room = screenRoom(*this).height();
     setFixedHeight(std::max(kMinimumHeight, std::min(contentHeight(), room)));
+    // Grown while shown, the sheet keeps its top: it moves up as far as its bottom would pass
+    // the screen's, or its lower buttons are out of reach.
+    if (const QScreen* s = screen(); s && isVisible()) {
+        const QRect area = s->availableGeometry();
+        const int overflow = frameGeometry().bottom() - area.bottom();
+        if (overflow > 0)
+            move(pos().x(), std::max(area.top(), pos().y() - overflow));
+    }
 }
 
 bool TurnOnSheet::eventFilter(QObject* watched, QEvent* event)

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -99,7 +100,10 @@ protected:
         // The sync itself is not what is clicked through; the data is in the store already.
         app->controller().setFullSyncRunner([](const std::shared_ptr<ModelContainer>&, SyncReporter&) {});
         MainWindow* window = app->showMainWindow();
-        window->resize(1400, 900);
+        // Wide, and within the laptop screen the test runs on, so that what opens over the
+        // window or beside it has room.
+        window->resize(1400, 850);
+        window->move(window->screen()->availableGeometry().topLeft());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         driver = std::make_unique<ClickDriver>(*app);
     }

@@ -199,6 +199,8 @@ TEST_F(TurnOnSheetTest, TheSheetFitsItsBodyUpToTheScreenAndScrollsPastIt)
         }
     };
     const int room = shown->screen()->availableGeometry().height();
+    // Opened low over its window, it has to move up as it grows.
+    shown->move(0, room / 2);
     QScrollBar* bar = shown->scrollArea()->verticalScrollBar();
     settle();
     ASSERT_LT(shown->contentHeight(), room);
@@ -219,6 +221,7 @@ TEST_F(TurnOnSheetTest, TheSheetFitsItsBodyUpToTheScreenAndScrollsPastIt)
     settle();
     ASSERT_GT(shown->contentHeight(), room);
     EXPECT_LE(shown->frameGeometry().height(), room);
+    EXPECT_TRUE(shown->screen()->availableGeometry().contains(shown->frameGeometry()));
     EXPECT_GT(bar->maximum(), 0);
     auto* check = shown->findChild<QWidget*>(QStringLiteral("checkButton"));
     shown->scrollArea()->ensureWidgetVisible(check);

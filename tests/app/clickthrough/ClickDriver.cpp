@@ -171,11 +171,16 @@ void ClickDriver::click(const std::function<QWidget*()>& find, std::optional<QPo
     ASSERT_NE(widget, nullptr) << "nothing to click on screen";
     const QString name = widget->objectName();
     const QPoint point = at.value_or(widget->rect().center());
-    scrollIntoView(widget, point);
-    // New data may rebuild the page while the pointer travels; the user clicks what shows
-    // under it once it stays. (The events go to the widget itself, so a replaced one must not
-    // get them.)
+    // New data may rebuild the page while it scrolls or the pointer travels; the user clicks
+    // what shows under the pointer once it stays. (The events go to the widget itself, so a
+    // replaced one must not get them.)
     for (int tries = 0; tries < 10; ++tries) {
+        scrollIntoView(widget, point);
+        if (!widget) {
+            widget = found();
+            ASSERT_NE(widget, nullptr) << name.toStdString() << " went away while it scrolled into view";
+            continue;
+        }
         QTest::mouseMove(widget, point);
         settle();
         QWidget* now = found();
@@ -184,6 +189,7 @@ void ClickDriver::click(const std::function<QWidget*()>& find, std::optional<QPo
             break;
         widget = now;
     }
+    ASSERT_NE(widget, nullptr) << name.toStdString() << " never stayed on screen";
     ASSERT_TRUE(widget->isVisible()) << name.toStdString() << " is hidden";
     ASSERT_TRUE(widget->isEnabled()) << name.toStdString() << " is disabled";
     // Laid out again meanwhile (a tab's title folding away), its middle may have moved.
@@ -202,8 +208,14 @@ void ClickDriver::hover(QWidget* widget, QPoint at)
 void ClickDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QWidget* active = QApplication::activeWindow();
-    if (!active)
+    // A window manager hands the focus back to the main window once the active one has closed;
+    // the offscreen platform leaves it with the closed one.
+    if (!active || !active->isVisible()) {
         active = window();
+        ASSERT_NE(active, nullptr);
+        active->activateWindow();
+        waitFor([&] { return QApplication::activeWindow() == active; }, 2000);
+    }
     ASSERT_NE(active, nullptr);
     pressOn(active->focusWidget() ? active->focusWidget() : active, key, modifiers);
 }

@@ -2,17 +2,24 @@
 
 #include "ClickDriver.h"
 
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "dashboard/AppPage.h"
 #include "dashboard/release/ReleaseStrip.h"
 #include "overview/PeriodPill.h"
+#include "sync/SyncController.h"
 #include "ui/widgets/Donut.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -144,6 +151,8 @@ void shareDonutSlices(ClickDriver& d)
         QWidget* tile = d.one(QStringLiteral("shareTile"));
         return tile ? tile->findChild<Donut*>() : nullptr;
     };
+    // Without every sale in the base currency there are no shares to draw.
+    QF_OFFERED(d, !d.shown(QStringLiteral("shareTile")).isEmpty(), "the share of proceeds");
     Donut* donut = donutNow();
     ASSERT_NE(donut, nullptr);
     QStringList apps;
@@ -157,9 +166,18 @@ void shareDonutSlices(ClickDriver& d)
         ASSERT_NE(donut, nullptr);
         const QString name = d.appName(id);
         const QPoint at = *slicePoint(*donut, name);
-        // The slice under the pointer is the one a click opens, once it has been drawn lit.
+        // The slice under the pointer is the one a click opens, once it has been drawn lit. A
+        // new value may rebuild the overview meanwhile: the pointer moves on the donut shown then.
         d.hover(donut, at);
-        ASSERT_TRUE(d.waitFor([&] { return donut->highlighted() == name; }, 3000)) << name.toStdString();
+        int nudge = 0;
+        ASSERT_TRUE(d.waitFor([&] {
+            const QWidget* tile = d.only(QStringLiteral("shareTile"));
+            donut = tile ? tile->findChild<Donut*>() : nullptr;
+            if (!donut || donut->highlighted() == name)
+                return donut != nullptr;
+            QTest::mouseMove(donut, at + QPoint(++nudge % 2, 0));
+            return false;
+        }, 3000)) << name.toStdString();
         donut->window()->grab();
         d.click(donut, at);
         ASSERT_TRUE(d.showsApp(id, AppTab::lifetime)) << "from the donut";
@@ -302,11 +320,42 @@ void seeAllSuggestions(ClickDriver& d)
     QF_OFFERED(d, offered, "\"See all\"");
 }
 
+enum class CloseBy { done, escape, ctrlW };
+
+const char* closeName(CloseBy how)
+{
+    return how == CloseBy::done ? "Done" : how == CloseBy::escape ? "Escape" : "Ctrl+W";
+}
+
+// Closes a sheet or window as the user does: with its Done button, or with a key once it has
+// the focus. Then waits until no shown window of that name is left.
+void closeWindow(ClickDriver& d, QWidget* window, CloseBy how)
+{
+    const QString name = window->objectName();
+    if (how == CloseBy::done) {
+        d.click(d.one(QStringLiteral("doneButton"), window));
+    } else {
+        window->activateWindow();
+        d.waitFor([&] { return QApplication::activeWindow() == window; }, 2000);
+        if (how == CloseBy::escape)
+            d.press(Qt::Key_Escape);
+        else
+            d.press(Qt::Key_W, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(d.waitFor([&] { return d.topLevel(name) == nullptr; }, 5000))
+        << name.toStdString() << " still open after " << closeName(how);
+}
+
 // Opens the sheet with the first button of that name on any app's Lifetime tab; null without one.
 QWidget* openSheet(ClickDriver& d, const QStringList& buttonNames, const QString& sheetName, QString& app)
 {
     for (const QString& id : d.appIDs()) {
         openApp(d, id, AppTab::lifetime);
+        // A section may follow with the page's next value, a moment after the tab shows.
+        d.waitFor([&] {
+            return std::any_of(buttonNames.cbegin(), buttonNames.cend(),
+                               [&](const QString& name) { return !d.shown(name).isEmpty(); });
+        }, 300);
         for (const QString& name : buttonNames) {
             if (d.shown(name).isEmpty())
                 continue;
@@ -323,26 +372,18 @@ QWidget* openSheet(ClickDriver& d, const QStringList& buttonNames, const QString
     return nullptr;
 }
 
-// Opens the sheet, works in it, closes it with Done; then again, closing it with Escape.
+// Opens the sheet, works in it and closes it with Done; then again for Escape and for Ctrl+W.
 void sheetRoute(ClickDriver& d, const QStringList& buttonNames, const QString& sheetName,
                 const std::function<void(ClickDriver&, QWidget*)>& work)
 {
-    for (const bool withDone : {true, false}) {
+    for (const CloseBy how : {CloseBy::done, CloseBy::escape, CloseBy::ctrlW}) {
         QString app;
         QWidget* sheet = openSheet(d, buttonNames, sheetName, app);
-        QF_OFFERED(d, sheet, sheetName);
+        QF_OFFERED(d, sheet, sheetName + QStringLiteral(" to close with ") + QLatin1String(closeName(how)));
         ASSERT_TRUE(sheet->isModal() || sheet->windowModality() != Qt::NonModal);
         if (work)
             work(d, sheet);
-        if (withDone) {
-            d.click(d.one(QStringLiteral("doneButton"), sheet));
-        } else {
-            sheet->activateWindow();
-            d.waitFor([&] { return QApplication::activeWindow() == sheet; }, 2000);
-            d.press(Qt::Key_Escape);
-        }
-        ASSERT_TRUE(d.waitFor([&] { return d.topLevel(sheetName) == nullptr; }, 5000))
-            << sheetName.toStdString() << " still open after " << (withDone ? "Done" : "Escape");
+        ASSERT_NO_FATAL_FAILURE(closeWindow(d, sheet, how));
         ASSERT_TRUE(d.showsApp(app, AppTab::lifetime));
     }
 }
@@ -367,12 +408,18 @@ void marketsSheet(ClickDriver& d)
     sheetRoute(d, {QStringLiteral("allCountries")}, QStringLiteral("marketsSheet"), {});
 }
 
-void settingsPanes(ClickDriver& d)
+QWidget* openSettings(ClickDriver& d)
 {
     d.press(Qt::Key_Comma, Qt::ControlModifier);
-    ASSERT_TRUE(d.waitFor([&] { return d.topLevel(QStringLiteral("settings")) != nullptr; }, 5000))
-        << "Ctrl+, opened no Settings window";
-    QWidget* settings = d.topLevel(QStringLiteral("settings"));
+    if (!d.waitFor([&] { return d.topLevel(QStringLiteral("settings")) != nullptr; }, 5000))
+        ADD_FAILURE() << "Ctrl+, opened no Settings window";
+    return d.topLevel(QStringLiteral("settings"));
+}
+
+void settingsPanes(ClickDriver& d)
+{
+    QWidget* settings = openSettings(d);
+    ASSERT_NE(settings, nullptr);
     QStringList panes;
     for (QWidget* row : settings->findChildren<QWidget*>()) {
         if (row->objectName().startsWith(QStringLiteral("pane:")))
@@ -390,18 +437,115 @@ void settingsPanes(ClickDriver& d)
     }
 }
 
-void turnOnSheet(ClickDriver& d)
+// Settings opens centred over the main window with the focus, and its keys close it.
+void settingsKeys(ClickDriver& d)
 {
-    QWidget* sheet = nullptr;
+    for (const CloseBy how : {CloseBy::escape, CloseBy::ctrlW}) {
+        QWidget* settings = openSettings(d);
+        ASSERT_NE(settings, nullptr);
+        ASSERT_TRUE(d.waitFor([&] { return QApplication::activeWindow() == settings; }, 3000))
+            << "Settings opened without the focus";
+        const QPoint off = settings->frameGeometry().center() - d.window()->frameGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 4) << "Settings opened " << off.x() << ", " << off.y()
+                                            << " away from the main window's centre";
+        ASSERT_NO_FATAL_FAILURE(closeWindow(d, settings, how));
+        ASSERT_TRUE(d.showsPortfolio());
+    }
+}
+
+// The sync details open beside the footer while the pointer is on it, close once it has left,
+// and a click on the footer closes them too. (Staying open under the pointer is left to the
+// footer's own test: the offscreen platform hands the pointer to the main window under them.)
+void syncDetails(ClickDriver& d)
+{
+    QWidget* footer = d.one(QStringLiteral("syncFooter"), d.one(QStringLiteral("sidebar")));
+    ASSERT_NE(footer, nullptr);
+    const QPoint onFooter(40, footer->height() / 2);
+    const auto details = [&] { return d.topLevel(QStringLiteral("syncDetails")); };
+    const auto leave = [&] {
+        QTest::mouseMove(d.window(), d.window()->rect().center());
+        ASSERT_TRUE(d.waitFor([&] { return details() == nullptr; }, 3000))
+            << "the sync details stayed open after the pointer left";
+    };
+
+    d.hover(footer, onFooter);
+    ASSERT_TRUE(d.waitFor([&] { return details() != nullptr; }, 3000)) << "pointing at the footer showed no details";
+    QWidget* popover = details();
+    const QRect line(footer->mapToGlobal(QPoint()), footer->size());
+    const QRect shown = popover->frameGeometry();
+    // On the footer's trailing side, next to it, and level with it.
+    EXPECT_GT(shown.left(), line.right());
+    EXPECT_LE(shown.left() - line.right(), 16) << "the details open " << shown.left() - line.right()
+                                                << " px right of the footer";
+    EXPECT_TRUE(shown.top() <= line.bottom() && shown.bottom() >= line.top())
+        << "the details span " << shown.top() << ".." << shown.bottom() << ", the footer " << line.top() << ".."
+        << line.bottom();
+    auto* title = d.one<QLabel>(QStringLiteral("syncDetailsTitle"), popover);
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->text().isEmpty());
+    if (d.app().controller().demo()) {
+        EXPECT_EQ(title->text(), QStringLiteral("Demo data"));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(leave());
+
+    // Pointed at again, then clicked: the click closes them.
+    d.hover(footer, onFooter);
+    ASSERT_TRUE(d.waitFor([&] { return details() != nullptr; }, 3000));
+    d.click(footer, onFooter);
+    ASSERT_TRUE(d.waitFor([&] { return details() == nullptr; }, 3000)) << "a click on the footer left the details open";
+    ASSERT_NO_FATAL_FAILURE(leave());
+    ASSERT_TRUE(d.showsPortfolio());
+}
+
+// "Copy prompt for AI" on the first suggestion of the first app that has one.
+void copyPrompt(ClickDriver& d)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
     for (const QString& id : d.appIDs()) {
-        openApp(d, id, AppTab::acquisition);
+        openApp(d, id, AppTab::suggestions);
+        const auto buttons = [&] { return d.shown<QAbstractButton>(QStringLiteral("copyPrompt")); };
+        if (buttons().isEmpty())
+            continue;
+        for (QAbstractButton* button : buttons())
+            ASSERT_EQ(button->text(), QStringLiteral("Copy prompt for AI"));
+        clipboard->setText(QStringLiteral("before"));
+        d.click([&]() -> QWidget* { return buttons().isEmpty() ? nullptr : buttons().first(); });
+        // The card copied from reads "Copied", the others still offer their prompt.
+        ASSERT_TRUE(d.waitFor([&] {
+            return !buttons().isEmpty() && buttons().first()->text() == QStringLiteral("Copied");
+        }, 3000)) << "the button reads \"" << (buttons().isEmpty() ? "" : buttons().first()->text().toStdString())
+                  << "\" after the copy";
+        for (QAbstractButton* other : buttons().mid(1))
+            EXPECT_EQ(other->text(), QStringLiteral("Copy prompt for AI"));
+        const QString prompt = clipboard->text();
+        EXPECT_NE(prompt, QStringLiteral("before"));
+        EXPECT_TRUE(prompt.contains(d.appName(id))) << "the clipboard holds \"" << prompt.toStdString() << "\"";
+        ASSERT_TRUE(d.showsApp(id, AppTab::suggestions));
+        return;
+    }
+    QF_OFFERED(d, false, "\"Copy prompt for AI\"");
+}
+
+// Opens the turn-on sheet from the Acquisition tab of the first app that offers "Turn on…".
+QWidget* openTurnOnSheet(ClickDriver& d)
+{
+    for (const QString& id : d.appIDs()) {
+        if (d.shownApp() != id || d.shownTab() != AppTab::acquisition)
+            openApp(d, id, AppTab::acquisition);
         if (d.shown(QStringLiteral("turnOnButton")).isEmpty())
             continue;
         d.click([&] { return d.only(QStringLiteral("turnOnButton")); });
-        ASSERT_TRUE(d.waitFor([&] { return d.topLevel(QStringLiteral("turnOnSheet")) != nullptr; }, 5000));
-        sheet = d.topLevel(QStringLiteral("turnOnSheet"));
-        break;
+        if (!d.waitFor([&] { return d.topLevel(QStringLiteral("turnOnSheet")) != nullptr; }, 5000))
+            ADD_FAILURE() << "\"Turn on…\" opened no sheet";
+        return d.topLevel(QStringLiteral("turnOnSheet"));
     }
+    return nullptr;
+}
+
+void turnOnSheet(ClickDriver& d)
+{
+    QWidget* sheet = openTurnOnSheet(d);
     QF_OFFERED(d, sheet, "\"Turn on…\"");
     ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("setUpButton"), sheet).isEmpty(); }, 10000));
     d.click(d.one(QStringLiteral("setUpButton"), sheet));
@@ -412,8 +556,29 @@ void turnOnSheet(ClickDriver& d)
     ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("howLine"), sheet).isEmpty(); }, 3000))
         << "\"Show me how\" showed no steps";
     EXPECT_EQ(reveal->text(), QStringLiteral("Hide"));
-    d.press(Qt::Key_Escape);
-    ASSERT_TRUE(d.waitFor([&] { return d.topLevel(QStringLiteral("turnOnSheet")) == nullptr; }, 5000));
+
+    // The sheet stays on the screen and its body scrolls: the wheel brings "Check" into view.
+    d.settle();
+    const QRect screen = sheet->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(sheet->frameGeometry()))
+        << "the sheet spans y " << sheet->frameGeometry().top() << ".." << sheet->frameGeometry().bottom()
+        << " of a screen " << screen.height() << " px high";
+    auto* scroll = d.one<QScrollArea>(QStringLiteral("turnOnScroll"), sheet);
+    QWidget* check = d.one(QStringLiteral("checkButton"), sheet);
+    ASSERT_TRUE(scroll && check);
+    d.hover(check, check->rect().center());
+    const QRect inView(check->mapTo(scroll->viewport(), QPoint()), check->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
+        << "\"Check\" at y " << inView.top() << ".." << inView.bottom() << " of a view " << scroll->viewport()->height()
+        << " px high";
+    EXPECT_TRUE(screen.contains(QRect(check->mapToGlobal(QPoint()), check->size()))) << "\"Check\" is off the screen";
+    EXPECT_TRUE(check->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(closeWindow(d, sheet, CloseBy::escape));
+
+    sheet = openTurnOnSheet(d);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NO_FATAL_FAILURE(closeWindow(d, sheet, CloseBy::ctrlW));
+    EXPECT_EQ(d.shownTab(), AppTab::acquisition);
 }
 
 } // namespace
@@ -435,6 +600,9 @@ const std::vector<ClickRoute>& dashboardRoutes()
         {"ReviewSheet", reviewSheet},
         {"MarketsSheet", marketsSheet},
         {"SettingsPanes", settingsPanes},
+        {"SettingsKeys", settingsKeys},
+        {"SyncDetails", syncDetails},
+        {"CopyPrompt", copyPrompt},
         {"TurnOnSheet", turnOnSheet},
     };
     return routes;
