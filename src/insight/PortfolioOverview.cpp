@@ -124,6 +124,7 @@ struct AppSums
     double refunds = 0;
     qint64 previousDownloads = 0;
     double previousProceeds = 0;
+    bool previousLeavesOut = false; // some of the previous period's sales found no rate
     std::vector<double> proceedsByCountry; // by country index
     std::vector<double> downloadsByCountry;
     std::set<std::size_t> unconvertedCodes; // of the period's rows
@@ -211,8 +212,11 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
                 app.previousDownloads += row.grossUnits();
             }
             if (row.proceeds != 0) {
+                AppSums& app = appOf(row.appleID);
                 if (const auto amount = convert(row.proceeds, row.currency, it->first))
-                    appOf(row.appleID).previousProceeds += *amount;
+                    app.previousProceeds += *amount;
+                else
+                    app.previousLeavesOut = true;
             }
         }
     }
@@ -285,7 +289,9 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
         row.markets = Overview::topMarkets(
             countryTable(row.marketsByProceeds ? app->proceedsByCountry : app->downloadsByCountry, countries));
         if (previousExists) {
-            row.previousProceeds = app->previousProceeds;
+            // A change against part of the previous proceeds would be no change of the app's.
+            if (!app->previousLeavesOut)
+                row.previousProceeds = app->previousProceeds;
             row.previousDownloads = app->previousDownloads;
         }
         if (const auto it = sessions.constFind(app->id); it != sessions.cend())

@@ -111,6 +111,25 @@ TEST(PortfolioOverviewTest, WindowsOfEachPeriod)
               shortDate("2025-03-02") + QStringLiteral(" – ") + shortDate("2025-03-31"));
 }
 
+TEST(PortfolioOverviewTest, NoChangeAgainstPreviousProceedsThatLeaveSalesOut)
+{
+    Store store;
+    store.sales = salesOf({
+        {"1", "2025-02-15", "IA1", "USD", 1, 10},
+        {"1", "2025-02-15", "IA1", "TRY", 1, 50},
+        {"1", "2025-03-31", "IA1", "USD", 1, 20},
+        {"2", "2025-01-01", "1F", "USD", 1, 0},
+        {"2", "2025-02-15", "IA1", "USD", 1, 10},
+        {"2", "2025-03-31", "IA1", "USD", 1, 20},
+    });
+    const Overview months = store.compute(Period::months);
+    ASSERT_NE(rowOf(months, "1"), nullptr);
+    EXPECT_TRUE(rowOf(months, "1")->unconverted.isEmpty());
+    EXPECT_FALSE(rowOf(months, "1")->previousProceeds);
+    ASSERT_NE(rowOf(months, "2"), nullptr);
+    EXPECT_EQ(rowOf(months, "2")->previousProceeds, 10.0);
+}
+
 TEST(PortfolioOverviewTest, DownloadsRefundsAndCurrencies)
 {
     Store store;
