@@ -64,10 +64,12 @@ QList<LifetimeCard> lifetimeCards(const Lifetime& lifetime, bool showsMoney, con
         leftOut = QStringLiteral("Leaves out sales in ") + codes.join(QStringLiteral(", "));
     }
     cards.append({Symbol::handCoins, QStringLiteral("Proceeds"), money(lifetime.proceeds), leftOut});
+    // Part of the proceeds over all the units would understate every unit.
+    const bool whole = !leftOut;
     cards.append({Symbol::receipt, QStringLiteral("Revenue per download"),
-                  perUnit(money, lifetime.proceeds, lifetime.downloads), {}});
+                  whole ? perUnit(money, lifetime.proceeds, lifetime.downloads) : kNoValue, {}});
     cards.append({Symbol::receipt, QStringLiteral("Revenue per install"),
-                  perUnit(money, lifetime.proceeds, lifetime.installs), {}});
+                  whole ? perUnit(money, lifetime.proceeds, lifetime.installs) : kNoValue, {}});
     return cards;
 }
 

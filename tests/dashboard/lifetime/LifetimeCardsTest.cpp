@@ -72,6 +72,9 @@ TEST(LifetimeCardsTest, ProceedsFootnoteNamesLeftOutCurrenciesInOrder)
     EXPECT_EQ(cards[1].footnote, QStringLiteral("Leaves out sales in EUR, JPY"));
     EXPECT_EQ(cards[2].title, QStringLiteral("Revenue per download"));
     EXPECT_EQ(cards[3].title, QStringLiteral("Revenue per install"));
+    // Per unit, proceeds that leave sales out are no figure at all.
+    EXPECT_EQ(values(cards), (QStringList{QStringLiteral("10"), QStringLiteral("$100.00"), QStringLiteral("\u2013"),
+                                          QStringLiteral("\u2013")}));
 }
 
 TEST(LifetimeCardsTest, CardsOfOneRowAreEquallyHigh)
