@@ -10,17 +10,12 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "assistant/Server.h"
 #include "connect/Credentials.h"
-#include "platform/Paths.h"
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
-#include "support/ControllerHarness.h"
+#include "support/AppFixture.h"
 #include "support/FakeAppStoreConnect.h"
-#include "support/FakeRateService.h"
-#include "support/TempHome.h"
 #include "sync/SyncController.h"
-#include "sync/SyncReporter.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -40,35 +35,22 @@ using namespace test;
 
 enum class DataSet { demo, account };
 
-class ClickThroughFixture : public ::testing::Test
+// The in-process application of the other app tests, plus the account's credentials and keyring.
+class ClickThroughFixture : public AppFixture
 {
 protected:
     void SetUp() override
     {
-        m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-        m_runtime = qgetenv("XDG_RUNTIME_DIR");
-        // A demo's private home goes here, not into the real runtime folder.
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        qputenv("QUILLFEN_ASC_URL", "http://127.0.0.1:9");
+        AppFixture::SetUp();
         Credentials::remove();
     }
 
     void TearDown() override
     {
-        if (app) {
-            EXPECT_TRUE(spinUntil([this] { return idle(app->controller()); }));
-            app.reset();
-        }
-        MCP::shutDownServer();
-        clearHomeFolderOverrideForTesting();
+        AppFixture::TearDown();
         Credentials::remove();
         setSecretStoreForTesting(std::make_shared<MemorySecretStore>());
-        qunsetenv("QUILLFEN_ASC_URL");
         qunsetenv("QUILLFEN_LOOKUP_URL");
-        if (m_hadRuntime)
-            qputenv("XDG_RUNTIME_DIR", m_runtime);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
     }
 
     // Starts the application on the data set the way main() does, and waits for its window.
@@ -91,15 +73,9 @@ protected:
             settings.setValue(QStringLiteral("dataIssuerID"), SyncedAccount::shared().credentials().issuerID);
         settings.sync();
 
-        StartUpHooks hooks;
-        hooks.claim = [] {};
-        QStringList all{QStringLiteral("quillfen")};
-        if (data == DataSet::demo)
-            all.append(QStringLiteral("-demo"));
-        app = std::make_unique<Application>(all + arguments, hooks);
         // The sync itself is not what is clicked through; the data is in the store already.
-        app->controller().setFullSyncRunner([](const std::shared_ptr<ModelContainer>&, SyncReporter&) {});
-        MainWindow* window = app->showMainWindow();
+        launch(data == DataSet::demo ? QStringList{QStringLiteral("-demo")} + arguments : arguments);
+        MainWindow* window = app->mainWindow();
         // Wide, and within the laptop screen the test runs on, so that what opens over the
         // window or beside it has room.
         window->resize(1400, 850);
@@ -108,15 +84,7 @@ protected:
         driver = std::make_unique<ClickDriver>(*app);
     }
 
-    TempHome home;
-    QTemporaryDir runtime;
-    FakeRateService rates;
-    std::unique_ptr<Application> app;
     std::unique_ptr<ClickDriver> driver;
-
-private:
-    bool m_hadRuntime = false;
-    QByteArray m_runtime;
 };
 
 class ClickThroughTest : public ClickThroughFixture,
