@@ -2,6 +2,7 @@
 
 #include "setup/SetupView.h"
 #include "sync/SyncController.h"
+#include "ui/widgets/PageLifecycle.h"
 
 #include <QVBoxLayout>
 
@@ -38,11 +39,7 @@ void RootView::refresh()
     m_page = page;
     // The old page may be the sender of the change (the setup flow connecting), so it goes
     // once the event that changed it is over.
-    if (m_widget) {
-        m_widget->hide();
-        layout()->removeWidget(m_widget);
-        m_widget->deleteLater();
-    }
+    retireWidget(m_widget);
     m_widget = page == RootPage::setup ? new SetupView(m_controller, {}, this) : m_makePage(page, this);
     // A page of fixed size sits in the middle of a larger window.
     layout()->addWidget(m_widget);
