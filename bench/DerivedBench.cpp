@@ -19,8 +19,9 @@
 #include <malloc.h>
 
 #include <cstring>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <utility>
 
 // The derived computation over the release benchmark's portfolio written into a store file:
@@ -169,7 +170,9 @@ void reportPeakMemory(benchmark::State& state, double before)
     state.counters["growthRSS_MB"] = peak - before;
 }
 
-// The whole computation on a fresh context, with nothing of the store held before it.
+// The whole computation on a fresh context, with nothing of the store held before it. It runs on
+// a thread of its own, as the application's recompute runs on a pool thread: the heap it grows
+// is then the computation's alone, not the one the store was written from.
 void BM_ComputeDerived(benchmark::State& state)
 {
     Stored& s = stored(int(state.range(0)), int(state.range(1)));
@@ -178,10 +181,13 @@ void BM_ComputeDerived(benchmark::State& state)
     qf::setClockForTesting([now = s.now] { return now; });
     const double before = resetPeakMemory();
     for (auto _ : state) {
-        const auto context = s.container->makeContext();
-        qf::Derived value;
-        qf::computeDerived(value, *context, settings);
-        benchmark::DoNotOptimize(value.events.size());
+        std::thread worker([&] {
+            const auto context = s.container->makeContext();
+            qf::Derived value;
+            qf::computeDerived(value, *context, settings);
+            benchmark::DoNotOptimize(value.events.size());
+        });
+        worker.join();
     }
     reportPeakMemory(state, before);
     qf::setClockForTesting({});
@@ -219,7 +225,7 @@ void BM_ReleaseEventsAlone(benchmark::State& state)
     const qf::Rows<qf::DailyBreakdown>& breakdowns = *inputs.breakdowns;
     qf::ReleaseAnalytics analytics;
     for (const auto& row : breakdowns) {
-        const std::optional<qint64> day = qf::canonicalDayNumber(row->day);
+        const std::optional<qint64> day = qf::canonicalDayNumber(row->day.text());
         if (!day)
             continue;
         if (row->metric == u"downloads.productPage")
@@ -314,13 +320,13 @@ void BM_BareLoopLargestTables(benchmark::State& state)
 // Every part at the quarter size, then at the full size, so that each size's store is written
 // once and the peak memory of one size never includes the other's.
 #define QF_RUN(name, apps, days) BENCHMARK(name)->Args({apps, days})->Unit(benchmark::kMillisecond)->MinTime(2.0)
-QF_RUN(BM_ComputeDerived, 25, 548);
+QF_RUN(BM_ComputeDerived, 25, 548)->MeasureProcessCPUTime();
 QF_RUN(BM_Fetches, 25, 548);
 QF_RUN(BM_Stages, 25, 548);
 QF_RUN(BM_ReleaseEventsAlone, 25, 548);
 QF_RUN(BM_FetchLargestTables, 25, 548);
 QF_RUN(BM_BareLoopLargestTables, 25, 548);
-QF_RUN(BM_ComputeDerived, 50, 1095);
+QF_RUN(BM_ComputeDerived, 50, 1095)->MeasureProcessCPUTime();
 QF_RUN(BM_Fetches, 50, 1095);
 QF_RUN(BM_Stages, 50, 1095);
 QF_RUN(BM_ReleaseEventsAlone, 50, 1095);

@@ -28,7 +28,7 @@ struct Sum
 
     void add(const SalesRow& row, const FX::RateTable& rates, QSet<QString>& unconverted)
     {
-        if (row.productType.startsWith(QLatin1Char('1')) || row.productType == QLatin1String("F1"))
+        if (row.productType.text().startsWith(QLatin1Char('1')) || row.productType == QLatin1String("F1"))
             first += row.grossUnits();
         else
             other += row.grossUnits();

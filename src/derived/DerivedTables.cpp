@@ -20,7 +20,7 @@ AnalyticsTables analyticsTables(const Rows<DailyBreakdown>& breakdowns)
         if (!page && row->key.isEmpty())
             continue;
         // A key not written exactly as a day key can't meet a window built from day numbers.
-        const std::optional<qint64> day = canonicalDayNumber(row->day);
+        const std::optional<qint64> day = canonicalDayNumber(row->day.text());
         if (page) {
             if (day)
                 tables.release.productPageDownloads[row->appleID].emplace_back(*day, row->count);
@@ -79,9 +79,9 @@ JourneyCounts journeyCounts(const Rows<SalesRow>& sales, const Rows<Subscription
     JourneyCounts counts;
     for (const auto& row : sales) {
         const qint64 gross = row->grossUnits();
-        if (isFirstTimeDownload(row->productType) && gross > 0)
+        if (isFirstTimeDownload(row->productType.text()) && gross > 0)
             counts[row->appleID][JourneyKind::downloads][row->day] += gross;
-        if (row->proceeds > 0 && revenueSource(row->productType) != RevenueSource::subscriptions)
+        if (row->proceeds > 0 && revenueSource(row->productType.text()) != RevenueSource::subscriptions)
             counts[row->appleID][JourneyKind::sales][row->day] += gross;
     }
     for (const auto& event : events) {
@@ -106,7 +106,7 @@ QHash<QString, QHash<QString, qint64>> recentCountryDownloads(const Rows<SalesRo
     QHash<QString, QHash<QString, qint64>> downloads;
     for (const auto& row : sales) {
         const qint64 gross = row->grossUnits();
-        if (gross >= 1 && !row->country.isEmpty() && row->day > since && isFirstTimeDownload(row->productType))
+        if (gross >= 1 && !row->country.isEmpty() && row->day > since && isFirstTimeDownload(row->productType.text()))
             downloads[row->appleID][row->country] += gross;
     }
     return downloads;
@@ -130,7 +130,7 @@ Brain::CountryDaily countryDailyOf(const Rows<SalesRow>& sales)
     Brain::CountryDaily daily;
     for (const auto& row : sales) {
         const qint64 gross = row->grossUnits();
-        if (gross >= 1 && !row->country.isEmpty() && isFirstTimeDownload(row->productType))
+        if (gross >= 1 && !row->country.isEmpty() && isFirstTimeDownload(row->productType.text()))
             daily[row->appleID][row->country][row->day] += gross;
     }
     return daily;

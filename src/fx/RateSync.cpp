@@ -191,7 +191,7 @@ QCoro::Task<> sync(ModelContext& context, QString target, std::stop_token stop)
     // Each sales currency with the first day it was sold on.
     QHash<QString, QString> firstSale;
     for (const std::shared_ptr<SalesRow>& row : context.fetch(Query<SalesRow>())) {
-        const QString code = row->currency.trimmed().toUpper();
+        const QString code = row->currency.text().trimmed().toUpper();
         QString& first = firstSale[code];
         if (isDayKey(row->day) && (first.isEmpty() || row->day < first))
             first = row->day;

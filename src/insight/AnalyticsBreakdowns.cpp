@@ -210,8 +210,8 @@ std::optional<double> deletionsByDownloadDay(const Rows<DailyBreakdown>& rows, c
         if (row->metric == QLatin1String("installs.version")) {
             installs += row->count;
         } else if (row->metric == QLatin1String("deletions.downloadDay")) {
-            const qint64 downloaded = dayNumber(row->day);
-            const qint64 deleted = dayNumber(row->key);
+            const qint64 downloaded = dayNumber(row->day.text());
+            const qint64 deleted = dayNumber(row->key.text());
             if (downloaded != kInvalidDayNumber && deleted != kInvalidDayNumber && deleted - downloaded <= 6)
                 deletions += row->count;
         }
@@ -228,7 +228,7 @@ std::optional<DeviceShares> deviceShares(const Rows<DailyBreakdown>& rows, int d
     for (const auto& row : rows) {
         if (row->metric == QLatin1String("downloads.device") && !row->key.isEmpty()) {
             deviceRows.push_back(row);
-            newest = std::max(newest, row->day);
+            newest = std::max(newest, row->day.text());
         }
     }
     if (deviceRows.empty())

@@ -147,7 +147,7 @@ Tables buildTables(const Rows<SalesRow>& sales, const Rows<SubscriptionEvent>& e
             continue;
         t.purchases[row->appleID][row->day] += row->grossUnits();
         t.refunds[row->appleID][row->day] += row->refundUnits;
-        if (revenueSource(row->productType) != RevenueSource::paidApp && row->proceeds > 0) {
+        if (revenueSource(row->productType.text()) != RevenueSource::paidApp && row->proceeds > 0) {
             t.buyers[row->appleID][row->day] += row->grossUnits();
             t.buyersByCountry[row->appleID][row->country][row->day] += row->grossUnits();
         }

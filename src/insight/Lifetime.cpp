@@ -46,8 +46,8 @@ QHash<QString, Lifetime> buildLifetime(const Rows<SalesRow>& rows, const FX::Rat
         auto cached = days.find(row->day);
         if (cached == days.end()) {
             std::optional<ReadDay> read;
-            if (const std::optional<QDateTime> date = dayFormatter().parse(row->day))
-                read = ReadDay{*date, dayNumber(row->day)};
+            if (const std::optional<QDateTime> date = dayFormatter().parse(row->day.text()))
+                read = ReadDay{*date, dayNumber(row->day.text())};
             cached = days.insert(row->day, read);
         }
         if (!cached.value())
@@ -64,13 +64,13 @@ QHash<QString, Lifetime> buildLifetime(const Rows<SalesRow>& rows, const FX::Rat
         Lifetime& lifetime = entry.value();
 
         const qint64 gross = row->grossUnits();
-        if (isFirstTimeDownload(row->productType)) {
+        if (isFirstTimeDownload(row->productType.text())) {
             lifetime.downloads += gross;
             lifetime.daily[day.date].downloads += gross;
             if (!row->country.isEmpty())
                 lifetime.countries[row->country] += gross;
         }
-        if (isInstall(row->productType))
+        if (isInstall(row->productType.text()))
             lifetime.installs += gross;
         const bool sale = row->proceeds > 0 && row->units >= 1;
         if (sale && (lifetime.firstSaleDay.isEmpty() || row->day < lifetime.firstSaleDay))
@@ -96,7 +96,7 @@ QHash<QString, DayTable> firstDownloadsByDay(const Rows<SalesRow>& rows)
     QHash<QString, DayTable> result;
     for (const auto& row : rows) {
         const qint64 gross = row->grossUnits();
-        if (gross < 1 || !isFirstTimeDownload(row->productType))
+        if (gross < 1 || !isFirstTimeDownload(row->productType.text()))
             continue;
         result[row->appleID][row->day] += gross;
     }

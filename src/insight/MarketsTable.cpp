@@ -65,7 +65,7 @@ QHash<QString, Markets> buildMarkets(const Rows<SalesRow>& rows, const PriceHist
                 unitsOfProduct[row->product] += row->units;
             if (row->country.isEmpty())
                 continue;
-            if (isFirstTimeDownload(row->productType))
+            if (isFirstTimeDownload(row->productType.text()))
                 downloadsOfCountry[row->country] += row->grossUnits();
             if (!row->product.isEmpty())
                 salesOfProduct[row->product][row->country] += row->units;

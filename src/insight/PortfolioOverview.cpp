@@ -207,7 +207,7 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
         const auto [begin, stop] = window(in.sales, previousStart, previousEnd);
         for (auto it = begin; it != stop; ++it) {
             const SalesRow& row = *it->second;
-            if (isFirstTimeDownload(row.productType)) {
+            if (isFirstTimeDownload(row.productType.text())) {
                 AppSums& app = appOf(row.appleID);
                 app.previousDownloads += row.grossUnits();
             }
@@ -225,7 +225,7 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
         const auto [begin, stop] = window(in.sales, start, end);
         for (auto it = begin; it != stop; ++it) {
             const SalesRow& row = *it->second;
-            const bool download = isFirstTimeDownload(row.productType);
+            const bool download = isFirstTimeDownload(row.productType.text());
             if (!download && row.proceeds == 0 && row.refundProceeds == 0)
                 continue;
             AppSums& app = appOf(row.appleID);

@@ -76,7 +76,7 @@ QList<ProductSales> ProductSalesTally::finish(const QStringList& productIDs, con
         ProductSales sales;
         sales.id = productIDs[qsizetype(product)];
         sales.name = entry.first->productName.isEmpty() ? sales.id : entry.first->productName;
-        sales.source = revenueSource(entry.first->productType);
+        sales.source = revenueSource(entry.first->productType.text());
         sales.units = entry.units;
         sales.refunds = entry.refunds;
         sales.proceeds = entry.proceeds;
@@ -133,7 +133,7 @@ ProductSalesResult buildProductSales(const Rows<SalesRow>& rows, const FX::RateT
         if (rates)
             converted = FX::convert(row->proceeds, row->currency, row->day, *rates);
         if (!converted)
-            unconverted.insert(row->currency.trimmed().toUpper());
+            unconverted.insert(row->currency.text().trimmed().toUpper());
         taken.push_back({it.value(), row.get(), converted});
     }
 

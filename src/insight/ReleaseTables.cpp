@@ -163,14 +163,14 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
         }
         const SalesRow& row = *sales[i];
         if (!lastApple || !sameText(row.appleID, *lastApple)) {
-            lastApple = &row.appleID;
+            lastApple = &row.appleID.text();
             const auto it = appIndex.constFind(row.appleID);
             app = it == appIndex.cend() ? nullptr : &tables.apps[it.value()];
             lastDay = nullptr;
             lastVersion = nullptr;
         }
         if (!lastDay || !sameText(row.day, *lastDay)) {
-            lastDay = &row.day;
+            lastDay = &row.day.text();
             const std::optional<qint64> number = dayNumbers.get(row.day);
             dayValid = number.has_value();
             day = number.value_or(0);
@@ -200,7 +200,7 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
                         it = app->versionFirstDay.insert(row.version, day);
                     else if (day < it.value())
                         it.value() = day;
-                    lastVersion = &row.version;
+                    lastVersion = &row.version.text();
                     lastVersionDay = it.value();
                 }
                 if (type.firstTime)

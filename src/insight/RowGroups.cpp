@@ -7,7 +7,14 @@ namespace {
 template <class Key, class Container, class KeyOf>
 QHash<Key, Container> groupBy(const Container& rows, KeyOf keyOf)
 {
+    // Sized first: grown by doubling, the lists of a million rows would keep a third spare.
+    QHash<Key, qsizetype> sizes;
+    for (const auto& row : rows)
+        ++sizes[keyOf(row)];
     QHash<Key, Container> groups;
+    groups.reserve(sizes.size());
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        groups[it.key()].reserve(it.value());
     for (const auto& row : rows)
         groups[keyOf(row)].push_back(row);
     return groups;

@@ -94,9 +94,9 @@ PurchaseTables purchaseTables(const Rows<SalesRow>& rows, const QString& cutoff)
     for (const auto& row : rows) {
         if (!(row->day > cutoff) || row->country.isEmpty())
             continue;
-        if (row->productType.startsWith(QLatin1Char('1')) || row->productType == QLatin1String("F1"))
+        if (row->productType.text().startsWith(QLatin1Char('1')) || row->productType == QLatin1String("F1"))
             tables.downloads[row->country] += row->units + row->refundUnits;
-        if (revenueSource(row->productType) != RevenueSource::paidApp && row->proceeds > 0) {
+        if (revenueSource(row->productType.text()) != RevenueSource::paidApp && row->proceeds > 0) {
             tables.buyers[row->country] += row->grossUnits();
             // A row without a product identifier buys nothing that can be named.
             if (row->product.isEmpty())

@@ -73,9 +73,9 @@ std::optional<Suggestion> releasePurchases(QList<ReleaseEvent> events, const Row
         if (!isBefore && !isAfter)
             continue;
         Window& window = isBefore ? before : after;
-        if (row->productType.startsWith(QLatin1Char('1')) || row->productType == QLatin1String("F1"))
+        if (row->productType.text().startsWith(QLatin1Char('1')) || row->productType == QLatin1String("F1"))
             window.downloads += row->units + row->refundUnits;
-        if (revenueSource(row->productType) != RevenueSource::paidApp && row->proceeds > 0) {
+        if (revenueSource(row->productType.text()) != RevenueSource::paidApp && row->proceeds > 0) {
             window.buyers += row->grossUnits();
             const QString& name = row->productName.isEmpty() ? row->product : row->productName;
             // A row with neither a name nor an identifier buys nothing that can be named.

@@ -47,7 +47,7 @@ struct EntityInfo {
 };
 
 template <class T>
-using FieldMember = std::variant<QString T::*, std::optional<QString> T::*, qint64 T::*, double T::*,
+using FieldMember = std::variant<QString T::*, InternedText T::*, std::optional<QString> T::*, qint64 T::*, double T::*,
                                  bool T::*, std::optional<bool> T::*, QDateTime T::*,
                                  std::optional<QDateTime> T::*, std::optional<QByteArray> T::*,
                                  QList<CatalogProduct> T::*>;
@@ -61,7 +61,7 @@ struct Field {
 template <class V>
 constexpr ColumnType columnTypeOf()
 {
-    if constexpr (std::is_same_v<V, QString> || std::is_same_v<V, std::optional<QString>>
+    if constexpr (std::is_same_v<V, QString> || std::is_same_v<V, InternedText> || std::is_same_v<V, std::optional<QString>>
                   || std::is_same_v<V, QList<CatalogProduct>>)
         return ColumnType::Text;
     else if constexpr (std::is_same_v<V, double>)

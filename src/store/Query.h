@@ -33,6 +33,18 @@ struct QuerySpec {
     std::optional<qint64> limit;
 };
 
+// A query compares an interned column with a plain text: looking a row up keeps no new text.
+template <class V>
+struct QueryValueOf {
+    using type = V;
+};
+template <>
+struct QueryValueOf<InternedText> {
+    using type = QString;
+};
+template <class V>
+using QueryValue = typename QueryValueOf<V>::type;
+
 } // namespace detail
 
 // Which rows of T to read, in which order. Values are bound as parameters; column names come
@@ -43,13 +55,13 @@ template <class T>
 class Query {
 public:
     template <class V>
-    Query& where(V T::*field, const std::type_identity_t<V>& value)
+    Query& where(V T::*field, const detail::QueryValue<V>& value)
     {
         return where(field, Compare::Equal, value);
     }
 
     template <class V>
-    Query& where(V T::*field, Compare op, const std::type_identity_t<V>& value)
+    Query& where(V T::*field, Compare op, const detail::QueryValue<V>& value)
     {
         m_spec.filters.push_back({detail::columnOf(field), op, detail::toSqlValue(value)});
         return *this;
@@ -57,7 +69,7 @@ public:
 
     // Both ends included.
     template <class V>
-    Query& whereBetween(V T::*field, const std::type_identity_t<V>& low, const std::type_identity_t<V>& high)
+    Query& whereBetween(V T::*field, const detail::QueryValue<V>& low, const detail::QueryValue<V>& high)
     {
         where(field, Compare::GreaterOrEqual, low);
         return where(field, Compare::LessOrEqual, high);

@@ -4,10 +4,10 @@
 
 namespace qf {
 
-SalesRow::SalesRow(QString appleID, QString day, QString version, QString productType, QString currency,
-                   qint64 units, double proceeds)
-    : appleID(std::move(appleID)), day(std::move(day)), version(std::move(version)),
-      productType(std::move(productType)), currency(std::move(currency)), units(units), proceeds(proceeds)
+SalesRow::SalesRow(const QString& appleID, const QString& day, const QString& version, const QString& productType,
+                   const QString& currency, qint64 units, double proceeds)
+    : appleID(appleID), day(day), version(version), productType(productType), currency(currency), units(units),
+      proceeds(proceeds)
 {
 }
 
@@ -68,8 +68,9 @@ const detail::EntityInfo& FXRate::entityInfo()
     return info;
 }
 
-DailyBreakdown::DailyBreakdown(QString appleID, QString day, QString metric, QString key, qint64 count)
-    : appleID(std::move(appleID)), day(std::move(day)), metric(std::move(metric)), key(std::move(key)), count(count)
+DailyBreakdown::DailyBreakdown(const QString& appleID, const QString& day, const QString& metric, const QString& key,
+                               qint64 count)
+    : appleID(appleID), day(day), metric(metric), key(key), count(count)
 {
 }
 

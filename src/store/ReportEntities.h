@@ -2,12 +2,14 @@
 
 #include "store/Entity.h"
 #include "store/EntityInfo.h"
+#include "store/InternedText.h"
 
 #include <QString>
 
 #include <vector>
 
 // The entities filled from reports and the rate service: one row per app, day and group.
+// The sales and breakdown rows, read a million at a time, hold their texts interned.
 // Every one has a unique key; writers insert fresh objects and the key turns that into an update.
 
 namespace qf {
@@ -15,22 +17,22 @@ namespace qf {
 // One group of a day's sales report lines.
 // Key: appleID, day, version, productType, currency, product, country.
 struct SalesRow : Entity {
-    QString appleID;
-    QString day;
-    QString version;
-    QString productType;
-    QString currency;
+    InternedText appleID;
+    InternedText day;
+    InternedText version;
+    InternedText productType;
+    InternedText currency;
     qint64 units = 0;
     double proceeds = 0;
-    QString product;
-    QString productName;
+    InternedText product;
+    InternedText productName;
     qint64 refundUnits = 0;
     double refundProceeds = 0;
-    QString country;
+    InternedText country;
 
     SalesRow() = default;
-    SalesRow(QString appleID, QString day, QString version, QString productType, QString currency,
-             qint64 units, double proceeds);
+    SalesRow(const QString& appleID, const QString& day, const QString& version, const QString& productType,
+             const QString& currency, qint64 units, double proceeds);
 
     // Units before refunds.
     qint64 grossUnits() const { return units + refundUnits; }
@@ -71,14 +73,15 @@ struct FXRate : Entity {
 
 // One count of one app on one day by one dimension. Key: appleID, day, metric, key.
 struct DailyBreakdown : Entity {
-    QString appleID;
-    QString day;
-    QString metric;
-    QString key;
+    InternedText appleID;
+    InternedText day;
+    InternedText metric;
+    InternedText key;
     qint64 count = 0;
 
     DailyBreakdown() = default;
-    DailyBreakdown(QString appleID, QString day, QString metric, QString key, qint64 count);
+    DailyBreakdown(const QString& appleID, const QString& day, const QString& metric, const QString& key,
+                   qint64 count);
 
     static const std::vector<detail::Field<DailyBreakdown>>& fields();
     static const detail::EntityInfo& entityInfo();

@@ -114,6 +114,7 @@ bool sameSql(const SqlValue& a, const SqlValue& b)
 namespace detail {
 
 SqlValue toSqlValue(const QString& v) { return SqlValue::ofText(v.toUtf8()); }
+SqlValue toSqlValue(const InternedText& v) { return toSqlValue(v.text()); }
 SqlValue toSqlValue(const std::optional<QString>& v) { return v ? toSqlValue(*v) : SqlValue(); }
 SqlValue toSqlValue(qint64 v) { return SqlValue::ofInteger(v); }
 SqlValue toSqlValue(double v) { return SqlValue::ofReal(v); }
@@ -127,6 +128,7 @@ SqlValue toSqlValue(const std::optional<QDateTime>& v) { return v ? toSqlValue(*
 SqlValue toSqlValue(const std::optional<QByteArray>& v) { return v ? SqlValue::ofBlob(*v) : SqlValue(); }
 SqlValue toSqlValue(const QList<CatalogProduct>& v) { return SqlValue::ofText(encodeCatalog(v)); }
 
+void bindValue(sqlite3_stmt* s, int index, const InternedText& v) { bindValue(s, index, v.text()); }
 // Text is bound as UTF-16 straight from the QString; the statement is always reset before the
 // string can go away, and SQLite converts to the database's UTF-8 as it stores.
 void bindValue(sqlite3_stmt* s, int index, const QString& v)
@@ -226,6 +228,11 @@ QDateTime columnDate(sqlite3_stmt* s, int index)
 } // namespace
 
 void readValue(sqlite3_stmt* s, int index, QString& v) { v = columnText(s, index); }
+void readValue(sqlite3_stmt* s, int index, InternedText& v)
+{
+    v = InternedText::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, index)),
+                               sqlite3_column_bytes(s, index));
+}
 void readValue(sqlite3_stmt* s, int index, std::optional<QString>& v)
 {
     v = isNull(s, index) ? std::nullopt : std::optional<QString>(columnText(s, index));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/CatalogProduct.h"
+#include "store/InternedText.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,6 +42,7 @@ namespace detail {
 // How each field type maps to a column. Dates are whole milliseconds since the epoch (UTC);
 // Bool is 0/1; the product list is JSON text; NaN is stored as NULL and read back as NaN.
 SqlValue toSqlValue(const QString& v);
+SqlValue toSqlValue(const InternedText& v);
 SqlValue toSqlValue(const std::optional<QString>& v);
 SqlValue toSqlValue(qint64 v);
 SqlValue toSqlValue(double v);
@@ -52,6 +54,7 @@ SqlValue toSqlValue(const std::optional<QByteArray>& v);
 SqlValue toSqlValue(const QList<CatalogProduct>& v);
 
 void bindValue(sqlite3_stmt* s, int index, const QString& v);
+void bindValue(sqlite3_stmt* s, int index, const InternedText& v);
 void bindValue(sqlite3_stmt* s, int index, const std::optional<QString>& v);
 void bindValue(sqlite3_stmt* s, int index, qint64 v);
 void bindValue(sqlite3_stmt* s, int index, double v);
@@ -64,6 +67,7 @@ void bindValue(sqlite3_stmt* s, int index, const QList<CatalogProduct>& v);
 void bindValue(sqlite3_stmt* s, int index, const SqlValue& v);
 
 void readValue(sqlite3_stmt* s, int index, QString& v);
+void readValue(sqlite3_stmt* s, int index, InternedText& v);
 void readValue(sqlite3_stmt* s, int index, std::optional<QString>& v);
 void readValue(sqlite3_stmt* s, int index, qint64& v);
 void readValue(sqlite3_stmt* s, int index, double& v);

@@ -46,8 +46,8 @@ QSet<QString> referringBundleIDs(ModelContext& context)
                                                 .where(&DailyBreakdown::key, Compare::GreaterOrEqual, kAppReferrerPrefix)
                                                 .where(&DailyBreakdown::key, Compare::Less, prefixEnd));
             for (const auto& row : rows) {
-                if (row->key.startsWith(kAppReferrerPrefix))
-                    ids.insert(row->key.mid(kAppReferrerPrefix.size()));
+                if (row->key.text().startsWith(kAppReferrerPrefix))
+                    ids.insert(row->key.text().mid(kAppReferrerPrefix.size()));
             }
         } catch (const std::exception& error) {
             logLine(QStringLiteral("couldn't read the referrer rows (%1)").arg(QString::fromUtf8(error.what())));

@@ -28,13 +28,13 @@ QString dayLabel(const QString& day, const icu::Locale& locale = userLocale(), c
 
 // The greatest day key stored in `field` of T; nothing when there is no row or the store can't
 // be read.
-template <class T>
-std::optional<QString> latestDay(QString T::*field, ModelContext& context)
+template <class T, class V>
+std::optional<QString> latestDay(V T::*field, ModelContext& context)
 {
     try {
         const auto row = context.fetchFirst(Query<T>().orderBy(field, SortOrder::Descending));
         if (row)
-            return (*row).*field;
+            return QString(static_cast<const QString&>((*row).*field));
     } catch (const std::exception&) {
         // The caller treats an unreadable store like an empty one.
     }

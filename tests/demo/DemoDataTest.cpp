@@ -91,7 +91,7 @@ TEST_F(DemoDataTest, EverySaleConvertsWithTheStoredRatesOfEitherDemoCurrency)
                 continue;
             ++sold;
             ASSERT_TRUE(FX::convert(row->proceeds, row->currency, row->day, table))
-                << row->currency.toStdString() << " on " << row->day.toStdString();
+                << row->currency.text().toStdString() << " on " << row->day.text().toStdString();
         }
         EXPECT_GT(sold, 0);
     }
@@ -294,7 +294,7 @@ TEST_F(DemoDataTest, DeletionsByDownloadDayLieUpToEightDaysAhead)
     qint64 rows = 0;
     for (const auto& row :
          context().fetch(Query<DailyBreakdown>().where(&DailyBreakdown::metric, "deletions.downloadDay"))) {
-        const qint64 ahead = dayNumber(row->key) - dayNumber(row->day);
+        const qint64 ahead = dayNumber(row->key.text()) - dayNumber(row->day.text());
         ASSERT_GE(ahead, 0);
         ASSERT_LE(ahead, 8);
         ++rows;

@@ -89,8 +89,8 @@ TEST_F(DemoPortfolioTest, RowsAgreeWithTheStore)
     ASSERT_FALSE(sales.empty());
     QString first = sales.front()->day, last = first;
     for (const auto& row : sales) {
-        first = std::min(first, row->day);
-        last = std::max(last, row->day);
+        first = std::min(first, row->day.text());
+        last = std::max(last, row->day.text());
     }
     const auto table = eurTable(first, last);
     const auto all = PortfolioOverview::computeAll(apps, sales, context->fetch<RatingSnapshot>(),

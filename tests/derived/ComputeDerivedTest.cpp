@@ -284,6 +284,26 @@ TEST(DerivedTablesTest, TwoSeriesEntriesOfOnePacificDayMakeOneGoalInput)
     EXPECT_EQ(dailyProceeds(daily), (QHash<QString, double>{{"2024-06-10", 8.0}, {"2024-06-11", 1.0}}));
 }
 
+TEST(DerivedTablesTest, CountryDaysCountFirstTimeDownloadsBeforeRefundsByAppCountryAndDay)
+{
+    const auto row = [](const char* app, const char* day, const char* type, qint64 units, qint64 refunds,
+                        const char* country) {
+        auto sale = std::make_shared<SalesRow>(app, day, "1.0", type, "USD", units, 0.0);
+        sale->refundUnits = refunds;
+        sale->country = country;
+        return sale;
+    };
+    const Rows<SalesRow> sales{
+        row("1", "2025-03-04", "1F", 4, 0, "US"),  row("1", "2025-03-04", "F1", 2, 0, "US"),
+        row("1", "2025-03-04", "1F", 3, 1, "DE"),  row("1", "2025-03-05", "1F", -1, 1, "DE"), // a refund alone
+        row("1", "2025-03-04", "IA1", 9, 0, "US"), // a purchase, not a download
+        row("1", "2025-03-04", "3F", 9, 0, "US"),  // an update
+        row("2", "2025-03-04", "1F", 5, 0, ""),    // no country
+    };
+    const Brain::CountryDaily daily = countryDailyOf(sales);
+    EXPECT_EQ(daily, (Brain::CountryDaily{{"1", {{"US", {{"2025-03-04", 6}}}, {"DE", {{"2025-03-04", 4}}}}}}));
+}
+
 TEST(DerivedTablesTest, TheDayExplanationCountsAReleaseFromTheDayItWasSeenLive)
 {
     Brain::CountryDaily countryDaily;

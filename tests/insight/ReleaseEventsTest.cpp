@@ -243,7 +243,7 @@ TEST_F(ReleaseEventsTest, AgreesWithTheKeyedMeasures)
     QHash<QString, DayTable> searches;
     QHash<QString, DayTable> pageViews;
     for (const auto& row : s_inputs->sales) {
-        if (row->grossUnits() >= 1 && (row->productType.startsWith(u'1') || row->productType == u"F1"))
+        if (row->grossUnits() >= 1 && (row->productType.text().startsWith(u'1') || row->productType == u"F1"))
             firstTime[row->appleID][row->day] += row->grossUnits();
     }
     for (const auto& row : s_inputs->engagement) {

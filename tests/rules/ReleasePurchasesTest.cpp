@@ -133,7 +133,7 @@ TEST(ReleasePurchasesTest, RowsWithoutANameOrIdentifierNameNoProduct)
 {
     const auto unnamed = [](qint64 offset, qint64 units) {
         auto made = row(offset, "IA1", units, 10);
-        made->product.clear();
+        made->product = InternedText();
         return made;
     };
     const struct {

@@ -12,26 +12,28 @@ TEST_F(TextReuseTest, RepeatedTextsOfAFetchShareOneStorageAndEveryTextReadsBack)
 {
     const QString longName(100, QChar(u'é'));
     for (int i = 0; i < 1200; ++i) {
-        auto row = std::make_shared<SalesRow>(QString::number(1000 + i), QStringLiteral("2024-01-0%1").arg(1 + i % 3),
-                                              "1.0", "1F", i % 2 ? "EUR" : "JPY", i, 0.5);
-        row->productName = longName + QString::number(i % 2);
+        auto row = std::make_shared<SubscriptionDay>();
+        row->appleID = QString::number(1000 + i);
+        row->day = QStringLiteral("2024-01-0%1").arg(1 + i % 3);
+        row->currency = i % 2 ? "EUR" : "JPY";
+        row->subscriptionName = longName + QString::number(i % 2);
         context->insert(row);
     }
     context->save();
 
-    const auto rows = container->makeContext()->fetch<SalesRow>();
+    const auto rows = container->makeContext()->fetch<SubscriptionDay>();
     ASSERT_EQ(rows.size(), 1200u);
-    const SalesRow& first = *rows[0];
-    const SalesRow& third = *rows[2];
+    const SubscriptionDay& first = *rows[0];
+    const SubscriptionDay& third = *rows[2];
     EXPECT_EQ(third.currency, first.currency);
     EXPECT_EQ(third.currency.constData(), first.currency.constData());
     EXPECT_EQ(rows[3]->day.constData(), first.day.constData());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const SalesRow& row = *rows[i];
+        const SubscriptionDay& row = *rows[i];
         ASSERT_EQ(row.appleID, QString::number(1000 + int(i)));
         ASSERT_EQ(row.day, QStringLiteral("2024-01-0%1").arg(1 + i % 3));
         ASSERT_EQ(row.currency, i % 2 ? "EUR" : "JPY");
-        ASSERT_EQ(row.productName, longName + QString::number(i % 2));
+        ASSERT_EQ(row.subscriptionName, longName + QString::number(i % 2));
     }
     // A shared text stays the row's own: changing one row leaves the others as they were.
     rows[0]->currency[0] = u'X';

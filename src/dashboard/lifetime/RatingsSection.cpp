@@ -45,7 +45,7 @@ std::optional<QList<CountryRating>> countryRatingRows(const QString& appleID,
     for (const auto& row : rows) {
         if (row->appleID == appleID) {
             any = true;
-            latest = std::max(latest, row->day);
+            latest = std::max(latest, row->day.text());
         }
     }
     if (!any)
