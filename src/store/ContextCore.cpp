@@ -149,35 +149,35 @@ void ContextCore::insert(const EntityInfo& info, std::shared_ptr<Entity> object)
 {
     if (!object)
         throw std::logic_error("inserting no object");
-    const std::shared_ptr<ContextCore> owner = object->m_context.lock();
+    const std::shared_ptr<ContextCore> owner = object->owner();
     if (owner.get() == this)
         return;
     if (owner)
         throw std::logic_error("the object belongs to another context");
     release(*object);
-    object->m_info = &info;
-    object->m_context = weak_from_this();
-    object->m_state = Entity::State::Pending;
+    Entity::Tracking& tracking = object->tracking();
+    tracking.info = &info;
+    tracking.context = weak_from_this();
+    tracking.state = Entity::State::Pending;
     state(info).pending.push_back(std::move(object));
 }
 
 void ContextCore::release(Entity& object)
 {
-    object.m_state = Entity::State::Fresh;
-    object.m_context.reset();
-    object.m_slot = Entity::noSlot;
+    object.m_tracking.reset();
     object.m_rowid = 0;
     object.m_store = nullptr;
 }
 
 void ContextCore::track(const EntityInfo& info, TypeState& state, const std::shared_ptr<Entity>& object)
 {
-    object->m_info = &info;
-    object->m_context = weak_from_this();
-    object->m_state = Entity::State::Saved;
+    Entity::Tracking& tracking = object->tracking();
+    tracking.info = &info;
+    tracking.context = weak_from_this();
+    tracking.state = Entity::State::Saved;
     object->m_store = m_store;
     state.tracked.push_back({object, info.clone(*object), false});
-    object->m_slot = state.tracked.size() - 1;
+    tracking.slot = state.tracked.size() - 1;
 }
 
 // `claim` makes the object the row's object even when another live one had it; otherwise it
@@ -185,24 +185,25 @@ void ContextCore::track(const EntityInfo& info, TypeState& state, const std::sha
 void ContextCore::registerRow(const EntityInfo& info, TypeState& ts, const Entity& object, qint64 rowid, bool claim)
 {
     object.m_rowid = rowid;
-    if (!rowid || object.m_slot == Entity::noSlot)
+    const std::size_t slot = object.slot();
+    if (!rowid || slot == Entity::noSlot)
         return;
     if (!claim && !ts.unresolved.isEmpty()) {
-        const auto it = ts.unresolved.find(keyOf(info, *ts.tracked[object.m_slot].snapshot));
-        if (it != ts.unresolved.end() && *it == object.m_slot) {
+        const auto it = ts.unresolved.find(keyOf(info, *ts.tracked[slot].snapshot));
+        if (it != ts.unresolved.end() && *it == slot) {
             ts.unresolved.erase(it);
             claim = true;
         }
     }
-    const auto [entry, added] = ts.rows.try_emplace(rowid, object.m_slot);
+    const auto [entry, added] = ts.rows.try_emplace(rowid, slot);
     if (!added && (claim || ts.tracked[entry->second].object.expired()))
-        entry->second = object.m_slot;
+        entry->second = slot;
 }
 
 qint64 ContextCore::ensureRowid(const EntityInfo& info, TypeState& ts, const Entity& object)
 {
-    if (!object.m_rowid && object.m_slot != Entity::noSlot)
-        registerRow(info, ts, object, lookupRowid(info, *ts.tracked[object.m_slot].snapshot), false);
+    if (!object.m_rowid && object.slot() != Entity::noSlot)
+        registerRow(info, ts, object, lookupRowid(info, *ts.tracked[object.slot()].snapshot), false);
     return object.m_rowid;
 }
 
@@ -283,7 +284,7 @@ void ContextCore::compact(TypeState& ts, bool force)
     for (size_t slot = 0; slot < ts.tracked.size(); ++slot) {
         Tracked& record = ts.tracked[slot];
         if (const std::shared_ptr<Entity> object = record.object.lock()) {
-            object->m_slot = moved[slot] = kept.size();
+            object->tracking().slot = moved[slot] = kept.size();
             kept.push_back(std::move(record));
         }
     }
@@ -392,7 +393,6 @@ std::vector<std::shared_ptr<Entity>> ContextCore::collect(const EntityInfo& info
             }
             object->m_rowid = rowid;
             object->m_store = m_store;
-            object->m_info = &info;
             rows.push_back(std::move(object));
         }
         if (rc != SQLITE_DONE)
@@ -405,7 +405,7 @@ std::vector<std::shared_ptr<Entity>> ContextCore::collect(const EntityInfo& info
             rows.push_back(object);
     if (rows.size() > storedCount && !spec.sort.empty()) {
         sortInMemory(info, spec.sort, rows, [&](const Entity& object) -> const Entity& {
-            return object.m_slot == Entity::noSlot ? object : *ts.tracked[object.m_slot].snapshot;
+            return object.slot() == Entity::noSlot ? object : *ts.tracked[object.slot()].snapshot;
         });
     }
     if (spec.limit && static_cast<qint64>(rows.size()) > std::max<qint64>(0, *spec.limit))
@@ -413,7 +413,7 @@ std::vector<std::shared_ptr<Entity>> ContextCore::collect(const EntityInfo& info
 
     if (track) {
         for (const std::shared_ptr<Entity>& object : rows) {
-            if (object->m_state == Entity::State::Fresh) {
+            if (object->state() == Entity::State::Fresh) {
                 this->track(info, ts, object);
                 registerRow(info, ts, *object, object->m_rowid, true);
             }
@@ -471,18 +471,18 @@ void ContextCore::remove(const EntityInfo& info, const std::shared_ptr<Entity>& 
 {
     if (!object)
         return;
-    const std::shared_ptr<ContextCore> owner = object->m_context.lock();
+    const std::shared_ptr<ContextCore> owner = object->owner();
     if (!owner)
         return; // never stored through a live context: no row to delete
     if (owner.get() != this)
         throw std::logic_error("the object belongs to another context");
     TypeState& ts = state(info);
-    if (object->m_state == Entity::State::Pending) {
+    if (object->state() == Entity::State::Pending) {
         std::erase(ts.pending, object);
         release(*object);
         return;
     }
-    Tracked& record = ts.tracked[object->m_slot];
+    Tracked& record = ts.tracked[object->slot()];
     if (record.removed)
         return;
     ensureRowid(info, ts, *object);
@@ -546,9 +546,10 @@ qint64 ContextCore::lookupRowid(const EntityInfo& info, const Entity& values)
 
 qint64 ContextCore::resolveRowid(const Entity& object)
 {
-    if (object.m_rowid || object.m_state != Entity::State::Saved)
+    if (object.m_rowid || object.state() != Entity::State::Saved)
         return object.m_rowid;
-    return ensureRowid(*object.m_info, state(*object.m_info), object);
+    const EntityInfo& info = *object.m_tracking->info;
+    return ensureRowid(info, state(info), object);
 }
 
 void ContextCore::writeDelete(const DeleteOp& op)
@@ -694,7 +695,7 @@ void ContextCore::save()
                 if (rowids[i])
                     registerRow(*info, ts, *object, rowids[i], true);
                 else
-                    ts.unresolved.insert(keyOf(*info, *object), object->m_slot);
+                    ts.unresolved.insert(keyOf(*info, *object), object->slot());
             }
         }
         ts.pending.clear();

@@ -9,8 +9,8 @@ Entity::~Entity() = default;
 
 PersistentID Entity::persistentID() const
 {
-    if (!m_rowid && m_state == State::Saved) {
-        if (const std::shared_ptr<detail::ContextCore> context = m_context.lock()) {
+    if (!m_rowid && state() == State::Saved) {
+        if (const std::shared_ptr<detail::ContextCore> context = owner()) {
             try {
                 m_rowid = context->resolveRowid(*this);
             } catch (const StoreError&) {

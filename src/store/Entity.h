@@ -45,12 +45,31 @@ private:
     enum class State : quint8 { Fresh, Pending, Saved };
     static constexpr std::size_t noSlot = ~std::size_t(0);
 
+    // A context's hold on the object. Only objects a context tracks carry one: rows read without
+    // tracking, a million at a time, are then a third smaller.
+    struct Tracking {
+        const detail::EntityInfo* info = nullptr;
+        std::weak_ptr<detail::ContextCore> context;
+        std::size_t slot = noSlot; // index of the context's tracking record
+        State state = State::Fresh;
+    };
+
+    State state() const { return m_tracking ? m_tracking->state : State::Fresh; }
+    std::size_t slot() const { return m_tracking ? m_tracking->slot : noSlot; }
+    std::shared_ptr<detail::ContextCore> owner() const
+    {
+        return m_tracking ? m_tracking->context.lock() : nullptr;
+    }
+    Tracking& tracking()
+    {
+        if (!m_tracking)
+            m_tracking = std::make_unique<Tracking>();
+        return *m_tracking;
+    }
+
     mutable qint64 m_rowid = 0;
     const void* m_store = nullptr;
-    const detail::EntityInfo* m_info = nullptr;
-    std::weak_ptr<detail::ContextCore> m_context;
-    std::size_t m_slot = noSlot; // index of the context's tracking record
-    State m_state = State::Fresh;
+    std::unique_ptr<Tracking> m_tracking;
 };
 
 template <class T>

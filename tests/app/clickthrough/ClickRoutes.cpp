@@ -168,19 +168,28 @@ void shareDonutSlices(ClickDriver& d)
         const QPoint at = *slicePoint(*donut, name);
         // The slice under the pointer is the one a click opens, once it has been drawn lit. A
         // new value may rebuild the overview meanwhile: the pointer moves on the donut shown then.
-        d.hover(donut, at);
-        int nudge = 0;
-        ASSERT_TRUE(d.waitFor([&] {
-            const QWidget* tile = d.only(QStringLiteral("shareTile"));
-            donut = tile ? tile->findChild<Donut*>() : nullptr;
-            if (!donut || donut->highlighted() == name)
-                return donut != nullptr;
-            QTest::mouseMove(donut, at + QPoint(++nudge % 2, 0));
-            return false;
-        }, 3000)) << name.toStdString();
-        donut->window()->grab();
-        d.click(donut, at);
-        ASSERT_TRUE(d.showsApp(id, AppTab::lifetime)) << "from the donut";
+        // One published between the slice lighting up and the click leaves a donut not lit yet,
+        // which the click doesn't open: the user points and clicks again.
+        for (int attempt = 1;; ++attempt) {
+            d.hover(donutNow(), at);
+            int nudge = 0;
+            ASSERT_TRUE(d.waitFor([&] {
+                const QWidget* tile = d.only(QStringLiteral("shareTile"));
+                donut = tile ? tile->findChild<Donut*>() : nullptr;
+                if (!donut || donut->highlighted() == name)
+                    return donut != nullptr;
+                QTest::mouseMove(donut, at + QPoint(++nudge % 2, 0));
+                return false;
+            }, 3000)) << name.toStdString();
+            donut->window()->grab();
+            d.click(donut, at);
+            if (attempt == 3) {
+                ASSERT_TRUE(d.showsApp(id, AppTab::lifetime)) << "from the donut";
+                break;
+            }
+            if (d.showsApp(id, AppTab::lifetime))
+                break;
+        }
         backToPortfolio(d);
     }
 }
