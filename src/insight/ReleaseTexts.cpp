@@ -247,6 +247,15 @@ QString windowLabel(const ReleaseEvent& event, const icu::Locale& locale)
            dayRange(event.liveDay, event.afterDays, locale) + QStringLiteral(")");
 }
 
+QString comparedText(const ReleaseEvent& event, const icu::Locale& locale)
+{
+    // No days before the live day are stored, so there is no before window to name.
+    if (event.dataStart)
+        return QStringLiteral("Sales data starts on ") + shortDate(event.liveDay, locale) +
+               QStringLiteral(", so there is no earlier period to compare against.");
+    return QStringLiteral("Compared: ") + windowLabel(event, locale);
+}
+
 std::optional<QString> shortSummary(const ReleaseEvent& event, const QString& currency,
                                     const icu::Locale& locale)
 {

@@ -30,6 +30,9 @@ QString changePhrase(double before, double after, const std::function<QString(do
 // "7 days before (Mar 1 – Mar 7) → 3 days after (Mar 8 – Mar 10)".
 QString windowLabel(const ReleaseEvent& event, const icu::Locale& locale = userLocale());
 
+// "Compared: " and the two windows; where the sales data starts on the live day, that it does.
+QString comparedText(const ReleaseEvent& event, const icu::Locale& locale = userLocale());
+
 // One sentence on downloads and daily proceeds moving together, when the money verdict lacked days.
 std::optional<QString> shortSummary(const ReleaseEvent& event, const QString& currency,
                                     const icu::Locale& locale = userLocale());

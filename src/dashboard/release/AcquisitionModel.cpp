@@ -111,7 +111,7 @@ JourneyStepTexts journeyStepTexts(const FunnelStep& step, const QHash<QString, Q
 AcquisitionTabModel acquisitionTabModel(const ReleaseEvent& event, const Derived& d, const icu::Locale& locale)
 {
     AcquisitionTabModel model;
-    model.comparison = event.version + QStringLiteral(" \u00b7 Compared: ") + windowLabel(event, locale);
+    model.comparison = event.version + QStringLiteral(" \u00b7 ") + comparedText(event, locale);
     for (const FunnelStep& step : event.funnel)
         model.journey.append(journeyStepTexts(step, journeyStageNames(), locale));
     model.search = searchCard(event, locale);

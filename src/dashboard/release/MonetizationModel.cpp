@@ -50,7 +50,7 @@ QList<ReleaseCard> monetizationCardModels(const ReleaseEvent& event, const QStri
 MonetizationModel monetizationModel(const ReleaseEvent& event, const Derived& d, const icu::Locale& locale)
 {
     MonetizationModel model;
-    model.compared = event.version + QStringLiteral(" \u00b7 Compared: ") + windowLabel(event, locale);
+    model.compared = event.version + QStringLiteral(" \u00b7 ") + comparedText(event, locale);
     model.cards = monetizationCardModels(event, d.base, locale);
     if (const auto channels = d.channels.constFind(event.id); channels != d.channels.cend())
         model.channels = *channels;

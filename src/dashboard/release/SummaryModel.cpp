@@ -13,15 +13,6 @@ QString headlineInfoText(const ReleaseEvent& event, const icu::Locale& locale)
            howParagraph(event, locale) + QStringLiteral("\n\nLimits: ") + timingCaveat(event, locale);
 }
 
-QString comparedText(const ReleaseEvent& event, const icu::Locale& locale)
-{
-    // No days before the live day are stored, so there is no before window to name.
-    if (event.dataStart)
-        return QStringLiteral("Sales data starts on ") + shortDate(event.liveDay, locale) +
-               QStringLiteral(", so there is no earlier period to compare against.");
-    return QStringLiteral("Compared: ") + windowLabel(event, locale);
-}
-
 QString reviewsSinceLine(const ReleaseEvent& event, const QList<ReleaseEvent>& allEvents,
                          const Rows<CustomerReview>& reviews, const icu::Locale& locale)
 {

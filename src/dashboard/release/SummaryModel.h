@@ -21,9 +21,6 @@ namespace qf {
 // The headline's info text: what moved, what it might mean and the limits of the verdict.
 QString headlineInfoText(const ReleaseEvent& event, const icu::Locale& locale = userLocale());
 
-// "Compared: " and the two windows; where the sales data starts on the live day, that it does.
-QString comparedText(const ReleaseEvent& event, const icu::Locale& locale = userLocale());
-
 // The summary of the written reviews this release received, " since " and its version.
 QString reviewsSinceLine(const ReleaseEvent& event, const QList<ReleaseEvent>& allEvents,
                          const Rows<CustomerReview>& reviews, const icu::Locale& locale = userLocale());

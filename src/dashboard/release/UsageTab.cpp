@@ -21,7 +21,7 @@ QWidget* usageTab(DashboardState& state, const ReleaseEvent& picked, const QList
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
 
-    auto* compared = new PlainLabel(picked.version + QStringLiteral(" \u00B7 Compared: ") + windowLabel(picked),
+    auto* compared = new PlainLabel(picked.version + QStringLiteral(" \u00B7 ") + comparedText(picked),
                                     FontRole::text);
     compared->setObjectName(QStringLiteral("usageCompared"));
     compared->setColor(PaletteColor::inkSecondary);

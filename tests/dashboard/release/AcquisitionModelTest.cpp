@@ -28,6 +28,12 @@ TEST(AcquisitionModelTest, ReleaseWithoutAnalyticsKeepsTheComparisonLineAndTheTw
     EXPECT_TRUE(model.sources.isEmpty());
     EXPECT_TRUE(model.countries.isEmpty());
     EXPECT_FALSE(model.hasDeviceOrReferrerCards());
+
+    // On sale where the stored sales begin: no earlier window is claimed.
+    ReleaseEvent start = event;
+    start.dataStart = true;
+    EXPECT_EQ(acquisitionTabModel(start, Derived{}, kAcquisitionLocale).comparison,
+              QStringLiteral("2.4 \u00b7 Sales data starts on Mar 31, so there is no earlier period to compare against."));
 }
 
 TEST(AcquisitionModelTest, SummarySentenceOnlyWhenDownloadsAndUnjudgedProceedsMoveTogether)

@@ -1,6 +1,7 @@
 #include "MonetizationFixtures.h"
 
 #include "dashboard/release/MonetizationModel.h"
+#include "insight/Formatters.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,12 @@ TEST(MonetizationModelTest, SectionsShowUnderTheirConditions)
     const Derived d = moneyDerived(full);
     const MonetizationModel all = monetizationModel(full, d, kMoneyLocale);
     EXPECT_TRUE(all.compared.startsWith(QStringLiteral("2.4 \u00b7 Compared: 28 days before (")));
+    // On sale where the stored sales begin: no earlier window is claimed.
+    ReleaseEvent start = full;
+    start.dataStart = true;
+    EXPECT_EQ(monetizationModel(start, d, kMoneyLocale).compared,
+              QStringLiteral("2.4 \u00b7 Sales data starts on ") + shortDate(full.liveDay, kMoneyLocale) +
+                  QStringLiteral(", so there is no earlier period to compare against."));
     EXPECT_TRUE(all.channels);
     EXPECT_TRUE(all.revenueSources);
     EXPECT_TRUE(all.releaseProducts);
