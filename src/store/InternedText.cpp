@@ -40,7 +40,8 @@ struct Pool {
         const auto found = byText.constFind(text);
         if (found != byText.cend())
             return found.value();
-        const QString* kept = &texts.emplace_back(text);
+        // A copy of its own: the caller's text may carry spare capacity, which would stay for good.
+        const QString* kept = &texts.emplace_back(text.constData(), text.size());
         byText.insert(*kept, kept);
         return kept;
     }
@@ -73,8 +74,9 @@ InternedText::InternedText(const QString& text)
     m_text = pool.keep(text);
 }
 
+// Read as a QString reads a literal, so a field set from one holds what a QString field did.
 InternedText::InternedText(const char* utf8)
-    : InternedText(fromUtf8(utf8, utf8 ? qsizetype(std::char_traits<char>::length(utf8)) : 0))
+    : InternedText(QString::fromUtf8(utf8))
 {
 }
 

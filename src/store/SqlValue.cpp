@@ -230,8 +230,9 @@ QDateTime columnDate(sqlite3_stmt* s, int index)
 void readValue(sqlite3_stmt* s, int index, QString& v) { v = columnText(s, index); }
 void readValue(sqlite3_stmt* s, int index, InternedText& v)
 {
-    v = InternedText::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, index)),
-                               sqlite3_column_bytes(s, index));
+    // The text first, then its size, which is then the size of that text.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
+    v = InternedText::fromUtf8(text, sqlite3_column_bytes(s, index));
 }
 void readValue(sqlite3_stmt* s, int index, std::optional<QString>& v)
 {

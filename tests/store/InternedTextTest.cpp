@@ -32,6 +32,8 @@ TEST(InternedText, EqualTextsShareOneCopyWhicheverWayTheyCame)
     const InternedText marked = InternedText::fromUtf8("\xEF\xBB\xBFPro", 6);
     EXPECT_EQ(marked.text(), QString(QChar(0xFEFF)) + QStringLiteral("Pro"));
     EXPECT_NE(marked, InternedText("Pro"));
+    // A literal reads as a QString reads it.
+    EXPECT_EQ(InternedText("\xEF\xBB\xBFPro"), QString("\xEF\xBB\xBFPro"));
 }
 
 TEST(InternedText, OrdersAndComparesAsItsText)
