@@ -140,13 +140,14 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
     RowKinds kinds;
     StoredDayNumbers dayNumbers;
 
-    const QString* lastApple = nullptr;
+    // Equal interned texts are one handle, so these compare by address.
+    const InternedText* lastApple = nullptr;
     AppTables* app = nullptr;
-    const QString* lastDay = nullptr;
+    const InternedText* lastDay = nullptr;
     bool dayValid = false;
     qint64 day = 0;
     DayCell* cell = nullptr;
-    const QString* lastVersion = nullptr;
+    const InternedText* lastVersion = nullptr;
     qint64 lastVersionDay = 0;
 
     qint64 firstSalesDay = std::numeric_limits<qint64>::max();
@@ -162,15 +163,15 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
             __builtin_prefetch(&ahead->refundUnits);
         }
         const SalesRow& row = *sales[i];
-        if (!lastApple || !sameText(row.appleID, *lastApple)) {
-            lastApple = &row.appleID.text();
+        if (!lastApple || row.appleID != *lastApple) {
+            lastApple = &row.appleID;
             const auto it = appIndex.constFind(row.appleID);
             app = it == appIndex.cend() ? nullptr : &tables.apps[it.value()];
             lastDay = nullptr;
             lastVersion = nullptr;
         }
-        if (!lastDay || !sameText(row.day, *lastDay)) {
-            lastDay = &row.day.text();
+        if (!lastDay || row.day != *lastDay) {
+            lastDay = &row.day;
             const std::optional<qint64> number = dayNumbers.get(row.day);
             dayValid = number.has_value();
             day = number.value_or(0);
@@ -192,15 +193,15 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
             anySale = true;
             firstSalesDay = std::min(firstSalesDay, day);
             if (cell) {
-                // Rows of a version come together: the same storage, or at least the same text,
-                // on a day no earlier than the version's first day changes nothing.
-                if (!lastVersion || day < lastVersionDay || !sameText(row.version, *lastVersion)) {
+                // Rows of a version come together: the same version on a day no earlier than
+                // its first day changes nothing.
+                if (!lastVersion || day < lastVersionDay || row.version != *lastVersion) {
                     auto it = app->versionFirstDay.find(row.version);
                     if (it == app->versionFirstDay.end())
                         it = app->versionFirstDay.insert(row.version, day);
                     else if (day < it.value())
                         it.value() = day;
-                    lastVersion = &row.version.text();
+                    lastVersion = &row.version;
                     lastVersionDay = it.value();
                 }
                 if (type.firstTime)
