@@ -15,7 +15,8 @@ const QString kDash = QStringLiteral("\u2013");
 
 bool showsReleaseProducts(const ReleaseEvent& event)
 {
-    return event.products.size() >= 2;
+    // Where the sales data starts there is no before window to set the products against.
+    return event.products.size() >= 2 && !event.dataStart;
 }
 
 ProductsSectionModel releaseProductsModel(const ReleaseEvent& event, const QString& base, const icu::Locale& locale)

@@ -63,6 +63,9 @@ PaletteColor revenueSourceColor(RevenueSource source)
 
 bool showsRevenueSources(const ReleaseEvent& event)
 {
+    // Where the sales data starts there is no before window to set the split against.
+    if (event.dataStart)
+        return false;
     return event.revenue.size() > 1 || (event.revenue.size() == 1 && !event.unconverted.isEmpty());
 }
 

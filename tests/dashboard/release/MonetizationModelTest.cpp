@@ -121,9 +121,14 @@ TEST(MonetizationModelTest, SectionsShowUnderTheirConditions)
     // On sale where the stored sales begin: no earlier window is claimed.
     ReleaseEvent start = full;
     start.dataStart = true;
-    EXPECT_EQ(monetizationModel(start, d, kMoneyLocale).compared,
+    const MonetizationModel fromStart = monetizationModel(start, d, kMoneyLocale);
+    EXPECT_EQ(fromStart.compared,
               QStringLiteral("2.4 \u00b7 Sales data starts on ") + shortDate(full.liveDay, kMoneyLocale) +
                   QStringLiteral(", so there is no earlier period to compare against."));
+    // Its before → after sections would set the money against days that aren't stored.
+    EXPECT_FALSE(fromStart.revenueSources);
+    EXPECT_FALSE(fromStart.releaseProducts);
+    EXPECT_TRUE(fromStart.channels);
     EXPECT_TRUE(all.channels);
     EXPECT_TRUE(all.revenueSources);
     EXPECT_TRUE(all.releaseProducts);

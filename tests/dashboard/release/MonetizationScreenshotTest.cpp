@@ -77,6 +77,22 @@ TEST_F(MonetizationScreenshotTest, EverySection)
     shoot([&] { return monetizationTab(state(), event, kMoneyLocale); }, QStringLiteral("monetization"));
 }
 
+TEST_F(MonetizationScreenshotTest, OnSaleWhereTheSalesDataStarts)
+{
+    // Nothing is stored before the live day, so every before window is empty.
+    ReleaseEvent event = test::moneyRelease();
+    event.dataStart = true;
+    event.beforeTotal = 0;
+    event.proceeds->before = 0;
+    event.installs.before = 0;
+    for (auto& revenue : event.revenue)
+        revenue.before = 0;
+    for (auto& product : event.products)
+        product.before = test::product(product.before.name, product.before.source, 0, 0);
+    publishWithApps(test::moneyDerived(event), {test::trackedApp(event.appleID, true)});
+    shoot([&] { return monetizationTab(state(), event, kMoneyLocale); }, QStringLiteral("data-start"));
+}
+
 TEST_F(MonetizationScreenshotTest, FreeAppUnderTheStrip)
 {
     ReleaseEvent older = test::appRelease(QStringLiteral("r10"), QStringLiteral("1.0"), QStringLiteral("2025-03-03"));
