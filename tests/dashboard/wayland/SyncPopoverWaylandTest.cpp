@@ -158,6 +158,9 @@ int main(int argc, char** argv)
         qputenv("WAYLAND_DISPLAY", socket.toUtf8());
         qputenv("QT_QPA_PLATFORM", "wayland");
         qputenv("QT_WAYLAND_SHELL_INTEGRATION", "xdg-shell");
+        // Widgets draw into shared memory; without this the decorations load Mesa's EGL driver,
+        // whose one-time set-up leaks from a library unloaded before the leak check can name it.
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
         {
             QApplication app(argc, argv);
             qf::setSecretStoreForTesting(std::make_shared<qf::MemorySecretStore>());
