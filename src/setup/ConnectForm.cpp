@@ -63,6 +63,16 @@ void ConnectForm::addClosing(QWidget* widget)
     m_closing->show();
 }
 
+QList<QWidget*> ConnectForm::resultLine() const
+{
+    QList<QWidget*> line{m_connectButton};
+    for (StartProblem* problem : {m_keyProblem, m_issuerProblem, m_vendorProblem, m_connectionProblem}) {
+        if (!problem->isHidden())
+            line.append(problem);
+    }
+    return line;
+}
+
 QWidget* ConnectForm::makeGuide()
 {
     auto* guide = new QWidget(this);
