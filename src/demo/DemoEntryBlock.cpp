@@ -4,9 +4,9 @@
 #include "demo/OpeningSheet.h"
 #include "demo/WelcomePreview.h"
 #include "platform/Settings.h"
+#include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
 
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qf {
@@ -45,11 +45,13 @@ DemoEntryBlock::DemoEntryBlock(QWidget* parent, Relaunch relaunch)
     m_preview = new WelcomePreview(this);
     column->addWidget(m_preview);
 
-    m_open = new QPushButton(QStringLiteral("Open the demo"), this);
+    // Bordered like the page's other secondary actions; Return stays with "Connect".
+    m_open = new HoverButton(QStringLiteral("Open the demo"), this);
     m_open->setObjectName(QStringLiteral("openDemo"));
-    m_open->setAutoDefault(false);
+    m_open->setVariant(HoverButton::Variant::bordered);
+    m_open->setAnchor(ScaleAnchor::leading);
     column->addWidget(m_open, 0, Qt::AlignLeading);
-    connect(m_open, &QPushButton::clicked, this, &DemoEntryBlock::open);
+    connect(m_open, &QAbstractButton::clicked, this, &DemoEntryBlock::open);
 
     m_failure = new PlainLabel(QString(), FontRole::detail, this);
     m_failure->setObjectName(QStringLiteral("demoFailure"));

@@ -2,11 +2,10 @@
 
 #include "demo/OpeningSheet.h"
 #include "demo/Relaunch.h"
+#include "ui/widgets/HoverButton.h"
 
 #include <QPointer>
 #include <QWidget>
-
-class QPushButton;
 
 namespace qf {
 
@@ -30,7 +29,7 @@ public:
     explicit DemoEntryBlock(QWidget* parent = nullptr, Relaunch relaunch = relaunchApp);
 
     WelcomePreview* preview() const { return m_preview; }
-    QPushButton* openButton() const { return m_open; }
+    HoverButton* openButton() const { return m_open; }
     PlainLabel* failureLabel() const { return m_failure; }
     OpeningSheet* sheet() const { return m_sheet; }
 
@@ -39,7 +38,7 @@ private:
 
     Relaunch m_relaunch;
     WelcomePreview* m_preview = nullptr;
-    QPushButton* m_open = nullptr;
+    HoverButton* m_open = nullptr;
     PlainLabel* m_failure = nullptr;
     QPointer<OpeningSheet> m_sheet;
 };

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -225,6 +226,15 @@ void openSlice(const QString& name, const QList<ShareSlice>& slices, const OpenD
     }
 }
 
+QString wrapsBetweenParts(const QString& caption)
+{
+    static const QRegularExpression numberAndWord(QStringLiteral("(\\d) "));
+    QString kept = caption;
+    kept.replace(numberAndWord, QStringLiteral("\\1\u00a0"));
+    kept.replace(QStringLiteral(" \u00b7"), QStringLiteral("\u00a0\u00b7"));
+    return kept;
+}
+
 QList<QWidget*> appTiles(const QList<AppCaption>& entries, AppTab tab, ColorRef captionColor,
                          const OpenDestination& open)
 {
@@ -244,7 +254,7 @@ QList<QWidget*> appTiles(const QList<AppCaption>& entries, AppTab tab, ColorRef 
         name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         name->setMaxLines(2);
         column->addWidget(name);
-        auto* caption = new PlainLabel(entry.caption, FontRole::detail);
+        auto* caption = new PlainLabel(wrapsBetweenParts(entry.caption), FontRole::detail);
         caption->setObjectName(QStringLiteral("appTileCaption"));
         caption->setColor(captionColor);
         caption->setAlignment(Qt::AlignHCenter);

@@ -111,6 +111,10 @@ struct AppCaption
 
 // One lifting tile per app: its large icon, its name on at most two lines and the caption. A
 // click opens the app on the tab.
+// A tile's caption that wraps only after a " · ": each count stays with its word, so that
+// "14 suggestions · 14 new" never leaves "new" alone on a line.
+QString wrapsBetweenParts(const QString& caption);
+
 QList<QWidget*> appTiles(const QList<AppCaption>& entries, AppTab tab, ColorRef captionColor,
                          const OpenDestination& open);
 

@@ -2,6 +2,7 @@
 
 #include "setup/AppStoreConnectPages.h"
 #include "setup/KeyFileDrop.h"
+#include "setup/PageLink.h"
 #include "setup/SetupState.h"
 #include "setup/SetupWidgets.h"
 #include "setup/StartBlocks.h"
@@ -62,6 +63,16 @@ void ConnectForm::addClosing(QWidget* widget)
     m_closing->show();
 }
 
+QList<QWidget*> ConnectForm::resultLine() const
+{
+    QList<QWidget*> line{m_connectButton};
+    for (StartProblem* problem : {m_keyProblem, m_issuerProblem, m_vendorProblem, m_connectionProblem}) {
+        if (!problem->isHidden())
+            line.append(problem);
+    }
+    return line;
+}
+
 QWidget* ConnectForm::makeGuide()
 {
     auto* guide = new QWidget(this);
@@ -69,8 +80,8 @@ QWidget* ConnectForm::makeGuide()
     auto* stack = columnLayout(guide, 10);
     stack->addWidget(new StartLabel(QStringLiteral("In App Store Connect"), QStringLiteral("Account Holder or Admin role"),
                                     guide));
-    auto* teamKeys = pageLinkButton(QStringLiteral("Open Team Keys"), teamKeysPage(), guide);
-    teamKeys->setObjectName(QStringLiteral("openTeamKeysButton"));
+    auto* teamKeys = new PageLink(QStringLiteral("Open Team Keys"), teamKeysPage(), guide);
+    teamKeys->button()->setObjectName(QStringLiteral("openTeamKeysButton"));
     stack->addWidget(new StartStep(
         1, QStringLiteral("Open **Users and Access › Integrations › Team Keys**."),
         {QStringLiteral("See **Request Access** instead? The Account Holder clicks it, accepts the terms and clicks "
@@ -86,8 +97,8 @@ QWidget* ConnectForm::makeGuide()
         {QStringLiteral("Apple lets you download the file only once, so keep it somewhere safe. It's named "
                         "AuthKey_….p8.")},
         nullptr, guide));
-    auto* payments = pageLinkButton(QStringLiteral("Open Payments and Financial Reports"), paymentsAndReportsPage(), guide);
-    payments->setObjectName(QStringLiteral("openPaymentsButton"));
+    auto* payments = new PageLink(QStringLiteral("Open Payments and Financial Reports"), paymentsAndReportsPage(), guide);
+    payments->button()->setObjectName(QStringLiteral("openPaymentsButton"));
     stack->addWidget(new StartStep(
         4,
         QStringLiteral("Copy your **vendor number** from Payments and Financial Reports, top left under your legal "

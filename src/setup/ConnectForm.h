@@ -25,6 +25,10 @@ public:
     // The place at the end of the form for what the main window adds below it.
     void addClosing(QWidget* widget);
 
+    // What answers "Connect": its button, whose label says a check runs, and the problem
+    // shown under it, if any.
+    QList<QWidget*> resultLine() const;
+
 private:
     QWidget* makeGuide();
     QWidget* makeFields();

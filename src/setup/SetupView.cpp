@@ -13,11 +13,17 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPropertyAnimation>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace qf {
 
 namespace {
+
+// Room kept between the result line and the page's edge when it is scrolled into view.
+constexpr int kResultMargin = 16;
 
 std::optional<QString> stepCaption(const SetupState& state, const QString& caption)
 {
@@ -71,6 +77,14 @@ SetupView::SetupView(SyncController& sync, std::function<void()> onCancel, QWidg
     connect(m_state, &SetupState::changed, this, &SetupView::refresh);
 }
 
+QSize SetupView::sizeHint() const
+{
+    const StartPage* shown = page();
+    const int width = kMinimumWidth + shown->verticalScrollBar()->sizeHint().width();
+    const int height = shown->widget() ? shown->widget()->heightForWidth(kMinimumWidth) : 0;
+    return {width, qMax(StartPage::kMinimumHeight, height)};
+}
+
 StartPage* SetupView::page() const
 {
     return m_analyticsPage ? m_analyticsPage.data() : m_connectPage;
@@ -89,6 +103,29 @@ void SetupView::refresh()
     }
     if (m_state->askErase() && !m_eraseDialog)
         askErase();
+    keepResultInView();
+}
+
+void SetupView::keepResultInView()
+{
+    const bool checking = m_state->checking();
+    const std::optional<Credentials::Problem>& problem = m_state->problem();
+    const bool startedChecking = checking && !m_wasChecking;
+    const bool newProblem = problem && (!m_shownProblem || m_shownProblem->step != problem->step ||
+                                        m_shownProblem->message != problem->message);
+    m_wasChecking = checking;
+    m_shownProblem = problem;
+    if (m_analyticsPage || !(startedChecking || newProblem))
+        return;
+    // After the page has laid out the changed line, so that its place is known.
+    QTimer::singleShot(0, m_connectPage, [page = QPointer<StartPage>(m_connectPage), form = QPointer<ConnectForm>(m_form)] {
+        if (!page || !form || !page->isVisible())
+            return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QList<QWidget*> line = form->resultLine();
+        for (auto it = line.crbegin(); it != line.crend(); ++it)
+            page->ensureWidgetVisible(*it, 0, kResultMargin);
+    });
 }
 
 void SetupView::showPage(StartPage* page)

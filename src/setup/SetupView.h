@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connect/Credentials.h"
 #include "setup/StartPage.h"
 
 #include <QMessageBox>
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace qf {
 
@@ -30,6 +32,10 @@ public:
     StartPage* page() const;
     QMessageBox* eraseDialog() const { return m_eraseDialog; }
 
+    // Wide enough for step 1's columns beside a scroll bar, and as tall as the page shown; a
+    // window caps it to its screen.
+    QSize sizeHint() const override;
+
     static constexpr int kFadeMs = 200;
     static constexpr int kConnectWidth = 920;
     static constexpr int kMinimumWidth = kConnectWidth + 2 * StartPage::kSidePadding;
@@ -39,12 +45,16 @@ private:
     void showPage(StartPage* page);
     StartPage* makeAnalyticsPage();
     void askErase();
+    void keepResultInView();
 
     SetupState* m_state;
     ConnectForm* m_form;
     StartPage* m_connectPage;
     QPointer<StartPage> m_analyticsPage;
     QPointer<QMessageBox> m_eraseDialog;
+    // What the result line showed last, to scroll to it when that changes.
+    bool m_wasChecking = false;
+    std::optional<Credentials::Problem> m_shownProblem;
 };
 
 } // namespace qf

@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
@@ -62,15 +61,6 @@ HoverButton* quietButton(const QString& text, QWidget* parent)
     auto* button = new HoverButton(text, parent);
     button->setAnchor(ScaleAnchor::center);
     button->setColor(PaletteColor::inkSecondary);
-    return button;
-}
-
-HoverButton* pageLinkButton(const QString& text, const QUrl& page, QWidget* parent)
-{
-    auto* button = new HoverButton(Symbol::squareArrowOut, text, parent);
-    button->setVariant(HoverButton::Variant::bordered);
-    button->setAnchor(ScaleAnchor::leading);
-    QObject::connect(button, &QAbstractButton::clicked, button, [page] { QDesktopServices::openUrl(page); });
     return button;
 }
 

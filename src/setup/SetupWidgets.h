@@ -37,9 +37,6 @@ HoverButton* primaryButton(const QString& text, QWidget* parent);
 // The quiet button that leaves or cancels.
 HoverButton* quietButton(const QString& text, QWidget* parent);
 
-// A bordered button with a square and an arrow leaving it, opening the page in the browser.
-HoverButton* pageLinkButton(const QString& text, const QUrl& page, QWidget* parent);
-
 // A label of our own constant text whose **…** spans show bold, wrapping.
 QLabel* boldSpansText(const QString& text, FontRole role, std::optional<PaletteColor> color, QWidget* parent);
 

@@ -1,6 +1,7 @@
 #include "setup/TurnOnAnalyticsView.h"
 
 #include "setup/AppStoreConnectPages.h"
+#include "setup/PageLink.h"
 #include "setup/SetupWidgets.h"
 #include "setup/StartBlocks.h"
 #include "setup/TurnOnExample.h"
@@ -118,16 +119,19 @@ QWidget* TurnOnAnalyticsView::makeSettingUp()
     auto* stepList = columnLayout(steps, 10);
     stepList->addWidget(
         new StartLabel(QStringLiteral("Set it up"), QStringLiteral("Only an Admin key can switch them on"), steps));
-    auto* teamKeys = pageLinkButton(QStringLiteral("Open Team Keys"), teamKeysPage(), steps);
-    teamKeys->setObjectName(QStringLiteral("openTeamKeysButton"));
+    auto* teamKeys = new PageLink(QStringLiteral("Open Team Keys"), teamKeysPage(), steps);
+    teamKeys->button()->setObjectName(QStringLiteral("openTeamKeysButton"));
     stepList->addWidget(new StartStep(1, QStringLiteral("Make a temporary **Admin** key in Team Keys."),
                                       {QStringLiteral("Click **Generate API Key**, name it \"Quillfen setup\", choose "
                                                       "**Admin**, click **Generate**, then **Download**.")},
                                       teamKeys, steps));
 
-    auto* commandButtons = new QWidget(steps);
+    auto* commandBlock = new QWidget(steps);
+    auto* commandColumn = columnLayout(commandBlock, 8);
+    auto* commandButtons = new QWidget(commandBlock);
     auto* commandRow = rowLayout(8);
     commandButtons->setLayout(commandRow);
+    commandColumn->addWidget(commandButtons, 0, Qt::AlignLeading);
     m_copyButton = new HoverButton(Symbol::twoSheets, QStringLiteral("Copy command"), commandButtons);
     m_copyButton->setObjectName(QStringLiteral("copyCommandButton"));
     m_copyButton->setVariant(HoverButton::Variant::bordered);
@@ -140,13 +144,19 @@ QWidget* TurnOnAnalyticsView::makeSettingUp()
     terminal->setAnchor(ScaleAnchor::leading);
     connect(terminal, &QAbstractButton::clicked, m_state, &TurnOnState::openTerminal);
     commandRow->addWidget(terminal, 0, Qt::AlignVCenter);
+    m_terminalProblem = new StartProblem(QStringLiteral("Couldn't open a terminal. Open one yourself, then paste the "
+                                                        "command that Copy command puts on the clipboard."),
+                                         commandBlock);
+    m_terminalProblem->setObjectName(QStringLiteral("terminalProblem"));
+    m_terminalProblem->hide();
+    commandColumn->addWidget(m_terminalProblem);
     stepList->addWidget(new StartStep(
         2, QStringLiteral("Run the command in **a terminal**. Drag the key file in when it asks."),
         {QStringLiteral("Paste it into a terminal and press Return. It needs curl and openssl, which most Linux "
                         "systems already have."),
          QStringLiteral("The command is short and readable: paste it into a text editor first if you'd like to see "
                         "what it does.")},
-        commandButtons, steps));
+        commandBlock, steps));
     stepList->addWidget(new StartStep(
         3, QStringLiteral("When the terminal says Done, delete \"Quillfen setup\" in Team Keys, then check here."), {},
         nullptr, steps));
@@ -244,6 +254,7 @@ void TurnOnAnalyticsView::refresh()
         m_copyButton->setText(s.copied() ? QStringLiteral("Copied") : QStringLiteral("Copy command"));
         m_copyButton->setSymbol(s.copied() ? Symbol::checkmark : Symbol::twoSheets);
         m_copyButton->updateGeometry();
+        m_terminalProblem->setVisible(s.terminalFailed());
         m_checkButton->setText(s.checking() ? QStringLiteral("Checking…") : QStringLiteral("Check"));
         m_checkButton->setEnabled(!s.checking());
         m_recheckBusy->setVisible(s.checking());

@@ -54,6 +54,7 @@ private:
     StartProblem* m_stillOff;
     StartProblem* m_recheckProblem;
     HoverButton* m_copyButton;
+    StartProblem* m_terminalProblem;
     HoverButton* m_checkButton;
     BusyIndicator* m_recheckBusy;
     HoverButton* m_setupSkip;

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMimeData>
@@ -161,8 +162,12 @@ void TurnOnState::openTerminal()
 {
     // Debian's alternative for the user's chosen terminal emulator.
     const QString terminal = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
-    if (!terminal.isEmpty())
-        launchNewInstance(terminal.toLocal8Bit());
+    const bool failed =
+        terminal.isEmpty() || std::holds_alternative<QString>(launchNewInstance(QFile::encodeName(terminal)));
+    if (failed != m_terminalFailed) {
+        m_terminalFailed = failed;
+        emit changed();
+    }
 }
 
 void TurnOnState::setUp()

@@ -44,6 +44,8 @@ public:
     bool copied() const { return m_copied; }
     bool done() const { return m_done; }
     bool settingUp() const { return m_settingUp; }
+    // The last "Open a terminal" found no terminal to start.
+    bool terminalFailed() const { return m_terminalFailed; }
 
     // The first check, run while the view is on screen; leaving() cancels it, and a cancelled
     // check changes nothing. Returns at once in a demo.
@@ -57,7 +59,7 @@ public:
     QCoro::Task<> recheck();
     // Puts the command for the apps on screen on the clipboard.
     void copyCommand();
-    // Opens the user's terminal; nothing is shown when there is none.
+    // Opens the user's terminal; terminalFailed() tells when none could start.
     void openTerminal();
     void setUp();
     void finish();
@@ -88,6 +90,7 @@ private:
     bool m_copied = false;
     bool m_done = false;
     bool m_settingUp = false;
+    bool m_terminalFailed = false;
 
     // The running first check, if any; each run has its own stop source.
     std::shared_ptr<std::stop_source> m_firstCheck;

@@ -1,5 +1,6 @@
 #include "OverviewFixtures.h"
 
+#include "overview/OverviewPieces.h"
 #include "overview/OverviewSections.h"
 #include "overview/OverviewView.h"
 #include "overview/TileGrid.h"
@@ -46,6 +47,22 @@ TEST(OverviewSectionsTest, NeedsALookListsStoredAppsWithTheirSuggestions)
     EXPECT_EQ(captions(needsALookItems(findings, apps, {{"2", 2}, {"1", 0}})),
               (QStringList{"Photo Fix: 1 suggestion · 2 new", "Habit Garden: 3 suggestions"}));
     EXPECT_TRUE(needsALookItems({findingFor("gone", 1)}, apps, {}).isEmpty());
+}
+
+// A tile too narrow for the whole caption breaks it after the dot, never between a count and its
+// word.
+TEST(OverviewSectionsTest, ATileCaptionWrapsOnlyBetweenItsParts)
+{
+    PlainLabel caption(wrapsBetweenParts(QStringLiteral("14 suggestions · 14 new")), FontRole::detail);
+    caption.setWordWrap(true);
+    const QFontMetrics metrics(caption.font());
+    // Room for all but the last word.
+    const int width = metrics.horizontalAdvance(QStringLiteral("14 suggestions · 14 ")) + 2;
+    QStringList lines;
+    for (const QString& line : caption.visibleLines(width))
+        lines.append(line.trimmed().replace(QChar(0x00a0), QLatin1Char(' ')));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("14 suggestions ·"), QStringLiteral("14 new")}));
+    EXPECT_EQ(wrapsBetweenParts(QStringLiteral("Nothing on sale")), QStringLiteral("Nothing on sale"));
 }
 
 TEST(OverviewSectionsTest, FreeAppsAreOnlyThoseKnownToSellNothing)
@@ -155,7 +172,8 @@ TEST_F(OverviewPageSectionsTest, HeaderTilesAndSectionsInOrder)
     EXPECT_LT(needs->y(), free->y());
     auto* caption = needs->findChild<PlainLabel*>(QStringLiteral("appTileCaption"));
     ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->text(), QStringLiteral("1 suggestion · 2 new"));
+    // Each count keeps to its word; the caption wraps only after the dot.
+    EXPECT_EQ(caption->text(), QStringLiteral("1\u00a0suggestion\u00a0· 2\u00a0new"));
     EXPECT_EQ(caption->palette().color(QPalette::WindowText), Palette::rust());
     EXPECT_EQ(free->findChild<PlainLabel*>(QStringLiteral("appTileCaption"))->text(), QStringLiteral("Nothing on sale"));
 

@@ -14,7 +14,9 @@
 #include "support/Screenshot.h"
 #include "ui/widgets/HoverButton.h"
 
+#include <QFile>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +119,31 @@ TEST_F(SetupScreensTest, StepOneEmptyAndFilledWithAProblem)
     view.findChild<HoverButton*>(QStringLiteral("connectButton"))->click();
     ASSERT_TRUE(test::spinUntil([&] { return view.state().problem().has_value(); }));
     shootSetup(view, QStringLiteral("step1-filled"));
+}
+
+// The offscreen platform opens no browser and an empty PATH holds no terminal: each button's
+// note under it.
+TEST_F(SetupScreensTest, NothingCouldBeOpened)
+{
+    startController();
+    {
+        SetupView view(*controller);
+        view.show();
+        for (const char* name : {"openTeamKeysButton", "openPaymentsButton"})
+            view.findChild<HoverButton*>(QString::fromLatin1(name))->click();
+        shootSetup(view, QStringLiteral("step1-no-browser"));
+    }
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    TurnOnAnalyticsView* view = turnOnView(true);
+    auto page = analyticsPage(view);
+    page->show();
+    view->state().setUp();
+    view->findChild<HoverButton*>(QStringLiteral("openTeamKeysButton"))->click();
+    view->findChild<HoverButton*>(QStringLiteral("openTerminalButton"))->click();
+    test::inLightAndDark([&](const QString& appearance) { shootPage(*page, QStringLiteral("nothing-opens-") + appearance); });
 }
 
 TEST_F(SetupScreensTest, TheEraseQuestion)

@@ -4,6 +4,7 @@
 
 #include "platform/Settings.h"
 #include "setup/AnalyticsCommand.h"
+#include "setup/PageLink.h"
 #include "setup/TurnOnAnalyticsView.h"
 #include "setup/TurnOnSheet.h"
 #include "store/Entities.h"
@@ -16,7 +17,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -164,6 +167,50 @@ TEST_F(TurnOnSheetTest, TheLinksOpenTheirPagesAndTheTerminalStartsWithoutAShell)
     qputenv("PATH", path);
     ASSERT_TRUE(test::spinUntil([&] { return QFile(record).size() > 0; }, 5000));
     EXPECT_EQ(test::readFile(record).trimmed(), (stub + QStringLiteral("|0")).toUtf8());
+}
+
+// The offscreen platform starts no browser and an empty PATH holds no terminal: the window says
+// so, with the address to copy and the command's way to the clipboard; a terminal that starts
+// later takes the note away.
+TEST_F(TurnOnSheetTest, WhenNothingCanStartTheWindowSaysSo)
+{
+    startController(true);
+    controller->setAnalyticsState({{QStringLiteral("10"), QStringLiteral("off")}});
+    auto s = sheet();
+    s->show();
+    s->view()->state().setUp();
+
+    auto* teamKeys = s->findChild<HoverButton*>(QStringLiteral("openTeamKeysButton"));
+    auto* link = qobject_cast<PageLink*>(teamKeys->parentWidget());
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->failure()->isVisibleTo(s.get()));
+    teamKeys->click();
+    ASSERT_TRUE(link->failure()->isVisibleTo(s.get()));
+    const QString address = QStringLiteral("https://appstoreconnect.apple.com/access/integrations/api");
+    EXPECT_EQ(link->address()->text(), address);
+    EXPECT_TRUE(link->address()->isReadOnly());
+    link->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    EXPECT_EQ(link->copyButton()->text(), QStringLiteral("Copied"));
+
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    auto* problem = s->findChild<QWidget*>(QStringLiteral("terminalProblem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_FALSE(problem->isVisibleTo(s.get()));
+    s->findChild<HoverButton*>(QStringLiteral("openTerminalButton"))->click();
+    EXPECT_TRUE(s->view()->state().terminalFailed());
+    EXPECT_TRUE(problem->isVisibleTo(s.get()));
+
+    const QString record = bin.filePath(QStringLiteral("started"));
+    const QString stub = bin.filePath(QStringLiteral("x-terminal-emulator"));
+    test::writeFile(stub, QStringLiteral("#!/bin/sh\necho started > '%1'\n").arg(record).toUtf8());
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    s->findChild<HoverButton*>(QStringLiteral("openTerminalButton"))->click();
+    EXPECT_FALSE(problem->isVisibleTo(s.get()));
+    ASSERT_TRUE(test::spinUntil([&] { return QFile(record).size() > 0; }, 5000));
 }
 
 // Escape and Ctrl+W leave the sheet like its Cancel.

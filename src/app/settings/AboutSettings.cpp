@@ -1,5 +1,6 @@
 #include "app/settings/AboutSettings.h"
 
+#include "app/settings/Acknowledgements.h"
 #include "app/settings/LicenseTexts.h"
 #include "app/settings/PaneRows.h"
 #include "app/settings/SettingsForm.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 #ifndef QUILLFEN_VERSION
@@ -54,7 +56,7 @@ QString aboutVersionLine(const QString& version)
     return QStringLiteral("Version ") + (version.isEmpty() ? QStringLiteral("?") : version);
 }
 
-AcknowledgementsSheet::AcknowledgementsSheet(const QString& qtLicense, QWidget* parent) : QDialog(parent)
+AcknowledgementsSheet::AcknowledgementsSheet(const LicenseReader& readLicense, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("acknowledgements"));
     setWindowTitle(QStringLiteral("Acknowledgements"));
@@ -83,10 +85,29 @@ AcknowledgementsSheet::AcknowledgementsSheet(const QString& qtLicense, QWidget* 
     stack->setContentsMargins(0, 0, 8, 0);
     stack->setSpacing(kSheetSpacing);
     stack->addWidget(licenseLabel(iconThemeLicenseText(), texts));
-    stack->addWidget(lineLabel(QString::fromUtf16(kQtLine), texts));
-    m_qtLicense = licenseLabel(qtLicense, texts);
-    m_qtLicense->setObjectName(QStringLiteral("qtLicense"));
-    stack->addWidget(m_qtLicense);
+    // Each licence text shows once; the icon theme's is the LGPL 3.0.
+    QSet<QString> shown{QString::fromUtf16(kLgpl3Resource)};
+    for (const Acknowledgement& component : acknowledgements()) {
+        PlainLabel* line = lineLabel(component.line, texts);
+        m_lines.append(line);
+        stack->addWidget(line);
+        const QString notice =
+            component.noticeResource.isEmpty() ? component.notice : readLicense(component.noticeResource);
+        stack->addWidget(licenseLabel(notice, texts));
+        for (const QString& resource : component.licenses) {
+            if (shown.contains(resource)) {
+                stack->addWidget(licenseLabel(QStringLiteral("The full text of the ") + licenseName(resource) +
+                                                  QStringLiteral(" is above."),
+                                              texts));
+                continue;
+            }
+            shown.insert(resource);
+            PlainLabel* text = licenseLabel(readLicense(resource), texts);
+            text->setObjectName(resource);
+            m_licenseTexts.insert(resource, text);
+            stack->addWidget(text);
+        }
+    }
     stack->addStretch(1);
     scroll->setWidget(texts);
     column->addWidget(scroll);
@@ -107,12 +128,12 @@ void AcknowledgementsSheet::paintEvent(QPaintEvent*)
 }
 
 AboutSettings::AboutSettings(QWidget* parent)
-    : AboutSettings(QStringLiteral(QUILLFEN_VERSION), [] { return qtLicenseText(); }, parent)
+    : AboutSettings(QStringLiteral(QUILLFEN_VERSION), bundledLicenseText, parent)
 {
 }
 
-AboutSettings::AboutSettings(const QString& version, std::function<QString()> qtLicense, QWidget* parent)
-    : QWidget(parent), m_qtLicense(std::move(qtLicense))
+AboutSettings::AboutSettings(const QString& version, LicenseReader readLicense, QWidget* parent)
+    : QWidget(parent), m_readLicense(std::move(readLicense))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -160,7 +181,7 @@ void AboutSettings::showSheet()
 {
     if (m_sheet)
         return;
-    m_sheet = new AcknowledgementsSheet(m_qtLicense ? m_qtLicense() : QString(), window());
+    m_sheet = new AcknowledgementsSheet(m_readLicense, window());
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet->setWindowModality(Qt::WindowModal);
     m_sheet->open();

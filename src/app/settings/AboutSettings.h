@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,17 +17,23 @@ class PlainLabel;
 // "Version " and the version, "?" when it is unknown.
 QString aboutVersionLine(const QString& version);
 
-// The sheet of acknowledgements: the icon theme's and Qt's lines with their licence texts.
-// "Done" and Return close it.
+// Gives the text of a licence or notice resource; empty when it can't be read.
+using LicenseReader = std::function<QString(const QString& resource)>;
+
+// The sheet of acknowledgements: the icon theme's line and licence, then each component the
+// program is built on with its notice and licence texts. "Done" and Return close it.
 class AcknowledgementsSheet : public QDialog
 {
     Q_OBJECT
 
 public:
-    AcknowledgementsSheet(const QString& qtLicense, QWidget* parent = nullptr);
+    explicit AcknowledgementsSheet(const LicenseReader& readLicense, QWidget* parent = nullptr);
 
     HoverButton* doneButton() const { return m_done; }
-    PlainLabel* qtLicenseText() const { return m_qtLicense; }
+    // The components' acknowledgement lines, in order.
+    const QList<PlainLabel*>& lines() const { return m_lines; }
+    // The full licence text read from the resource, once each.
+    PlainLabel* licenseText(const QString& resource) const { return m_licenseTexts.value(resource); }
 
     static constexpr int kWidth = 460;
 
@@ -34,7 +42,8 @@ protected:
 
 private:
     HoverButton* m_done;
-    PlainLabel* m_qtLicense;
+    QList<PlainLabel*> m_lines;
+    QHash<QString, PlainLabel*> m_licenseTexts;
 };
 
 // The About pane: the icon, name and version, where the user's data stays, and the
@@ -44,9 +53,9 @@ class AboutSettings : public QWidget
     Q_OBJECT
 
 public:
-    // version: the program's version. qtLicense: Qt's licence text, asked for when the sheet opens.
+    // version: the program's version. readLicense: asked for the texts when the sheet opens.
     explicit AboutSettings(QWidget* parent = nullptr);
-    AboutSettings(const QString& version, std::function<QString()> qtLicense, QWidget* parent = nullptr);
+    AboutSettings(const QString& version, LicenseReader readLicense, QWidget* parent = nullptr);
 
     PlainLabel* versionText() const { return m_version; }
     HoverButton* showButton() const { return m_show; }
@@ -56,7 +65,7 @@ public:
 private:
     void showSheet();
 
-    std::function<QString()> m_qtLicense;
+    LicenseReader m_readLicense;
     PlainLabel* m_version;
     HoverButton* m_show;
     QPointer<AcknowledgementsSheet> m_sheet;

@@ -1,6 +1,7 @@
 #include "app/settings/LicenseTexts.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 
 namespace qf {
@@ -187,10 +188,13 @@ QString licenseResourceText(const QString& path)
     return decode.hasError() ? QString() : text;
 }
 
-const QString& qtLicenseText()
+QString bundledLicenseText(const QString& resource)
 {
-    static const QString text = licenseResourceText(QString::fromUtf16(kQtLicenseResource));
-    return text;
+    static QHash<QString, QString> texts;
+    const auto found = texts.constFind(resource);
+    if (found != texts.cend())
+        return *found;
+    return texts.insert(resource, licenseResourceText(resource)).value();
 }
 
 } // namespace qf

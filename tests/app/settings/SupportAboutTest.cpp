@@ -3,6 +3,7 @@
 #include "app/SettingsWindow.h"
 #include "app/SupportLinks.h"
 #include "app/settings/AboutSettings.h"
+#include "app/settings/Acknowledgements.h"
 #include "app/settings/AssistantSettings.h"
 #include "app/settings/ConnectSettings.h"
 #include "app/settings/LicenseTexts.h"
@@ -112,20 +113,19 @@ TEST(AboutSettingsTest, VersionLineAndTheAcknowledgementsSheet)
     EXPECT_EQ(built.versionText()->text(), QStringLiteral("Version 0.1.0"));
     EXPECT_TRUE(built.versionText()->textInteractionFlags() & Qt::TextSelectableByMouse);
 
-    // Qt's licence comes from the program's resource, as UTF-8.
-    EXPECT_TRUE(qtLicenseText().startsWith(QStringLiteral("                   GNU LESSER GENERAL PUBLIC LICENSE")));
     EXPECT_TRUE(iconThemeLicenseText().contains(QStringLiteral("Version 3, 29 June 2007")));
     EXPECT_TRUE(licenseResourceText(QStringLiteral(":/qf/licenses/missing.txt")).isEmpty());
 
     // A missing resource leaves an empty text; the sheet still opens, and Return closes it.
-    AboutSettings pane(QStringLiteral("0.1.0"), [] { return licenseResourceText(QStringLiteral(":/nothing")); });
+    AboutSettings pane(QStringLiteral("0.1.0"), [](const QString&) { return QString(); });
     pane.show();
     pane.showButton()->click();
     ASSERT_NE(pane.sheet(), nullptr);
     AcknowledgementsSheet* sheet = pane.sheet();
     EXPECT_EQ(sheet->width(), 460);
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
-    EXPECT_TRUE(sheet->qtLicenseText()->text().isEmpty());
+    ASSERT_NE(sheet->licenseText(QString::fromUtf16(kGpl3Resource)), nullptr);
+    EXPECT_TRUE(sheet->licenseText(QString::fromUtf16(kGpl3Resource))->text().isEmpty());
     sheet->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
     QTest::keyClick(sheet, Qt::Key_Return);
@@ -136,6 +136,73 @@ TEST(AboutSettingsTest, VersionLineAndTheAcknowledgementsSheet)
     ASSERT_NE(pane.sheet(), nullptr);
     pane.sheet()->doneButton()->click();
     EXPECT_TRUE(spinUntil([&] { return pane.sheet() == nullptr; }));
+}
+
+// The libraries the program is built on and ships against, each with its licence as Debian's
+// copyright files state it, and every text the licence asks to accompany the program.
+TEST(AboutSettingsTest, TheSheetAcknowledgesEveryComponentWithItsLicence)
+{
+    TempHome home;
+    const QStringList expected{
+        QStringLiteral("Qt (qt.io), LGPL-3.0"),
+        QStringLiteral("SQLite (sqlite.org), public domain"),
+        QStringLiteral("libcurl (curl.se), curl licence"),
+        QStringLiteral("OpenSSL (openssl.org), Apache-2.0"),
+        QStringLiteral("ICU (icu.unicode.org), MIT"),
+        QStringLiteral("Compact Language Detector 2 (github.com/CLD2Owners/cld2), Apache-2.0"),
+        QStringLiteral("libsecret (gnome.org), LGPL-2.1 or later"),
+        QStringLiteral("QCoro (qcoro.github.io), MIT"),
+        QStringLiteral("zlib (zlib.net), zlib licence"),
+    };
+    // Each resource's text, by how it starts.
+    const QList<std::pair<const char16_t*, QString>> texts{
+        {kLgpl3Resource, QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 3")},
+        {kGpl3Resource, QStringLiteral("GNU GENERAL PUBLIC LICENSE\n                       Version 3")},
+        {kLgpl21Resource, QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 2.1")},
+        {kApache2Resource, QStringLiteral("Apache License\n                           Version 2.0")},
+    };
+    for (const auto& [resource, start] : texts)
+        EXPECT_TRUE(bundledLicenseText(QString::fromUtf16(resource)).trimmed().startsWith(start))
+            << QString::fromUtf16(resource).toStdString();
+
+    QStringList lines;
+    for (const Acknowledgement& component : acknowledgements()) {
+        lines.append(component.line);
+        const QString notice =
+            component.noticeResource.isEmpty() ? component.notice : bundledLicenseText(component.noticeResource);
+        EXPECT_FALSE(notice.isEmpty()) << component.line.toStdString();
+        // A permissive licence's notice carries its copyright line; public domain has none.
+        if (!component.line.endsWith(QStringLiteral("public domain"))) {
+            EXPECT_TRUE(notice.startsWith(QStringLiteral("Copyright"))) << component.line.toStdString();
+        }
+        for (const QString& resource : component.licenses)
+            EXPECT_FALSE(bundledLicenseText(resource).isEmpty()) << resource.toStdString();
+    }
+    EXPECT_EQ(lines, expected);
+    // The LGPL 3.0 asks for the GPL 3.0 to come with it.
+    EXPECT_EQ(acknowledgements().first().licenses,
+              (QStringList{QString::fromUtf16(kLgpl3Resource), QString::fromUtf16(kGpl3Resource)}));
+
+    AcknowledgementsSheet sheet(bundledLicenseText);
+    QStringList shown;
+    for (const PlainLabel* line : sheet.lines())
+        shown.append(line->text());
+    EXPECT_EQ(shown, expected);
+    // Each full text once: the LGPL 3.0 is the icon theme's, the Apache License comes with OpenSSL.
+    EXPECT_EQ(sheet.licenseText(QString::fromUtf16(kLgpl3Resource)), nullptr);
+    for (const char16_t* resource : {kGpl3Resource, kLgpl21Resource, kApache2Resource}) {
+        ASSERT_NE(sheet.licenseText(QString::fromUtf16(resource)), nullptr);
+        EXPECT_EQ(sheet.licenseText(QString::fromUtf16(resource))->text(), bundledLicenseText(QString::fromUtf16(resource)));
+    }
+    int pointers = 0;
+    for (const PlainLabel* label : sheet.findChildren<PlainLabel*>())
+        pointers += label->text().endsWith(QStringLiteral(" is above.")) ? 1 : 0;
+    EXPECT_EQ(pointers, 2); // Qt's LGPL 3.0 and CLD2's Apache License
+    sheet.show();
+    test::inLightAndDark([&](const QString& look) {
+        QCoreApplication::processEvents();
+        saveScreenshot(sheet, QStringLiteral("acknowledgements-") + look);
+    });
 }
 
 // Reads a text file in non-UTF-8 bytes as nothing.
