@@ -105,25 +105,16 @@ QString sentPath(const QString& path)
 {
     const qsizetype query = path.indexOf(u'?');
     QString input = QString::fromUtf8(QByteArray::fromPercentEncoding((query < 0 ? path : path.left(query)).toUtf8()));
-    // Dot segments go as RFC 3986 (5.2.4) removes them, as libcurl does before sending.
+    // Single-dot segments go as libcurl removes them before sending; ".." never reaches here.
     QString output;
-    const auto dropLastSegment = [&output] { output.truncate(std::max<qsizetype>(0, output.lastIndexOf(u'/'))); };
     while (!input.isEmpty()) {
-        if (input.startsWith(QLatin1String("../"))) {
-            input.remove(0, 3);
-        } else if (input.startsWith(QLatin1String("./"))) {
+        if (input.startsWith(QLatin1String("./"))) {
             input.remove(0, 2);
         } else if (input.startsWith(QLatin1String("/./"))) {
             input.remove(0, 2);
         } else if (input == QLatin1String("/.")) {
             input = QStringLiteral("/");
-        } else if (input.startsWith(QLatin1String("/../"))) {
-            input.remove(0, 3);
-            dropLastSegment();
-        } else if (input == QLatin1String("/..")) {
-            input = QStringLiteral("/");
-            dropLastSegment();
-        } else if (input == QLatin1String(".") || input == QLatin1String("..")) {
+        } else if (input == QLatin1String(".")) {
             input.clear();
         } else {
             const qsizetype end = input.indexOf(u'/', input.startsWith(u'/') ? 1 : 0);
@@ -141,6 +132,42 @@ QString sentPath(const QString& path)
         collapsed.append(c);
     }
     return collapsed;
+}
+
+bool isPlainPath(const QString& path)
+{
+    const qsizetype query = path.indexOf(u'?');
+    const QString segments = query < 0 ? path : path.left(query);
+    const auto unreserved = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
+            || c == u'.' || c == u'_' || c == u'~';
+    };
+    const auto hexValue = [](char16_t c) -> int {
+        if (c >= u'0' && c <= u'9')
+            return c - u'0';
+        if (c >= u'a' && c <= u'f')
+            return c - u'a' + 10;
+        if (c >= u'A' && c <= u'F')
+            return c - u'A' + 10;
+        return -1;
+    };
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const char16_t c = segments.at(i).unicode();
+        if (c == u'/' || unreserved(c))
+            continue;
+        if (c != u'%' || i + 2 >= segments.size())
+            return false;
+        const int high = hexValue(segments.at(i + 1).unicode());
+        const int low = hexValue(segments.at(i + 2).unicode());
+        if (high < 0 || low < 0)
+            return false;
+        // An encoded dot would make a dot segment that only the server sees.
+        const auto decoded = char16_t(high * 16 + low);
+        if (decoded == u'.' || !unreserved(decoded))
+            return false;
+        i += 2;
+    }
+    return true;
 }
 
 bool isTeamMembersPath(const QString& path)
@@ -194,6 +221,10 @@ QCoro::Task<QJsonObject> ascGetTool(ToolCall call)
         path += (path.contains(u'?') ? u'&' : u'?') + mergedQuery(*query);
     if (!formsValidURL(base + path))
         co_return toolError(invalidURL);
+    // Anything a server might read as a separator or a parameter (";", "\\", ",", an encoded
+    // character outside the plain ones) could name the members under another spelling.
+    if (!isPlainPath(path))
+        co_return toolError(pathShape);
 
     std::optional<ASCClient> client;
     try {

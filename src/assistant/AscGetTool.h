@@ -13,9 +13,13 @@ namespace qf::MCP {
 // JSON comes back compact with sorted keys, any other body as its text.
 QCoro::Task<QJsonObject> ascGetTool(ToolCall call);
 
-// The path without its query as the server receives it: percent-decoded, without dot segments,
-// and with each run of "/" as one.
+// The path without its query as the server receives it: percent-decoded, without "." segments,
+// and with each run of "/" as one. For paths without "..", which the tool refuses first.
 QString sentPath(const QString& path);
+
+// Whether every segment before the query holds only letters, digits, "-", ".", "_", "~" and
+// "%XX" escapes of these other than the dot.
+bool isPlainPath(const QString& path);
 
 // True for the account's users and user invitations, however the path spells them.
 bool isTeamMembersPath(const QString& path);

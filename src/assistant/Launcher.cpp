@@ -76,7 +76,7 @@ private:
 
 } // namespace
 
-pid_t launchInBackground(const QByteArray& program)
+pid_t launchInBackground(const QByteArray& program, const QList<QByteArray>& arguments)
 {
     if (!program.startsWith('/'))
         return -1;
@@ -90,11 +90,15 @@ pid_t launchInBackground(const QByteArray& program)
             environment.push_back(*entry);
     }
     environment.push_back(nullptr);
-    QByteArray name = program;
-    char* arguments[] = {name.data(), nullptr};
+    QList<QByteArray> words{program};
+    words += arguments;
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
 
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.constData(), setup.actions(), setup.attributes(), arguments, environment.data())
+    if (posix_spawn(&pid, program.constData(), setup.actions(), setup.attributes(), argv.data(), environment.data())
         != 0)
         return -1;
     // The relay never waits for the application; this thread only keeps it from staying a zombie

@@ -8,13 +8,19 @@
 #include "platform/Settings.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <semaphore>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
@@ -32,6 +38,7 @@ const QString accessOffText =
 const QString notRunningText =
     QStringLiteral("Quillfen isn't running and couldn't be started. Open Quillfen, then try again.");
 const QString lostText = QStringLiteral("Lost the connection to Quillfen. Try again.");
+const QString quitText = QStringLiteral("Quillfen quit while answering; ask again to start it.");
 
 // A descriptor closed when its last user lets go. A copy thread may still read a connection that
 // the main loop has given up on, and the number must not be reused under it meanwhile.
@@ -60,23 +67,120 @@ void writeLine(int fd, const QByteArray& line)
     writeAll(fd, line); // nobody is left to tell when the assistant's side is gone
 }
 
-void copyReplies(std::shared_ptr<Descriptor> connection, std::shared_ptr<ReplyEnd> replyEnd,
-                 std::shared_ptr<Descriptor> output)
+// A tool call's failure is a tool result; any other method's, a JSON-RPC error.
+QJsonObject failureReply(const QJsonValue& id, bool toolCall, const QString& text)
+{
+    return toolCall ? resultReply(id, toolError(text)) : errorReply(id, code::internalError, text);
+}
+
+// One connection to the application and the requests forwarded on it that it still owes an
+// answer. Whichever side learns first that no answer can come settles each owed request once:
+// the copy thread when the stream ends, the main loop when its write fails.
+class Link
+{
+public:
+    explicit Link(int fd)
+        : m_descriptor(fd)
+    {
+    }
+
+    int fd() const { return m_descriptor.fd; }
+
+    // Records a request about to be written; false once the stream has ended.
+    bool owe(const QJsonValue& id, bool toolCall)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_ended)
+            return false;
+        m_owed.push_back(Owed{id, toolCall});
+        return true;
+    }
+
+    // The application answered, or the request won't be sent after all: false when it was no
+    // longer owed (the stream's end has already answered it).
+    bool settle(const QJsonValue& id)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = std::find_if(m_owed.begin(), m_owed.end(), [&](const Owed& owed) { return owed.id == id; });
+        if (found == m_owed.end())
+            return false;
+        m_owed.erase(found);
+        return true;
+    }
+
+    // The stream ended: what is still owed is answered by the relay.
+    void end(int output)
+    {
+        std::vector<Owed> owed;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ended = true;
+            owed.swap(m_owed);
+        }
+        for (const Owed& request : owed)
+            writeLine(output, replyLine(failureReply(request.id, request.toolCall, quitText)));
+    }
+
+private:
+    struct Owed
+    {
+        QJsonValue id;
+        bool toolCall;
+    };
+
+    Descriptor m_descriptor;
+    std::mutex m_mutex;
+    std::vector<Owed> m_owed; // in the order they were sent
+    bool m_ended = false;
+};
+
+QJsonValue replyID(const QByteArray& line)
+{
+    return QJsonDocument::fromJson(line).object().value(QStringLiteral("id"));
+}
+
+void copyReplies(std::shared_ptr<Link> link, std::shared_ptr<ReplyEnd> replyEnd, std::shared_ptr<Descriptor> output)
 {
     std::vector<char> chunk(chunkSize);
     QByteArray buffer;
     for (;;) {
-        const ssize_t got = ::read(connection->fd, chunk.data(), chunk.size());
+        const ssize_t got = ::read(link->fd(), chunk.data(), chunk.size());
         if (got <= 0)
             break;
         buffer.append(chunk.data(), qsizetype(got));
         for (QByteArray& line : splitLines(buffer)) {
+            link->settle(replyID(line));
             line.append('\n');
             writeLine(output->fd, line);
         }
     }
+    link->end(output->fd);
     replyEnd->release();
 }
+
+// The lock beside the socket that one relay at a time holds while it starts the application,
+// so that two relays starting together don't start two copies.
+class LaunchLock
+{
+public:
+    explicit LaunchLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+    }
+    ~LaunchLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // lets the lock go
+    }
+    LaunchLock(const LaunchLock&) = delete;
+    LaunchLock& operator=(const LaunchLock&) = delete;
+
+    // Without a file to lock (no home folder yet) every relay may launch, as before.
+    bool tryTake() { return m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) == 0; }
+
+private:
+    int m_fd;
+};
 
 int connectTo(const QString& path)
 {
@@ -123,7 +227,7 @@ public:
     {
         // The application sees the end of the requests, answers what it has read and closes.
         if (m_connection)
-            ::shutdown(m_connection->fd, SHUT_WR);
+            ::shutdown(m_connection->fd(), SHUT_WR);
         if (m_replyEnd)
             (void)m_replyEnd->try_acquire_for(m_options.endWait);
     }
@@ -132,11 +236,16 @@ private:
     void forward(const QByteArray& line, const Message& message)
     {
         const QByteArray bytes = line + '\n';
+        const bool toolCall = message.method == QLatin1String("tools/call");
         if (m_connection) {
-            if (writeAll(m_connection->fd, bytes))
-                return;
+            if (m_connection->owe(message.id, toolCall)) {
+                if (writeAll(m_connection->fd(), bytes))
+                    return;
+                if (!m_connection->settle(message.id))
+                    return; // the end of the stream has answered it meanwhile
+            }
             // Its copy thread still delivers the replies already queued, then ends.
-            ::shutdown(m_connection->fd, SHUT_RDWR);
+            ::shutdown(m_connection->fd(), SHUT_RDWR);
             m_connection.reset();
         }
         if (!accessOn()) {
@@ -148,7 +257,7 @@ private:
             fail(message, notRunningText);
             return;
         }
-        auto connection = std::make_shared<Descriptor>(fd);
+        auto connection = std::make_shared<Link>(fd);
         auto replyEnd = std::make_shared<ReplyEnd>(0);
         try {
             std::thread(copyReplies, connection, replyEnd, m_output).detach();
@@ -159,7 +268,9 @@ private:
         m_connection = std::move(connection);
         m_replyEnd = std::move(replyEnd);
         // On failure the connection stays: the next line tries it first, and reconnects then.
-        if (!writeAll(m_connection->fd, bytes))
+        if (!m_connection->owe(message.id, toolCall))
+            fail(message, lostText);
+        else if (!writeAll(m_connection->fd(), bytes) && m_connection->settle(message.id))
             fail(message, lostText);
     }
 
@@ -171,11 +282,23 @@ private:
         int fd = connectTo(m_socketPath);
         if (fd >= 0)
             return fd;
-        // A running copy that isn't listening (access off there, or still starting) would only
-        // be asked to quit by a second one.
-        if (m_options.launch && !InstanceLock::isHeld())
-            m_options.launch();
-        for (int i = 0; i < m_options.tries; ++i) {
+        // Held from the launch until the socket answers: a relay that comes meanwhile waits for
+        // that socket instead of starting a second copy, which would ask the first to quit.
+        LaunchLock lock(QFileInfo(m_socketPath).dir().filePath(QStringLiteral("mcp-launch.lock")));
+        bool launching = false;
+        for (int waited = 0; waited < m_options.tries; ++waited) {
+            if (!launching && lock.tryTake()) {
+                launching = true;
+                waited = 0; // a full wait from our own launch on
+                // The relay that held the lock before may have its copy listening by now.
+                fd = connectTo(m_socketPath);
+                if (fd >= 0)
+                    return fd;
+                // A running copy that isn't listening (access off there, or still starting)
+                // would only be asked to quit by a second one.
+                if (m_options.launch && !InstanceLock::isHeld())
+                    m_options.launch();
+            }
             std::this_thread::sleep_for(m_options.interval);
             fd = connectTo(m_socketPath);
             if (fd >= 0)
@@ -186,10 +309,7 @@ private:
 
     void fail(const Message& message, const QString& text)
     {
-        if (message.method == QLatin1String("tools/call"))
-            reply(resultReply(message.id, toolError(text)));
-        else
-            reply(errorReply(message.id, code::internalError, text));
+        reply(failureReply(message.id, message.method == QLatin1String("tools/call"), text));
     }
 
     void reply(const QJsonObject& reply) { writeLine(m_output->fd, replyLine(reply)); }
@@ -197,7 +317,7 @@ private:
     const RelayOptions& m_options;
     std::shared_ptr<Descriptor> m_output;
     const QString m_socketPath;
-    std::shared_ptr<Descriptor> m_connection;
+    std::shared_ptr<Link> m_connection;
     std::shared_ptr<ReplyEnd> m_replyEnd;
 };
 
@@ -212,7 +332,7 @@ std::mutex& stdoutLock()
 RelayOptions defaultRelayOptions()
 {
     RelayOptions options;
-    options.launch = [program = ownExecutablePath()] { launchInBackground(program); };
+    options.launch = [program = ownExecutablePath()] { launchInBackground(program, {backgroundArgument}); };
     return options;
 }
 

@@ -8,6 +8,7 @@
 #include "assistant/Protocol.h"
 #include "assistant/ReportTools.h"
 #include "assistant/StoreTools.h"
+#include "assistant/ToolCatalogue.h"
 #include "assistant/ToolResults.h"
 #include "platform/Locale.h"
 #include "sync/SyncController.h"
@@ -15,10 +16,13 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
 #include <QStringList>
 
 #include <unicode/unistr.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -97,25 +101,41 @@ const QStringList derivedValueTools{
     QStringLiteral("releases"),
 };
 
-// Suspends until the controller has published its first derived value, or until the tools are
-// told to stop (the application is ending, and the answer goes nowhere). Resumes from the event
-// loop, never inside the publication itself.
-QCoro::Task<> firstPublication(SyncController& controller)
+std::chrono::milliseconds& firstValueBound()
+{
+    static std::chrono::milliseconds bound{30000};
+    return bound;
+}
+
+enum class FirstValue { Published, Closing, StillComputing };
+
+// Suspends until the controller has published its first derived value, the tools are told to
+// stop (the application is ending), the controller goes, or the bound passes. Resumes from the
+// event loop, never inside the publication itself.
+QCoro::Task<FirstValue> firstPublication(SyncController& controller)
 {
     if (controller.loaded())
-        co_return;
-    const auto published = std::make_shared<TaskHandle>();
-    const auto finish = [published] {
-        if (!published->done())
-            published->finish();
+        co_return FirstValue::Published;
+    const QPointer<SyncController> watched(&controller);
+    const auto ended = std::make_shared<TaskHandle>();
+    const auto finish = [ended] {
+        if (!ended->done())
+            ended->finish();
     };
-    const QMetaObject::Connection connection =
-        QObject::connect(&controller, &SyncController::loadedChanged, &controller, finish, Qt::QueuedConnection);
+    // Every connection below ends with this object, so nothing fires into a finished wait. It
+    // goes later: the wait may end inside one of its own calls.
+    const auto later = [](QObject* object) { object->deleteLater(); };
+    const std::unique_ptr<QObject, decltype(later)> context(new QObject, later);
+    QObject::connect(&controller, &SyncController::loadedChanged, context.get(), finish, Qt::QueuedConnection);
+    QObject::connect(&controller, &QObject::destroyed, context.get(), finish, Qt::QueuedConnection);
+    QTimer::singleShot(firstValueBound(), context.get(), finish);
     const std::stop_callback stopped(liveStopToken(), [finish] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), finish, Qt::QueuedConnection);
     });
-    co_await published->wait();
-    QObject::disconnect(connection);
+    co_await ended->wait();
+    if (liveStopToken().stop_requested() || !watched)
+        co_return FirstValue::Closing;
+    co_return watched->loaded() ? FirstValue::Published : FirstValue::StillComputing;
 }
 
 // Tools about one app; all but store_listing read App Store Connect with the user's key.
@@ -128,6 +148,9 @@ const QStringList appScopedTools{
 const QString demoText = QStringLiteral(
     "Demo mode has no App Store Connect key, so this tool has nothing live to read. Quillfen's own tools "
     "(portfolio, reviews, sales_summary, …) answer from the demo data.");
+const QString closingText = QStringLiteral("Quillfen is closing; ask again in a moment.");
+const QString stillComputingText =
+    QStringLiteral("Quillfen is still computing its figures; ask again in a moment.");
 const QString notConnectedText =
     QStringLiteral("Quillfen isn't connected to App Store Connect. Connect a key in Quillfen first.");
 
@@ -156,6 +179,42 @@ QJsonObject statusObject(SyncController& controller)
          synced ? QJsonValue(synced->toUTC().toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("status"), controller.status()},
     };
+}
+
+// Each tool's argument names, as its schema lists them.
+const QHash<QString, QStringList>& argumentNames()
+{
+    static const QHash<QString, QStringList> names = [] {
+        QHash<QString, QStringList> byTool;
+        for (const QJsonValue& tool : toolCatalogue()) {
+            const QJsonObject entry = tool.toObject();
+            QStringList properties =
+                entry.value(QStringLiteral("inputSchema")).toObject().value(QStringLiteral("properties")).toObject().keys();
+            properties.sort();
+            byTool.insert(entry.value(QStringLiteral("name")).toString(), properties);
+        }
+        return byTool;
+    }();
+    return names;
+}
+
+// An argument a tool doesn't take would otherwise go unnoticed (a misspelt app scope answers for
+// every app): the error names the ones it takes, so that the assistant can correct the call.
+std::optional<QString> unknownArguments(const QString& tool, const QJsonObject& arguments)
+{
+    const auto known = argumentNames().constFind(tool);
+    if (known == argumentNames().cend())
+        return std::nullopt;
+    QStringList unknown;
+    for (const QString& name : arguments.keys()) {
+        if (!known->contains(name))
+            unknown.append(u'"' + name + u'"');
+    }
+    if (unknown.isEmpty())
+        return std::nullopt;
+    const QString taken = known->isEmpty() ? QStringLiteral("It takes no arguments.")
+                                           : QStringLiteral("Its arguments: %1.").arg(known->join(QStringLiteral(", ")));
+    return QStringLiteral("%1 doesn't take %2. %3").arg(tool, unknown.join(QStringLiteral(", ")), taken);
 }
 
 bool hasSuggestion(const SyncController& controller, const QString& appleID, const QString& key)
@@ -230,6 +289,11 @@ void restartLiveRequestsForTesting()
     liveStop() = std::stop_source();
 }
 
+void setFirstValueWaitForTesting(std::chrono::milliseconds bound)
+{
+    firstValueBound() = bound;
+}
+
 QCoro::Task<QJsonObject> callTool(QString name, QJsonObject arguments, SyncController& controller)
 {
     ToolCall call;
@@ -244,12 +308,22 @@ QCoro::Task<QJsonObject> callTool(QString name, QJsonObject arguments, SyncContr
             co_return toolError(QStringLiteral("No app matches \"%1\". Apps: %2.").arg(*appText, appList(apps)));
     }
 
+    if (const auto refused = unknownArguments(name, arguments))
+        co_return toolError(*refused);
+
     if (name == QLatin1String("status"))
         co_return jsonResult(statusObject(controller));
 
     if (derivedValueTools.contains(name)) {
-        QCoro::Task<> waiting = firstPublication(controller);
-        co_await waiting;
+        QCoro::Task<FirstValue> waiting = firstPublication(controller);
+        switch (co_await waiting) {
+        case FirstValue::Published:
+            break;
+        case FirstValue::Closing:
+            co_return toolError(closingText);
+        case FirstValue::StillComputing:
+            co_return toolError(stillComputingText);
+        }
     }
 
     if (name == QLatin1String("suggestions")) {

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -70,6 +71,8 @@ void stopLiveRequests();
 std::stop_token liveStopToken();
 // A new token, for tests that stop the server and go on.
 void restartLiveRequestsForTesting();
+// How long a tool of the derived value waits for its first publication (30 s outside tests).
+void setFirstValueWaitForTesting(std::chrono::milliseconds bound);
 
 } // namespace MCP
 } // namespace qf

@@ -27,6 +27,10 @@ namespace {
 constexpr size_t chunkSize = 65536;
 // Far above any real request: a line that grows past it only costs the application memory.
 constexpr qsizetype maxLineBytes = 4 * 1024 * 1024;
+// Replies a relay hasn't read yet: past this, its next line waits until they are written.
+constexpr qsizetype maxUnsentBytes = 1024 * 1024;
+// An assistant holds one connection; a program that opens more only costs the application.
+constexpr size_t maxConnections = 16;
 
 bool accessOn()
 {
@@ -35,9 +39,10 @@ bool accessOn()
 
 // One accepted relay. Lines are answered one at a time, in order; replies wait in a buffer while
 // the relay is slow to read, so that no relay can hold up the main thread. The next chunk is read
-// only once the lines read before are answered and their replies written, so a relay can't make
-// the application hold more than a chunk of its requests. When the relay ends its requests, what
-// it sent before is still answered; then the connection closes.
+// only once the lines read before are answered and their replies written, and no further line is
+// answered while a megabyte of replies waits unread, so a relay that never reads can't make the
+// application hold more than a chunk of its requests and about a megabyte of replies. When the
+// relay ends its requests, what it sent before is still answered; then the connection closes.
 class Connection : public std::enable_shared_from_this<Connection>
 {
 public:
@@ -96,7 +101,7 @@ private:
     static QCoro::Task<> answerLines(std::shared_ptr<Connection> self)
     {
         self->m_busy = true;
-        while (!self->m_closed && !self->m_lines.isEmpty()) {
+        while (!self->m_closed && !self->m_lines.isEmpty() && self->m_output.size() < maxUnsentBytes) {
             QCoro::Task<std::optional<QByteArray>> answering = handleLine(self->m_lines.takeFirst(), self->m_controller);
             std::optional<QByteArray> reply = co_await answering;
             if (self->m_closed)
@@ -130,10 +135,18 @@ private:
         settle();
     }
 
-    // Once everything read is answered and written: the next chunk, or the end.
+    // Lines left while replies piled up go on once those are written; once everything read is
+    // answered and written: the next chunk, or the end.
     void settle()
     {
-        if (m_closed || m_busy || !m_lines.isEmpty() || !m_output.isEmpty())
+        if (m_closed || m_busy)
+            return;
+        if (!m_lines.isEmpty()) {
+            if (m_output.size() < maxUnsentBytes)
+                answerLines(shared_from_this());
+            return;
+        }
+        if (!m_output.isEmpty())
             return;
         if (m_ended)
             close();
@@ -190,19 +203,27 @@ void reportFailure(const QString& path, int error)
     std::fflush(stdout);
 }
 
-// Only this user may reach the socket: its folder must be a folder of ours that no one else may
-// write to. A home linked to a folder elsewhere (a data folder moved to another disk) is judged
-// by that folder.
-int homeProblem()
+} // namespace
+
+int folderProblem(const QString& folder)
 {
     struct stat info = {};
-    if (::stat(QFile::encodeName(homeFolder()).constData(), &info) != 0)
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
         return errno;
     if (!S_ISDIR(info.st_mode))
         return ENOTDIR;
     if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return EACCES;
     return 0;
+}
+
+namespace {
+
+// Only this user may reach the socket. The home folder is tightened to 0700 whenever it is
+// asked for; this catches a folder where that failed.
+int homeProblem()
+{
+    return folderProblem(homeFolder());
 }
 
 // What is at the socket's path now: 0 when the path is free for us (a stale socket is removed),
@@ -308,6 +329,12 @@ private:
                 ::close(fd);
                 continue;
             }
+            if (connections().size() >= maxConnections) {
+                ::close(fd);
+                std::fprintf(stderr, "MCP: closed a connection beyond the %zu open at once\n", maxConnections);
+                std::fflush(stderr);
+                continue;
+            }
             auto connection = std::make_shared<Connection>(fd, m_controller);
             connection->start(connections());
             connections().insert(connection);
@@ -362,6 +389,11 @@ std::optional<int> startFailure()
 bool serverRunning()
 {
     return listener() != nullptr;
+}
+
+int openConnections()
+{
+    return int(Listener::connections().size());
 }
 
 void shutDownServer()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <QCoro/QCoroTask>
 
@@ -18,6 +19,14 @@ void updateServer(SyncController& controller);
 
 // Whether the server listens now.
 bool serverRunning();
+
+// Why the socket can't be made in `folder`: it must be a folder of ours that no one else may write
+// to. A folder reached through a link (a data folder moved to another disk) is judged by where
+// the link leads. 0 when it can.
+int folderProblem(const QString& folder);
+
+// How many relays are connected now.
+int openConnections();
 
 // Why the server isn't listening although the switch was on at the last update: the error number
 // of the failed start. Nothing while it listens, after a start that worked, or while it is off.

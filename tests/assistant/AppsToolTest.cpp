@@ -33,7 +33,7 @@ TEST_F(AppsToolTest, ListsEveryStoredAppWithItsHeadlines)
     d.findings = {Finding{"100", {suggestion, suggestion}}, Finding{"100", {suggestion}}};
     controller->setAnalyticsState({{"100", "requested"}, {"300", "on"}});
 
-    const QJsonObject result = call("apps", {{"ignored", true}});
+    const QJsonObject result = call("apps");
     EXPECT_EQ(result.value("currency"), "USD");
     const QJsonArray apps = result.value("apps").toArray();
     EXPECT_EQ(fieldTexts(apps, "app_id"), (QStringList{"100", "200", "250", "300"}));

@@ -56,6 +56,18 @@ TEST_F(AscGetToolTest, RefusesPathsBeforeSendingAnything)
         {"/v1/apps/./.././users", pathShape},
         {"/v1/apps/a b", "That path isn't a valid URL."},
         {"/v1/apps\t", "That path isn't a valid URL."},
+        // Only plain segments go out: a server may drop ";" parameters or read "\\" as "/".
+        {"/v1/;/users", pathShape},
+        {"/v1/;x/users", pathShape},
+        {"/v1/\\users", pathShape},
+        {"/v1/apps;x=1/users", pathShape},
+        {"/v1/apps,users", pathShape},
+        {"/v1/apps/1:users", pathShape},
+        {"/v1/apps/%3Busers", pathShape},
+        {"/v1/apps/%00", pathShape},
+        {"/v1/apps/%zz", pathShape},
+        {"/v1/apps/%7", pathShape},
+        {"/v1/apps/\u00fc", pathShape},
     };
     for (const Case& c : cases) {
         QJsonObject arguments;
@@ -81,6 +93,8 @@ TEST_F(AscGetToolTest, SendsThePathWithTheMergedQuery)
         {"/v1/usersX", QJsonValue::Undefined, "/v1/usersX"},
         {"/v2/users", QJsonValue::Undefined, "/v2/users"},
         {"/v1/apps/./123", QJsonValue::Undefined, "/v1/apps/123"},
+        {"/v1/apps/a-b_c~d.e/%41%7e", QJsonValue::Undefined, "/v1/apps/a-b_c~d.e/%41%7e"},
+        {"/v1/apps?filter[name]=a;b,c", QJsonValue::Undefined, "/v1/apps?filter[name]=a;b,c"},
         {"/v1/./apps?filter=./users", QJsonValue::Undefined, "/v1/apps?filter=./users"},
         {"/v1/apps", QJsonObject{{"limit", 50}, {"filter[platform]", "IOS"}}, "/v1/apps?filter%5Bplatform%5D=IOS&limit=50"},
         {"/v1/apps?limit=5", QJsonObject{{"fields[apps]", QJsonArray{"name", "bundleId"}}},
@@ -149,7 +163,7 @@ TEST(TeamMembersPathTest, NamesTheUsersAndInvitationsHoweverSpelled)
     EXPECT_FALSE(MCP::isTeamMembersPath("/v1/userInvitationsX"));
     EXPECT_FALSE(MCP::isTeamMembersPath("/v2/users"));
     EXPECT_TRUE(MCP::isTeamMembersPath("/v1/./users"));
-    EXPECT_TRUE(MCP::isTeamMembersPath("/v1/apps/%2E/../users"));
+    EXPECT_TRUE(MCP::isTeamMembersPath("/v1/%2E/users"));
 }
 
 TEST(TeamMembersPathTest, TheSentPathHasNoDotSegments)
@@ -161,12 +175,9 @@ TEST(TeamMembersPathTest, TheSentPathHasNoDotSegments)
     } cases[] = {
         {"/v1/./users", "/v1/users"},
         {"/v1/users/.", "/v1/users/"},
-        {"/v1/x/../users", "/v1/users"},
         {"/v1/%2e/users?x=/../", "/v1/users"},
         {"/v1//a/./b/", "/v1/a/b/"},
-        {"/v1/../../x", "/x"},
-        {"/v1/..", "/"},
-        {"/v1/apps/.hidden/..x", "/v1/apps/.hidden/..x"},
+        {"/v1/apps/.hidden/.x", "/v1/apps/.hidden/.x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MCP::sentPath(c.given), QString::fromLatin1(c.sent)) << c.given;

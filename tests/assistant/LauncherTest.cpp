@@ -111,7 +111,8 @@ TEST(LauncherTest, StartsTheApplicationDetachedAndClean)
     const pid_t probe = reports.first().section('-', 1).section('.', 0, 0).toInt();
     ASSERT_GT(probe, 0);
 
-    EXPECT_EQ(report.value("arguments"), "0");
+    EXPECT_EQ(report.value("arguments"), "1");
+    EXPECT_EQ(report.value("argument1"), "-background") << "the application starts without its window";
     EXPECT_EQ(report.value("session-is-pid"), "yes");
     EXPECT_EQ(report.value("fd0"), "/dev/null");
     EXPECT_EQ(report.value("fd1"), "/dev/null");

@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace qf {
@@ -108,6 +111,8 @@ TEST_F(RelayLoopTest, RepliesQueuedOnAFailedConnectionComeOutOnceAndWhole)
     relay.send(toolCall(0));
     LineReader app(server.accept());
     ASSERT_EQ(app.readLine(), toolCall(0));
+    ASSERT_TRUE(sendAll(app.fd(), replyTo(0)));
+    ASSERT_EQ(relay.output().readLine(), replyTo(0));
 
     const QByteArray padding(20000, 'p');
     for (int round = 1; round <= 200; ++round) {
@@ -140,6 +145,89 @@ TEST_F(RelayLoopTest, RepliesQueuedOnAFailedConnectionComeOutOnceAndWhole)
     EXPECT_TRUE(relay.output().quiet(50ms));
     EXPECT_EQ(relay.launches(), 0);
     ::close(app.fd());
+}
+
+TEST_F(RelayLoopTest, AnswersEveryOwedCallWhenTheApplicationGoes)
+{
+    SocketServer server(socketPath());
+    RelayRun relay;
+    const QByteArray listing = R"({"jsonrpc":"2.0","id":"r","method":"resources/list"})" "\n";
+    relay.send(toolCall(1) + listing + toolCall(3));
+    LineReader app(server.accept());
+    ASSERT_EQ(app.readLine(), toolCall(1));
+    ASSERT_EQ(app.readLine(), listing);
+    ASSERT_EQ(app.readLine(), toolCall(3));
+    ASSERT_TRUE(sendAll(app.fd(), replyTo(1)));
+    EXPECT_EQ(relay.output().readLine(), replyTo(1));
+    ::close(app.fd()); // it dies with two calls unanswered
+
+    const QByteArray quit = "Quillfen quit while answering; ask again to start it.";
+    EXPECT_EQ(relay.output().readLine(),
+              R"({"error":{"code":-32603,"message":")" + quit + R"("},"id":"r","jsonrpc":"2.0"})" "\n");
+    EXPECT_EQ(relay.output().readLine(),
+              R"({"id":3,"jsonrpc":"2.0","result":{"content":[{"text":")" + quit + R"(","type":"text"}],"isError":true}})" "\n");
+    EXPECT_TRUE(relay.output().quiet(50ms)) << "each once";
+
+    // The next call connects again.
+    relay.send(toolCall(4));
+    LineReader again(server.accept());
+    ASSERT_EQ(again.readLine(), toolCall(4));
+    ASSERT_TRUE(sendAll(again.fd(), replyTo(4)));
+    EXPECT_EQ(relay.output().readLine(), replyTo(4));
+    EXPECT_EQ(relay.launches(), 0);
+    ::close(again.fd());
+}
+
+// Two relays that find nothing at once: one launches, the other waits for its socket.
+TEST_F(RelayLoopTest, TwoRelaysStartingTogetherLaunchOnce)
+{
+    std::atomic<int> launches = 0;
+    std::mutex started;
+    std::optional<SocketServer> application;
+    MCP::RelayOptions options;
+    options.tries = 500;
+    options.interval = 10ms;
+    options.endWait = 500ms;
+    options.launch = [&] {
+        ++launches;
+        const std::lock_guard lock(started);
+        if (!application)
+            application.emplace(socketPath()); // listening at once: connects succeed before it accepts
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        launches = 0;
+        {
+            RelayRun first(options);
+            RelayRun second(options);
+            first.send(toolCall(1));
+            second.send(toolCall(2));
+            SocketServer* server = nullptr;
+            const auto deadline = std::chrono::steady_clock::now() + 20s;
+            while (!server && std::chrono::steady_clock::now() < deadline) {
+                {
+                    const std::lock_guard lock(started);
+                    server = application ? &*application : nullptr;
+                }
+                std::this_thread::sleep_for(1ms);
+            }
+            ASSERT_TRUE(server) << "a relay launched";
+            QList<QByteArray> lines;
+            for (int i = 0; i < 2; ++i) {
+                LineReader app(server->accept(20s));
+                ASSERT_GE(app.fd(), 0);
+                const auto line = app.readLine();
+                ASSERT_TRUE(line);
+                lines.append(*line);
+                ::close(app.fd());
+            }
+            std::sort(lines.begin(), lines.end());
+            EXPECT_EQ(lines, (QList<QByteArray>{toolCall(1), toolCall(2)}));
+        }
+        EXPECT_EQ(launches, 1);
+        const std::lock_guard lock(started);
+        application.reset();
+    }
 }
 
 TEST_F(RelayLoopTest, NothingListeningLaunchesOnceThenGivesUp)

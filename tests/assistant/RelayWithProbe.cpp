@@ -14,7 +14,9 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     qf::MCP::RelayOptions options;
-    options.launch = [program = QByteArray(argv[1])] { qf::MCP::launchInBackground(program); };
+    options.launch = [program = QByteArray(argv[1])] {
+        qf::MCP::launchInBackground(program, {qf::MCP::backgroundArgument});
+    };
     options.tries = 3;
     options.interval = 10ms;
     options.endWait = 500ms;

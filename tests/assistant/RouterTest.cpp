@@ -119,6 +119,39 @@ TEST_F(RouterTest, ChecksComeInOrderWithTheirTexts)
     EXPECT_EQ(notConnected.text, "Quillfen isn't connected to App Store Connect. Connect a key in Quillfen first.");
 }
 
+TEST_F(RouterTest, RefusesAnArgumentTheToolDoesntTake)
+{
+    addApp("100", "Quill");
+    startController();
+    const struct
+    {
+        const char* tool;
+        QJsonObject arguments;
+        const char* text; // nothing: the call goes through
+    } cases[] = {
+        {"reviews", {{"app_id", "100"}},
+         R"(reviews doesn't take "app_id". Its arguments: app, limit, max_rating, rating, territory, unanswered_only.)"},
+        {"reviews", {{"app", "Quill"}, {"App", "x"}, {"days", 7}},
+         R"(reviews doesn't take "App", "days". Its arguments: app, limit, max_rating, rating, territory, unanswered_only.)"},
+        {"status", {{"verbose", true}}, R"(status doesn't take "verbose". It takes no arguments.)"},
+        {"reviews", {{"app", "Quill"}, {"limit", 5}, {"unanswered_only", true}}, nullptr},
+        {"status", {}, nullptr},
+        {"Reviews", {{"app_id", "100"}}, "Unknown tool: Reviews"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const Outcome outcome = call(c.tool, c.arguments);
+        if (c.text) {
+            EXPECT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.text, QString::fromUtf8(c.text));
+        } else {
+            EXPECT_FALSE(outcome.error) << outcome.text.toStdString();
+        }
+    }
+    EXPECT_EQ(call("reviews", {{"app", "nk"}, {"app_id", "1"}}).text, "No app matches \"nk\". Apps: Quill.")
+        << "the app is resolved first, as for every tool";
+}
+
 TEST_F(RouterTest, StatusTellsTheControllerState)
 {
     SyncController& c = startController();

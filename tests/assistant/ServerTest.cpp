@@ -65,6 +65,13 @@ private:
     std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
 };
 
+const QString closing = QStringLiteral("Quillfen is closing; ask again in a moment.");
+
+QString toolText(const QJsonObject& result)
+{
+    return result.value("content").toArray().first().toObject().value("text").toString();
+}
+
 QByteArray callLine(int id, const char* name)
 {
     return QStringLiteral(R"({"id":%1,"method":"tools/call","params":{"name":"%2"}})" "\n")
@@ -278,6 +285,43 @@ TEST_F(ServerTest, AHomeLinkedToAFolderElsewhereIsJudgedByThatFolder)
     qputenv("QUILLFEN_HOME", QFile::encodeName(home.path()));
 }
 
+TEST_F(ServerTest, ASocketGoesOnlyIntoAFolderNoOneElseMayWriteTo)
+{
+    const QString folder = home.file("folder");
+    const QString file = home.file("file");
+    const QString link = home.file("link");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile(file).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(folder, link));
+    const struct
+    {
+        QString path;
+        mode_t mode;
+        int error;
+    } cases[] = {
+        {folder, 0700, 0},
+        {folder, 0755, 0},
+        {folder, 0777, EACCES},
+        {folder, 0770, EACCES},
+        {folder, 0702, EACCES},
+        {link, 0777, EACCES},
+        {link, 0700, 0},
+        {file, 0700, ENOTDIR},
+        {home.file("missing"), 0700, ENOENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " " + std::to_string(c.mode));
+        ::chmod(QFile::encodeName(c.path).constData(), c.mode);
+        EXPECT_EQ(MCP::folderProblem(c.path), c.error);
+    }
+
+    // The home folder itself is made private before the server judges it.
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0777), 0);
+    EXPECT_EQ(switchTo(true), "");
+    EXPECT_TRUE(MCP::serverRunning());
+    EXPECT_EQ(statOf(home.path()).st_mode & 07777, 0700u);
+}
+
 TEST_F(ServerTest, AnswersLinesInOrderAndKeepsTheConnection)
 {
     switchTo(true);
@@ -379,9 +423,41 @@ TEST_F(ServerTest, StoppingTheServerEndsTheWaitForTheFirstValue)
     QCoro::Task<> direct = callInto(QStringLiteral("suggestions"), {}, *controller, answered);
     MCP::shutDownServer();
     EXPECT_TRUE(spinUntil([&] { return !answered->isEmpty(); }, 2000)) << "the wait went on after the stop";
+    EXPECT_EQ(toolText(*answered), closing) << "never the figures of a value not yet published";
+    EXPECT_TRUE(answered->value("isError").toBool());
     EXPECT_TRUE(client.atEnd(2s)) << "the connection closes without an answer";
     EXPECT_FALSE(controller->loaded());
     ::close(client.fd());
+}
+
+TEST_F(ServerTest, AControllerThatGoesEndsTheWaitForTheFirstValue)
+{
+    // Its first computation is only posted: it never starts, so nothing publishes.
+    auto doomed = std::make_unique<SyncController>(container, false);
+    auto answered = std::make_shared<QJsonObject>();
+    QCoro::Task<> call = callInto(QStringLiteral("apps"), {}, *doomed, answered);
+    EXPECT_TRUE(answered->isEmpty());
+    doomed.reset();
+    EXPECT_TRUE(spinUntil([&] { return !answered->isEmpty(); }, 5000));
+    EXPECT_EQ(toolText(*answered), closing);
+    EXPECT_TRUE(answered->value("isError").toBool());
+}
+
+TEST_F(ServerTest, TheWaitForTheFirstValueHasABound)
+{
+    HeldComputation held;
+    startUnpublished(held);
+    MCP::setFirstValueWaitForTesting(50ms);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { MCP::setFirstValueWaitForTesting(30s); });
+    for (const char* tool : {"apps", "portfolio", "suggestions", "releases"}) {
+        auto answered = std::make_shared<QJsonObject>();
+        QCoro::Task<> call = callInto(QString::fromLatin1(tool), {}, *controller, answered);
+        EXPECT_TRUE(spinUntil([&] { return !answered->isEmpty(); }, 10000)) << tool;
+        EXPECT_EQ(toolText(*answered), "Quillfen is still computing its figures; ask again in a moment.") << tool;
+        EXPECT_TRUE(answered->value("isError").toBool()) << tool;
+    }
+    EXPECT_FALSE(controller->loaded());
+    held.release();
 }
 
 TEST_F(ServerTest, ReadsMoreOnlyOnceTheLinesBeforeAreAnswered)
@@ -449,6 +525,61 @@ TEST_F(ServerTest, ClosesAConnectionWhoseLineOutgrowsTheLimit)
     ASSERT_TRUE(MCP::writeAll(other.fd(), R"({"id":1,"method":"ping"})" "\n"));
     EXPECT_EQ(reply(other), R"({"id":1,"jsonrpc":"2.0","result":{}})" "\n") << "the server goes on";
     ::close(other.fd());
+}
+
+TEST_F(ServerTest, ClosesAConnectionBeyondSixteenAtOnce)
+{
+    switchTo(true);
+    ASSERT_TRUE(spinUntil([] { return MCP::openConnections() == 0; })) << "the tests before closed theirs";
+    std::vector<int> open;
+    const std::shared_ptr<void> closeAll(nullptr, [&open](void*) {
+        for (const int fd : open)
+            ::close(fd);
+    });
+    // One at a time: the server accepts only while the event loop runs, and its backlog is short.
+    for (int i = 1; i <= 16; ++i) {
+        open.push_back(connectTo(socket()));
+        ASSERT_GE(open.back(), 0);
+        ASSERT_TRUE(spinUntil([i] { return MCP::openConnections() == i; }));
+    }
+
+    ::testing::internal::CaptureStderr();
+    LineReader extra(connectTo(socket()));
+    ASSERT_GE(extra.fd(), 0);
+    EXPECT_TRUE(spinUntil([&] { return extra.atEnd(0ms); })) << "the seventeenth is closed at once";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "MCP: closed a connection beyond the 16 open at once\n");
+    EXPECT_EQ(MCP::openConnections(), 16);
+    ::close(extra.fd());
+
+    // One of them goes: there is room again.
+    ::close(open.back());
+    open.pop_back();
+    ASSERT_TRUE(spinUntil([] { return MCP::openConnections() == 15; }));
+    LineReader next(connectTo(socket()));
+    ASSERT_TRUE(MCP::writeAll(next.fd(), R"({"id":1,"method":"ping"})" "\n"));
+    EXPECT_EQ(reply(next), R"({"id":1,"jsonrpc":"2.0","result":{}})" "\n");
+    ::close(next.fd());
+}
+
+// Far more replies than the application lets wait unread: it pauses, and goes on as they are read.
+TEST_F(ServerTest, GoesOnAnsweringAsItsPiledUpRepliesAreRead)
+{
+    switchTo(true);
+    const int fd = connectTo(socket());
+    ASSERT_GE(fd, 0);
+    const QByteArray list = R"({"id":7,"method":"tools/list"})" "\n";
+    const QByteArray ping = R"({"id":8,"method":"ping"})" "\n";
+    const int lines = 2000;
+    const QByteArray requests = list.repeated(lines - 1) + ping;
+    QByteArray replies;
+    EXPECT_EQ(sendWhileServing(fd, requests, 5000, &replies), requests.size());
+    EXPECT_TRUE(spinUntil([&] {
+        drain(fd, replies);
+        return replies.count('\n') == lines;
+    }, 60000)) << replies.count('\n');
+    EXPECT_GT(replies.size(), 8 * 1024 * 1024) << "the replies are more than the application lets wait";
+    EXPECT_TRUE(replies.endsWith(R"({"id":8,"jsonrpc":"2.0","result":{}})" "\n"));
+    ::close(fd);
 }
 
 // Run as root: a child that takes another effective uid (keeping root's file access, so that it

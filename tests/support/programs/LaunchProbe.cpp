@@ -44,7 +44,7 @@ std::string otherDescriptors()
 
 } // namespace
 
-int main(int argc, char**)
+int main(int argc, char** argv)
 {
     const char* home = std::getenv("QUILLFEN_HOME");
     if (!home)
@@ -60,6 +60,8 @@ int main(int argc, char**)
 
     std::string report;
     report += "arguments " + std::to_string(argc - 1) + "\n";
+    for (int i = 1; i < argc; ++i)
+        report += "argument" + std::to_string(i) + " " + argv[i] + "\n";
     report += "session-is-pid " + std::string(::getsid(0) == ::getpid() ? "yes" : "no") + "\n";
     for (int fd = 0; fd <= 2; ++fd)
         report += "fd" + std::to_string(fd) + " " + target(fd) + "\n";
