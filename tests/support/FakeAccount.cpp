@@ -435,6 +435,12 @@ void FakeAccount::serveEveryRoute(FakeRateService& rates)
     const QString sales =
         tsv(salesHeader(),
             {{"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "9", "0", "US", "USD", ledgerID, "0", ""},
+             {"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "6", "0", "DE", "EUR", ledgerID, "0", ""},
+             {"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "5", "0", "GB", "GBP", ledgerID, "0", ""},
+             {"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "4", "0", "JP", "JPY", ledgerID, "0", ""},
+             {"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "3", "0", "CA", "CAD", ledgerID, "0", ""},
+             {"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "2", "0", "AU", "AUD", ledgerID, "0", ""},
+             {"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "1", "0", "TW", "TWD", ledgerID, "0", ""},
              {"APPLE", "PRO", "Pro Upgrade", "", "IA1", "1", "3.49", "US", "USD", proUpgradeID, "4.99", "POCKETLEDGER"},
              {"APPLE", "TRAILNOTES", trailName, "2.0", "1F", "1", "21", "TW", "TWD", trailID, "30", ""}});
     m_server.on(salesReportPath(m_server.credentials().vendorNumber, older)).reply(Reply::gzip(gzip(sales.toUtf8())));

@@ -50,8 +50,8 @@ public:
     // top of the above (the other tests read the account without it):
     //
     //   - a second sales day, 40 days before the report day, where Pocket Ledger's release 0.9
-    //     sold (so that it has two releases) and Trail Notes sold in Taiwan, in TWD, which the
-    //     rate service doesn't list
+    //     was downloaded in seven countries (so that it has two releases) and Trail Notes sold in
+    //     Taiwan, in TWD, which the rate service doesn't list
     //   - an App Sessions report of Pocket Ledger's releases 0.9 and 1.0 on the report day
     //   - the two in-app purchases priced in seven countries, Taiwan among them
     //   - the rate service: USD, EUR, GBP and JPY listed, a daily USD-based rate for each over
