@@ -1,11 +1,13 @@
 // qf-fake-account: serves a small fake App Store Connect account on 127.0.0.1 until interrupted,
 // for trying the sync by hand (see qf-sync). The key it prints the path of is made at start and
-// belongs to this fake only.
+// belongs to this fake only. With --every-route the account has what every way through the
+// dashboard needs, and a rate service of its own (QUILLFEN_RATES_URL for qf-sync).
 
 #include "platform/Clock.h"
 #include "support/FakeAccount.h"
 #include "support/FakeAppStoreConnect.h"
 #include "support/FakeLookupService.h"
+#include "support/FakeRateService.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -36,9 +39,21 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    const QStringList arguments = app.arguments().mid(1);
+    const bool everyRoute = arguments.contains(QStringLiteral("--every-route"));
+    if (arguments.size() > int(everyRoute)) {
+        err << "usage: qf-fake-account [--every-route]\n";
+        return 64;
+    }
+
     qf::test::FakeAppStoreConnect server;
     qf::test::FakeLookupService lookup;
-    const qf::test::FakeAccount account(server, lookup, qf::currentTime());
+    qf::test::FakeAccount account(server, lookup, qf::currentTime());
+    std::unique_ptr<qf::test::FakeRateService> rates;
+    if (everyRoute) {
+        rates = std::make_unique<qf::test::FakeRateService>();
+        account.serveEveryRoute(*rates);
+    }
     const qf::Credentials credentials = server.credentials();
 
     const QString keyPath = keyFolder.filePath(QStringLiteral("AuthKey_") + credentials.keyID + QStringLiteral(".p8"));
@@ -52,14 +67,16 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     out << "App Store Connect: " << server.baseAddress() << "\n"
-        << "Lookup: " << lookup.baseAddress() << "\n"
-        << "Key file: " << keyPath << "\n"
+        << "Lookup: " << lookup.baseAddress() << "\n";
+    if (rates)
+        out << "Rates: " << rates->baseAddress() << "\n";
+    out << "Key file: " << keyPath << "\n"
         << "Key ID: " << credentials.keyID << "\n"
         << "Issuer ID: " << credentials.issuerID << "\n"
         << "Vendor number: " << credentials.vendorNumber << "\n"
         << "Reports for: " << account.reportDay() << "\n\n"
         << "QUILLFEN_ASC_URL=" << server.baseAddress() << " QUILLFEN_LOOKUP_URL=" << lookup.baseAddress()
-        << " qf-sync --home DIR --key-file " << keyPath << " --key-id " << credentials.keyID << " --issuer-id "
+        << (rates ? " QUILLFEN_RATES_URL=" + rates->baseAddress() : QString()) << " qf-sync --home DIR --key-file " << keyPath << " --key-id " << credentials.keyID << " --issuer-id "
         << credentials.issuerID << " --vendor " << credentials.vendorNumber << "\n\n"
         << "Serving until interrupted (Ctrl-C)." << Qt::endl;
 

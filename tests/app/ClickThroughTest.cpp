@@ -100,9 +100,7 @@ TEST_P(ClickThroughTest, Route)
     ASSERT_TRUE(driver->waitFor([&] { return app->controller().loaded(); }));
     ASSERT_TRUE(driver->showsPortfolio());
     ASSERT_GE(driver->appIDs().size(), 2);
-    // The demo has something for every route; the small fake account lacks a few (one country's
-    // prices, one release to compare).
-    driver->setEveryRouteOffered(data == DataSet::demo);
+    ASSERT_TRUE(driver->waitUntilIdle());
     dashboardRoutes()[index].run(*driver);
 }
 

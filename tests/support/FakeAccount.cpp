@@ -69,6 +69,14 @@ QString slashDate(const QString& dayKey)
     return parts.size() == 3 ? parts[1] + '/' + parts[2] + '/' + parts[0] : dayKey;
 }
 
+const QStringList& salesHeader()
+{
+    static const QStringList header{"Provider", "SKU", "Title", "Version", "Product Type Identifier", "Units",
+                                    "Developer Proceeds", "Country Code", "Currency of Proceeds", "Apple Identifier",
+                                    "Customer Price", "Parent Identifier"};
+    return header;
+}
+
 QString pathID(const QString& id)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
@@ -210,31 +218,7 @@ void FakeAccount::serveLedger()
     m_server.on("/v1/subscriptionGroups/" + subscriptionGroupID + "/subscriptions?filter%5Bstate%5D=APPROVED&limit=200")
         .reply(200, m_server.document({resource("subscriptions", plusMonthlyID, QJsonObject{{"name", "Plus Monthly"}})}));
 
-    const QJsonArray territories{resource("territories", "USA", QJsonObject{{"currency", "USD"}}),
-                                 resource("territories", "DEU", QJsonObject{{"currency", "EUR"}})};
-    const struct
-    {
-        QString productID;
-        QString usPrice;
-        QString dePrice;
-    } products[] = {{proUpgradeID, "4.99", "5.99"}, {tipJarID, "0.99", "1.19"}};
-    for (const auto& product : products) {
-        QJsonArray data;
-        QJsonArray included = territories;
-        const QList<std::pair<QString, QString>> prices = {{"USA", product.usPrice}, {"DEU", product.dePrice}};
-        for (const auto& [territory, price] : prices) {
-            const QString pointID = product.productID + "-" + territory;
-            QJsonObject entry = resource("inAppPurchasePrices", pointID + "-price",
-                                         QJsonObject{{"startDate", "2024-01-01"}, {"endDate", QJsonValue()}});
-            entry.insert("relationships", QJsonObject{{"inAppPurchasePricePoint", link("inAppPurchasePricePoints", pointID)},
-                                                      {"territory", link("territories", territory)}});
-            data.append(entry);
-            included.append(resource("inAppPurchasePricePoints", pointID,
-                                      QJsonObject{{"customerPrice", price}, {"proceeds", price}}));
-        }
-        m_server.on(pricesPath(product.productID, true)).reply(200, m_server.document(data, included));
-        m_server.on(pricesPath(product.productID, false)).reply(200, m_server.document({}));
-    }
+    servePrices({{"USA", "USD", "4.99", "0.99"}, {"DEU", "EUR", "5.99", "1.19"}});
 
     m_server.on(reviewsPath(ledgerID))
         .reply(200, m_server.document({review("review-l2", 5, "USA", "2024-05-02T08:00:00Z", "Does what it says"),
@@ -263,6 +247,30 @@ void FakeAccount::serveLedger()
     m_lookup.on(segmentPath).reply(Reply::gzip(gzip(engagement.toUtf8())));
 }
 
+void FakeAccount::servePrices(const QList<TerritoryPrices>& territories)
+{
+    QJsonArray included;
+    for (const TerritoryPrices& territory : territories)
+        included.append(resource("territories", territory.code, QJsonObject{{"currency", territory.currency}}));
+    for (const bool pro : {true, false}) {
+        const QString productID = pro ? proUpgradeID : tipJarID;
+        QJsonArray data;
+        QJsonArray points = included;
+        for (const TerritoryPrices& territory : territories) {
+            const QString pointID = productID + "-" + territory.code;
+            const QString price = pro ? territory.proPrice : territory.tipPrice;
+            QJsonObject entry = resource("inAppPurchasePrices", pointID + "-price",
+                                         QJsonObject{{"startDate", "2024-01-01"}, {"endDate", QJsonValue()}});
+            entry.insert("relationships", QJsonObject{{"inAppPurchasePricePoint", link("inAppPurchasePricePoints", pointID)},
+                                                      {"territory", link("territories", territory.code)}});
+            data.append(entry);
+            points.append(resource("inAppPurchasePricePoints", pointID, QJsonObject{{"customerPrice", price}, {"proceeds", price}}));
+        }
+        m_server.on(pricesPath(productID, true)).reply(200, m_server.document(data, points));
+        m_server.on(pricesPath(productID, false)).reply(200, m_server.document({}));
+    }
+}
+
 void FakeAccount::serveTrail()
 {
     serveListing(trailID, {version("trail-v20", "2.0", "READY_FOR_DISTRIBUTION", "2024-03-01T09:00:00Z")});
@@ -284,8 +292,7 @@ void FakeAccount::serveReports()
 {
     const QString vendor = m_server.credentials().vendorNumber;
     const QString sales =
-        tsv({"Provider", "SKU", "Title", "Version", "Product Type Identifier", "Units", "Developer Proceeds",
-             "Country Code", "Currency of Proceeds", "Apple Identifier", "Customer Price", "Parent Identifier"},
+        tsv(salesHeader(),
             {{"APPLE", "POCKETLEDGER", ledgerName, "1.0", "1F", "14", "0", "US", "USD", ledgerID, "0", ""},
              {"APPLE", "PRO", "Pro Upgrade", "", "IA1", "3", "3.49", "US", "USD", proUpgradeID, "4.99", "POCKETLEDGER"},
              {"APPLE", "TRAILNOTES", trailName, "2.0", "1F", "2", "0.69", "DE", "EUR", trailID, "0.99", ""}});
@@ -409,6 +416,85 @@ void FakeAccount::serveLedgerLive(const QDateTime& now)
                                                                                            {"metrics", QJsonArray{metric}}}}}}}},
         {"insights", QJsonObject{{"regressions", QJsonArray()}}}};
     m_server.on(app + "/perfPowerMetrics").reply(200, QJsonDocument(metrics).toJson(QJsonDocument::Compact));
+}
+
+QString FakeAccount::olderDay() const
+{
+    return shiftDay(m_reportDay, -40);
+}
+
+void FakeAccount::serveEveryRoute(FakeRateService& rates)
+{
+    const QString older = olderDay();
+    serveListing(ledgerID,
+                 {version("ledger-v11", "1.1", "PREPARE_FOR_SUBMISSION", "2024-06-01T10:00:00Z"),
+                  version("ledger-v10", "1.0", "READY_FOR_SALE", "2024-01-10T10:00:00Z"),
+                  version("ledger-v09", "0.9", "REPLACED_WITH_NEW_VERSION", "2023-06-01T10:00:00Z")});
+    m_server.on("/v1/appStoreVersions/ledger-v09/appStoreVersionPhasedRelease").reply(200, QByteArray(R"({"data":null})"));
+
+    const QString sales =
+        tsv(salesHeader(),
+            {{"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "9", "0", "US", "USD", ledgerID, "0", ""},
+             {"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "6", "0", "DE", "EUR", ledgerID, "0", ""},
+             {"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "5", "0", "GB", "GBP", ledgerID, "0", ""},
+             {"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "4", "0", "JP", "JPY", ledgerID, "0", ""},
+             {"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "3", "0", "CA", "CAD", ledgerID, "0", ""},
+             {"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "2", "0", "AU", "AUD", ledgerID, "0", ""},
+             {"APPLE", "POCKETLEDGER", ledgerName, "0.9", "1F", "1", "0", "TW", "TWD", ledgerID, "0", ""},
+             {"APPLE", "PRO", "Pro Upgrade", "", "IA1", "1", "3.49", "US", "USD", proUpgradeID, "4.99", "POCKETLEDGER"},
+             {"APPLE", "TRAILNOTES", trailName, "2.0", "1F", "1", "21", "TW", "TWD", trailID, "30", ""}});
+    m_server.on(salesReportPath(m_server.credentials().vendorNumber, older)).reply(Reply::gzip(gzip(sales.toUtf8())));
+
+    // The sessions of each release, a file a day.
+    m_server.on("/v1/analyticsReportRequests/ledger-request/reports?limit=200")
+        .reply(200, m_server.document({resource("analyticsReports", "ledger-engagement",
+                                                QJsonObject{{"name", "App Store Discovery and Engagement Standard"},
+                                                            {"category", "APP_STORE_ENGAGEMENT"}}),
+                                       resource("analyticsReports", "ledger-sessions",
+                                                QJsonObject{{"name", "App Sessions Standard"}, {"category", "APP_USAGE"}})}));
+    const struct
+    {
+        QString instance;
+        QString day;
+        QString version;
+        QString sessions;
+        QString seconds;
+    } sessionDays[] = {{"ledger-sessions-1", older, "0.9", "6", "700"}, {"ledger-sessions-2", m_reportDay, "1.0", "40", "5400"}};
+    QJsonArray instances;
+    for (const auto& day : sessionDays) {
+        instances.append(resource("analyticsReportInstances", day.instance,
+                                  QJsonObject{{"granularity", "DAILY"}, {"processingDate", day.day}}));
+        const QString segmentPath = "/segments/" + day.instance + ".gz";
+        m_server.on("/v1/analyticsReportInstances/" + day.instance + "/segments")
+            .reply(200, m_server.document({resource("analyticsReportSegments", day.instance + "-segment",
+                                                    QJsonObject{{"url", m_lookup.url(segmentPath)}, {"checksum", "x"}})}));
+        const QString text = tsv({"Date", "App Apple Identifier", "App Version", "Device", "Platform Version",
+                                  "Source Type", "Territory", "Sessions", "Total Session Duration", "Unique Devices"},
+                                 {{day.day, ledgerID, day.version, "iPhone", "iOS 17", "App Store search", "US",
+                                   day.sessions, day.seconds, "3"}});
+        m_lookup.on(segmentPath).reply(Reply::gzip(gzip(text.toUtf8())));
+    }
+    m_server.on("/v1/analyticsReports/ledger-sessions/instances?filter%5Bgranularity%5D=DAILY&limit=200")
+        .reply(200, m_server.document(instances));
+
+    servePrices({{"USA", "USD", "4.99", "0.99"},
+                 {"DEU", "EUR", "5.99", "1.19"},
+                 {"GBR", "GBP", "4.99", "0.99"},
+                 {"JPN", "JPY", "800", "160"},
+                 {"CAN", "CAD", "6.99", "1.39"},
+                 {"AUS", "AUD", "7.99", "1.49"},
+                 {"TWN", "TWD", "170", "30"}});
+
+    const QStringList listed{"USD", "EUR", "GBP", "JPY", "CAD", "AUD"};
+    const QList<std::pair<QString, double>> perDollar{{"EUR", 0.92}, {"GBP", 0.79}, {"JPY", 150}, {"CAD", 1.36}, {"AUD", 1.52}};
+    QList<FakeRateService::Rate> rows;
+    for (int back = 400; back >= -1; --back) {
+        const QString day = shiftDay(m_reportDay, -back);
+        for (const auto& [quote, rate] : perDollar)
+            rows.append({day, quote, rate});
+    }
+    rates.on("/v2/currencies").reply(200, FakeRateService::currencies(listed));
+    rates.on("/v2/rates").reply(200, FakeRateService::rates(rows));
 }
 
 } // namespace qf::test

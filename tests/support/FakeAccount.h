@@ -2,6 +2,7 @@
 
 #include "support/FakeAppStoreConnect.h"
 #include "support/FakeLookupService.h"
+#include "support/FakeRateService.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -45,6 +46,20 @@ public:
     // The day that has sales and subscription reports.
     const QString& reportDay() const { return m_reportDay; }
 
+    // Adds what every route through the dashboard needs and an account of a few years has, on
+    // top of the above (the other tests read the account without it):
+    //
+    //   - a second sales day, 40 days before the report day, where Pocket Ledger's release 0.9
+    //     was downloaded in seven countries (so that it has two releases) and Trail Notes sold in
+    //     Taiwan, in TWD, which the rate service doesn't list
+    //   - an App Sessions report of Pocket Ledger's releases 0.9 and 1.0 on the report day
+    //   - the two in-app purchases priced in seven countries, Taiwan among them
+    //   - the rate service: USD, EUR, GBP and JPY listed, a daily USD-based rate for each over
+    //     the last 400 days
+    void serveEveryRoute(FakeRateService& rates);
+    // The second sales day of serveEveryRoute.
+    QString olderDay() const;
+
     // The request paths of the account, for tests that fail or count one of them.
     static QString versionsPath(const QString& appleID);
     static QString inAppPurchasesPath(const QString& appleID);
@@ -60,6 +75,15 @@ private:
     void serveTrail();
     void serveSketch();
     void serveListing(const QString& appleID, const QJsonArray& versions);
+    struct TerritoryPrices
+    {
+        QString code;
+        QString currency;
+        QString proPrice;
+        QString tipPrice;
+    };
+    // The manual prices of Pocket Ledger's two purchases.
+    void servePrices(const QList<TerritoryPrices>& territories);
     void serveReports();
     void serveLedgerLive(const QDateTime& now);
 

@@ -189,7 +189,7 @@ TEST(DonutTest, HighlightedShareUsesTheTextFontFromSize84)
     }
 }
 
-TEST(DonutTest, ClickTapsTheSliceHighlightedAtTheLastPaint)
+TEST(DonutTest, AClickTapsTheSliceUnderIt)
 {
     HoverKey hovered;
     QStringList taps;
@@ -197,32 +197,45 @@ TEST(DonutTest, ClickTapsTheSliceHighlightedAtTheLastPaint)
                 [&](const QString& key) { taps.append(key); });
     donut.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&donut));
+    const QPoint onA(90, 50);
+    const QPoint onC(10, 50);
 
-    QTest::mouseClick(&donut, Qt::LeftButton, {}, QPoint(50, 50));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(taps.isEmpty());
-
+    // C drawn lit, the click on A: A opens.
     hovered.setKey(QStringLiteral("C"));
     donut.repaint();
-    QTest::mouseClick(&donut, Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseClick(&donut, Qt::LeftButton, {}, onA);
     // The tap waits for the release to end: it may replace the page holding the donut.
     EXPECT_TRUE(taps.isEmpty());
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(taps, QStringList({"C"}));
+    EXPECT_EQ(taps, QStringList({"A"}));
+
+    // In the hole, or pressed on one slice and released on another: nothing.
+    taps.clear();
+    QTest::mouseClick(&donut, Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mousePress(&donut, Qt::LeftButton, {}, onA);
+    QTest::mouseRelease(&donut, Qt::LeftButton, {}, onC);
+    QTest::mouseClick(&donut, Qt::RightButton, {}, onA);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(taps.isEmpty());
+
+    // New data right before the click, nothing lit and nothing painted since: the new slice opens.
+    hovered.clear();
+    donut.setSlices({{"D", 10, PaletteColor::teal}, {"E", 10, PaletteColor::coral}});
+    QTest::mouseClick(&donut, Qt::LeftButton, {}, onA);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(taps, QStringList({"D"}));
 
     // A tap that deletes the donut itself.
     QPointer<Donut> doomed = new Donut(kABC, 100, &hovered, std::nullopt, std::nullopt, std::nullopt,
                                        [&](const QString&) { delete doomed.data(); });
     doomed->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(doomed.data()));
-    doomed->repaint();
-    QTest::mouseClick(doomed.data(), Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseClick(doomed.data(), Qt::LeftButton, {}, onC);
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(doomed.isNull());
 
     Donut silent(kABC, 100, &hovered, std::nullopt, std::nullopt, std::nullopt, {});
-    silent.repaint();
-    QTest::mouseClick(&silent, Qt::LeftButton, {}, QPoint(50, 10)); // no action: nothing happens
+    QTest::mouseClick(&silent, Qt::LeftButton, {}, onA); // no action: nothing happens
 }
 
 TEST(DonutTest, DonutsSharingAKeyHighlightTogether)

@@ -17,6 +17,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <utility>
 #include <numbers>
 
 namespace qf {
@@ -242,7 +243,7 @@ void Donut::paintEvent(QPaintEvent*)
     const QPointF centre(size / 2, size / 2);
     const qreal radius = size / 2;
     const double sum = total();
-    m_paintedHighlight = highlighted();
+    const std::optional<QString> lit = highlighted();
 
     if (!(sum > 0)) {
         const qreal inset = 0.04 * size;
@@ -265,7 +266,7 @@ void Donut::paintEvent(QPaintEvent*)
     if (text.isEmpty())
         return;
     p.setRenderHint(QPainter::TextAntialiasing);
-    if (m_paintedHighlight) {
+    if (lit) {
         p.setFont(centerFont());
         p.setPen(Palette::ink());
         p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text);
@@ -285,12 +286,23 @@ void Donut::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+void Donut::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressedKey = donutKeyAt(event->position(), m_size, m_slices);
+    QWidget::mousePressEvent(event);
+}
+
 void Donut::mouseReleaseEvent(QMouseEvent* event)
 {
-    // A tap may replace the page holding the donut, so it runs once this release is over.
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap &&
-        m_paintedHighlight) {
-        QTimer::singleShot(0, this, [tap = m_onTap, key = *m_paintedHighlight] { tap(key); });
+    // The slice under the pointer, not the one lit at the last paint: new data may have rebuilt
+    // the donut since, and it lights nothing until the pointer moves. Pressed on one slice and
+    // released on another, the click was a drag and opens nothing.
+    const std::optional<QString> pressed = std::exchange(m_pressedKey, std::nullopt);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap && pressed &&
+        donutKeyAt(event->position(), m_size, m_slices) == pressed) {
+        // A tap may replace the page holding the donut, so it runs once this release is over.
+        QTimer::singleShot(0, this, [tap = m_onTap, key = *pressed] { tap(key); });
     }
     QWidget::mouseReleaseEvent(event);
 }

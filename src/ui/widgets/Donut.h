@@ -40,7 +40,8 @@ std::optional<QString> donutKeyAt(QPointF point, qreal size, const std::vector<D
 
 // A ring chart of how a whole splits into named parts, clockwise from the top. Pointing at a
 // slice sets the shared hover key; the slice with that key grows and the others fade, and its
-// share shows in the hole. Without a highlight the hole shows the centre text.
+// share shows in the hole. Without a highlight the hole shows the centre text. A click taps the
+// slice under it (pressed and released on the same slice).
 class Donut : public QWidget
 {
     Q_OBJECT
@@ -70,6 +71,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -93,7 +95,8 @@ private:
     std::optional<QString> m_centerFull;
     std::optional<QString> m_label;
     std::function<void(const QString&)> m_onTap;
-    std::optional<QString> m_paintedHighlight;
+    // The slice under the left button's press, which its release opens when it is still under it.
+    std::optional<QString> m_pressedKey;
     // The highlight eases from the looks at its last change to the new ones.
     QHash<QString, Look> m_from;
     QHash<QString, Look> m_to;

@@ -7,21 +7,26 @@
 #include "dashboard/DashboardView.h"
 #include "dashboard/TabBar.h"
 #include "overview/OverviewView.h"
+#include "sync/SyncController.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <stdexcept>
 
 namespace qf::test {
 
-ClickDriver::ClickDriver(Application& app) : m_app(app) {}
+ClickDriver::ClickDriver(Application& app) : m_app(app), m_watcher(std::make_unique<QObject>()) {}
+
+ClickDriver::~ClickDriver() = default;
 
 MainWindow* ClickDriver::window() const
 {
@@ -152,15 +157,79 @@ std::function<QWidget*()> ClickDriver::locator(QWidget* widget) const
     };
 }
 
+namespace {
+
+// "Class:name < Class:name …" up to the window, for failure messages.
+std::string describe(const QWidget* widget)
+{
+    if (!widget)
+        return "nothing";
+    std::string text;
+    for (const QWidget* up = widget; up; up = up->parentWidget()) {
+        if (!text.empty())
+            text += " < ";
+        text += up->metaObject()->className();
+        if (!up->objectName().isEmpty())
+            text += ":" + up->objectName().toStdString();
+        if (up->isWindow())
+            break;
+    }
+    return text;
+}
+
+// Notes whether a mouse press reached the widget, itself or passed on by a child under it.
+class PressWatch : public QObject
+{
+public:
+    explicit PressWatch(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PressWatch() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    bool pressed() const { return m_pressed; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressed = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    bool m_pressed = false;
+};
+
+} // namespace
+
 void ClickDriver::click(QWidget* widget, std::optional<QPoint> at)
 {
     ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString() << " is hidden";
+    ASSERT_TRUE(widget->isVisible()) << describe(widget) << " is hidden";
     click(locator(widget), at);
+}
+
+void ClickDriver::pointAt(QWidget* widget, QPoint at)
+{
+    QWidget* top = widget->window();
+    QWindow* handle = top->windowHandle();
+    ASSERT_NE(handle, nullptr) << describe(widget) << " has no window";
+    const QPoint global = handle->mapToGlobal(widget->mapTo(top, at));
+    // A pointer that rests where it is wanted doesn't move: what was built anew under it since
+    // has seen no motion.
+    if (QCursor::pos(handle->screen()) == global)
+        return;
+    // The platform's own pointer: the window under it gets the motion, and the widgets their
+    // enter and leave, as from a mouse.
+    QCursor::setPos(handle->screen(), global);
+    settle();
 }
 
 void ClickDriver::click(const std::function<QWidget*()>& find, std::optional<QPoint> at)
 {
+    beginStep();
     // What the user looks for may still be on its way (a page built anew for new data).
     const auto found = [&find]() -> QWidget* {
         QWidget* now = nullptr;
@@ -169,41 +238,90 @@ void ClickDriver::click(const std::function<QWidget*()>& find, std::optional<QPo
     };
     QPointer<QWidget> widget = found();
     ASSERT_NE(widget, nullptr) << "nothing to click on screen";
-    const QString name = widget->objectName();
-    const QPoint point = at.value_or(widget->rect().center());
+    const std::string name = describe(widget);
     // New data may rebuild the page while it scrolls or the pointer travels; the user clicks
-    // what shows under the pointer once it stays. (The events go to the widget itself, so a
-    // replaced one must not get them.)
-    for (int tries = 0; tries < 10; ++tries) {
-        scrollIntoView(widget, point);
-        if (!widget) {
-            widget = found();
-            ASSERT_NE(widget, nullptr) << name.toStdString() << " went away while it scrolled into view";
-            continue;
+    // what shows under the pointer once it stays. A page that keeps being rebuilt can't be
+    // clicked by anyone.
+    for (int rebuilds = 0;;) {
+        scrollIntoView(widget, at.value_or(widget ? widget->rect().center() : QPoint()));
+        if (widget && widget->isVisible()) {
+            ASSERT_NO_FATAL_FAILURE(pointAt(widget, at.value_or(widget->rect().center())));
         }
-        QTest::mouseMove(widget, point);
-        settle();
         QWidget* now = found();
-        ASSERT_NE(now, nullptr) << name.toStdString() << " went away while the pointer came to it";
+        ASSERT_NE(now, nullptr) << name << " went away while the pointer came to it";
         if (now == widget)
             break;
+        ++rebuilds;
+        ASSERT_LE(rebuilds, maxRebuilds) << "the page holding " << name << " was rebuilt " << rebuilds
+                                         << " times while the pointer came to it";
         widget = now;
     }
-    ASSERT_NE(widget, nullptr) << name.toStdString() << " never stayed on screen";
-    ASSERT_TRUE(widget->isVisible()) << name.toStdString() << " is hidden";
-    ASSERT_TRUE(widget->isEnabled()) << name.toStdString() << " is disabled";
+    ASSERT_TRUE(widget->isVisible()) << name << " is hidden";
+    ASSERT_TRUE(widget->isEnabled()) << name << " is disabled";
+
     // Laid out again meanwhile (a tab's title folding away), its middle may have moved.
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.value_or(widget->rect().center()));
+    const QPoint point = at.value_or(widget->rect().center());
+    QWidget* top = widget->window();
+    QWindow* handle = top->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const QPoint inWindow = widget->mapTo(top, point);
+    // What lies over the page while it changes (a fade's picture, say) goes once the change is
+    // over; what stays there takes the user's click.
+    QWidget* under = nullptr;
+    const bool reachable = waitFor([&] {
+        under = top->childAt(inWindow);
+        return under == widget || (under && widget->isAncestorOf(under));
+    }, 5000);
+    ASSERT_TRUE(reachable) << describe(under) << " lies under the pointer at " << inWindow.x() << ", "
+                           << inWindow.y() << " in place of " << name;
+    const auto watch = std::make_unique<PressWatch>(widget);
+    const QPointer<QWindow> pressed(handle);
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, inWindow);
+    const bool reached = watch->pressed();
+    // The press may have closed its window; the button comes up all the same.
+    if (pressed && QGuiApplication::allWindows().contains(pressed) && pressed->isVisible())
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, inWindow);
     settle();
+    ASSERT_TRUE(reached) << "the press on " << describe(under) << " never reached " << name;
+    endStep();
 }
 
 void ClickDriver::hover(QWidget* widget, QPoint at)
 {
+    beginStep();
     ASSERT_NE(widget, nullptr);
+    const QPointer<QWidget> target(widget);
     scrollIntoView(widget, at);
-    QTest::mouseMove(widget, at);
-    settle();
+    ASSERT_TRUE(target && target->isVisible()) << "what the pointer went to went away";
+    ASSERT_NO_FATAL_FAILURE(pointAt(target, at));
+    endStep();
 }
+
+namespace {
+
+// A key pressed in the window and let go there, unless the press closed the window.
+void keyInto(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers, char ascii = 0)
+{
+    const QPointer<QWindow> pressed(window);
+    if (ascii)
+        QTest::keyPress(window, ascii, modifiers);
+    else
+        QTest::keyPress(window, key, modifiers);
+    if (!pressed || !QGuiApplication::allWindows().contains(pressed) || !pressed->isVisible())
+        return;
+    if (ascii)
+        QTest::keyRelease(pressed, ascii, modifiers);
+    else
+        QTest::keyRelease(pressed, key, modifiers);
+}
+
+// The widget that has the focus in the widget's window, which keys sent to the window reach.
+QWidget* focusIn(const QWidget* widget)
+{
+    return widget->window()->focusWidget();
+}
+
+} // namespace
 
 void ClickDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
@@ -217,21 +335,103 @@ void ClickDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
         waitFor([&] { return QApplication::activeWindow() == active; }, 2000);
     }
     ASSERT_NE(active, nullptr);
-    pressOn(active->focusWidget() ? active->focusWidget() : active, key, modifiers);
+    ASSERT_NE(active->windowHandle(), nullptr);
+    beginStep();
+    keyInto(active->windowHandle(), key, modifiers);
+    settle();
+    endStep();
 }
 
 void ClickDriver::pressOn(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, key, modifiers);
+    ASSERT_TRUE(focusIn(target) == target || target->isAncestorOf(focusIn(target)))
+        << describe(target) << " has no focus; " << describe(focusIn(target)) << " has";
+    beginStep();
+    keyInto(target->window()->windowHandle(), key, modifiers);
     settle();
+    endStep();
 }
 
 void ClickDriver::type(QWidget* field, const QString& text)
 {
-    click(field);
-    QTest::keyClicks(field, text);
+    ASSERT_NO_FATAL_FAILURE(click(field));
+    ASSERT_TRUE(waitFor([&] { return focusIn(field) == field || field->isAncestorOf(focusIn(field)); }, 3000))
+        << "a click on " << describe(field) << " left the focus on " << describe(focusIn(field));
+    beginStep();
+    for (const QChar c : text) {
+        ASSERT_LT(c.unicode(), 128) << "only plain text is typed";
+        keyInto(field->window()->windowHandle(), Qt::Key_unknown, Qt::NoModifier, char(c.unicode()));
+    }
     settle();
+    endStep();
+}
+
+void ClickDriver::beginStep()
+{
+    DashboardView* view = dashboard();
+    if (!view)
+        return;
+    m_page = view->appPage() ? static_cast<QWidget*>(view->appPage()) : view->overview();
+    m_hadPage = m_page != nullptr;
+    if (view == m_watched)
+        return;
+    m_watched = view;
+    // Connected after the dashboard's own handler, so it runs right after the page has swapped.
+    QObject::connect(&view->state(), &DashboardState::selectionChanged, m_watcher.get(), [this] { selectionMoved(); });
+}
+
+void ClickDriver::selectionMoved()
+{
+    DashboardView* view = m_watched;
+    if (!view)
+        return;
+    QWidget* now = view->appPage() ? static_cast<QWidget*>(view->appPage()) : view->overview();
+    if (m_hadPage && now != m_page.data()) {
+        // Its own event may still be on its way through it.
+        if (!m_page)
+            ADD_FAILURE() << "the replaced page was deleted inside the event that replaced it";
+        else if (m_page->isVisible())
+            ADD_FAILURE() << "the replaced page " << describe(m_page) << " still shows";
+    }
+    m_page = now;
+    m_hadPage = now != nullptr;
+}
+
+void ClickDriver::endStep()
+{
+    checkPages();
+}
+
+void ClickDriver::checkPages() const
+{
+    QWidget* main = window();
+    if (!main)
+        return;
+    // Classes and object names of which one at most shows at a time.
+    static const char* const kinds[] = {"qf::OverviewView", "qf::AppPage", "overviewPage", "appPageContent",
+                                        "periodPill",       "appsTable",   "shareTile",    "tabBar"};
+    const QList<QWidget*> widgets = main->findChildren<QWidget*>();
+    int pages = 0;
+    for (const char* kind : kinds) {
+        std::string shown;
+        int count = 0;
+        for (QWidget* widget : widgets) {
+            if ((widget->objectName() == QLatin1String(kind) || qstrcmp(widget->metaObject()->className(), kind) == 0) &&
+                widget->isVisible()) {
+                ++count;
+                shown += "\n  " + describe(widget);
+            }
+        }
+        EXPECT_LE(count, 1) << count << " of " << kind << " on screen at once:" << shown;
+        if (qstrcmp(kind, "qf::OverviewView") == 0 || qstrcmp(kind, "qf::AppPage") == 0)
+            pages += count;
+    }
+    const DashboardView* view = dashboard();
+    if (view && view->isVisible() && (view->detail() == DashboardView::Detail::overview ||
+                                      view->detail() == DashboardView::Detail::app)) {
+        EXPECT_EQ(pages, 1) << "the dashboard shows " << pages << " pages";
+    }
 }
 
 bool ClickDriver::waitFor(const std::function<bool()>& done, int timeoutMs)
@@ -244,6 +444,20 @@ bool ClickDriver::waitFor(const std::function<bool()>& done, int timeoutMs)
         settle();
     }
     return true;
+}
+
+bool ClickDriver::waitUntilIdle() const
+{
+    const SyncController& controller = m_app.controller();
+    const bool idle = waitFor([&] {
+        return !controller.syncing() && !controller.quickSyncing() && !controller.checkingApp() &&
+               (!controller.recomputing() || controller.recomputing()->done());
+    });
+    // What the last value posted: rebuilds, and the shows of what they built.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return idle;
 }
 
 void ClickDriver::settle()
@@ -282,7 +496,9 @@ std::optional<AppTab> ClickDriver::shownTab() const
 bool ClickDriver::showsOverview() const
 {
     const DashboardView* view = dashboard();
-    return view && view->overview() && view->overview()->isVisible() && !appPage();
+    const OverviewView* overview = view ? view->overview() : nullptr;
+    // A page built anew shows once the event loop has turned.
+    return overview && overview->isVisible() && (!overview->page() || overview->page()->isVisible()) && !appPage();
 }
 
 QString ClickDriver::appName(const QString& appleID) const

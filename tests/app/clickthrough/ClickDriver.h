@@ -3,14 +3,19 @@
 #include "insight/Navigation.h"
 
 #include <QList>
+#include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QWindow;
 
 namespace qf {
 
@@ -22,18 +27,19 @@ class MainWindow;
 
 namespace test {
 
-// What a user does to the real windows and what they see there: clicks and keys sent at the
-// widgets' own positions, and lookups among the widgets on screen by object name, accessible
-// name or window title. Every action lets the events it posted run before it returns.
+// What a user does to the real windows and what they see there: the pointer and the keys go to
+// the window at the point where the widget shows, after a check that the widget is what lies
+// under that point; lookups among the widgets on screen by object name, accessible name or
+// window title. Every action lets the events it posted run before it returns, then checks that
+// one page of each kind shows and that a page replaced meanwhile outlived the event that
+// replaced it.
 class ClickDriver
 {
 public:
     explicit ClickDriver(Application& app);
+    ~ClickDriver();
 
     Application& app() const { return m_app; }
-    // Whether the data offers every route, so that a route with nothing to click fails.
-    bool everyRouteOffered() const { return m_everyRouteOffered; }
-    void setEveryRouteOffered(bool offered) { m_everyRouteOffered = offered; }
     MainWindow* window() const;
     // Null while the main window shows another page (the setup flow).
     DashboardView* dashboard() const;
@@ -79,21 +85,33 @@ public:
     // The shown top-level window of that object name other than the main one, or null.
     QWidget* topLevel(const QString& objectName) const;
 
-    // Scrolls the widget into its scroll areas' views with the wheel, then clicks it (at its
-    // centre unless told where). Fails when the widget is hidden or disabled.
+    // Scrolls the widget into its scroll areas' views with the wheel, brings the pointer to it
+    // and clicks there (at its centre unless told where). Fails when the widget is hidden or
+    // disabled, when something else lies under the pointer, when the press doesn't reach it, and
+    // when its page keeps being rebuilt while the pointer comes to it.
     void click(QWidget* widget, std::optional<QPoint> at = std::nullopt);
     // The same for a widget looked up again after the scroll, which new data may have rebuilt.
     void click(const std::function<QWidget*()>& find, std::optional<QPoint> at = std::nullopt);
     void hover(QWidget* widget, QPoint at);
-    // A key with modifiers, to the focused widget of the active window.
+    // A key with modifiers, to the active window (its focused widget, or a shortcut).
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // A key to the widget that has the focus it needs (a field in a dialog, say).
+    // A key to the window of a widget that must have the focus (a field in a dialog, say).
     void pressOn(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Clicks the field, then types the text into its window.
     void type(QWidget* field, const QString& text);
+
+    // How often the widget to click was built anew while the pointer came to it; more is a page
+    // that keeps rebuilding under the pointer.
+    static constexpr int maxRebuilds = 2;
+    // One visible page of each kind in the main window; a failure naming them otherwise.
+    void checkPages() const;
 
     // Lets posted events and deferred deletions run until the condition holds.
     static bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
     static void settle();
+    // Waits until the application has no sync or recompute of its own running and what it
+    // posted has run: the pages show the current value.
+    bool waitUntilIdle() const;
 
     // What the main window shows now.
     QString title() const;
@@ -115,9 +133,20 @@ private:
     std::function<QWidget*()> locator(QWidget* widget) const;
     QList<QWidget*> shownWidgets(const QString& objectName, const QWidget* root) const;
     void scrollIntoView(QWidget* widget, QPoint at);
+    // The pointer to the point of the widget, through its window.
+    void pointAt(QWidget* widget, QPoint at);
+    // Before a step: watches the dashboard's page swaps; after it: checks the pages on screen.
+    void beginStep();
+    void endStep();
+    void selectionMoved();
 
     Application& m_app;
-    bool m_everyRouteOffered = true;
+    // Receives the dashboard's signals for the checks of a replaced page.
+    std::unique_ptr<QObject> m_watcher;
+    QPointer<DashboardView> m_watched;
+    // The dashboard's page when the last swap was seen, and whether there was one.
+    QPointer<QWidget> m_page;
+    bool m_hadPage = false;
 };
 
 } // namespace test

@@ -5,7 +5,10 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "dashboard/AppPage.h"
+#include "dashboard/DashboardView.h"
+#include "derived/Derived.h"
 #include "dashboard/release/ReleaseStrip.h"
+#include "overview/OverviewView.h"
 #include "overview/PeriodPill.h"
 #include "sync/SyncController.h"
 #include "ui/widgets/Donut.h"
@@ -15,6 +18,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
@@ -27,17 +31,34 @@ namespace qf::test {
 
 namespace {
 
-// Ends the route when no app offered what it goes through: a failure on data that has every
-// route (a route that silently went away), a skip on data that lacks it.
-#define QF_OFFERED(d, found, what)                                                                     \
+// Ends the route when no app offered what it goes through: every data set the test runs on
+// offers every route, so one that went away is a failure.
+#define QF_OFFERED(found, what)                                                                        \
     do {                                                                                               \
-        if (!(found)) {                                                                                \
-            if ((d).everyRouteOffered())                                                               \
-                FAIL() << "no app offers " << QString(what).toStdString();                            \
-            else                                                                                       \
-                GTEST_SKIP() << "no app of this account offers " << QString(what).toStdString();      \
-        }                                                                                              \
+        if (!(found))                                                                                  \
+            FAIL() << "no app offers " << QString(what).toStdString();                                \
     } while (false)
+
+// A new derived value while the overview shows, as a sync's recompute publishes one: the page is
+// built anew under the pointer. Returns once the new page shows.
+void publishNewValue(ClickDriver& d)
+{
+    const OverviewView* overview = d.dashboard() ? d.dashboard()->overview() : nullptr;
+    ASSERT_NE(overview, nullptr) << "a new value is published while the overview shows";
+    const QPointer<QWidget> page = overview->page();
+    SyncController& controller = d.app().controller();
+    Derived value = controller.d();
+    // Every app's proceeds grow alike: the shares and ranks stay.
+    for (PortfolioOverview& period : value.overviews) {
+        for (auto& app : period.apps)
+            app.proceeds *= 1.01;
+    }
+    controller.setD(value);
+    ASSERT_TRUE(d.waitFor([&] {
+        const OverviewView* now = d.dashboard() ? d.dashboard()->overview() : nullptr;
+        return now && now->page() && now->page() != page.data() && now->page()->isVisible();
+    })) << "the overview was not built anew for the new value";
+}
 
 QAbstractButton* sidebarRow(ClickDriver& d, const QString& appleID)
 {
@@ -85,7 +106,7 @@ void clickEachNamedRow(ClickDriver& d, const QString& objectName, const QString&
     QStringList apps;
     for (const auto& [id, row] : rowsNow())
         apps.append(id);
-    QF_OFFERED(d, !apps.isEmpty(), objectName);
+    QF_OFFERED(!apps.isEmpty(), objectName);
     for (const QString& id : apps) {
         // The overview is built afresh on the way back, so each row is looked up again.
         const auto rowNow = [&]() -> QWidget* {
@@ -96,7 +117,10 @@ void clickEachNamedRow(ClickDriver& d, const QString& objectName, const QString&
             return nullptr;
         };
         ASSERT_TRUE(d.waitFor([&] { return rowNow() != nullptr; }, 5000)) << objectName.toStdString();
-        d.click(rowNow, QPoint(8, rowNow()->height() / 2));
+        const QPoint at(8, rowNow()->height() / 2);
+        d.hover(rowNow(), at);
+        ASSERT_NO_FATAL_FAILURE(publishNewValue(d));
+        ASSERT_NO_FATAL_FAILURE(d.click(rowNow, at));
         ASSERT_TRUE(d.showsApp(id, AppTab::lifetime)) << "from " << objectName.toStdString();
         backToPortfolio(d);
     }
@@ -147,12 +171,12 @@ std::optional<QPoint> slicePoint(const Donut& donut, const QString& key)
 
 void shareDonutSlices(ClickDriver& d)
 {
-    const auto donutNow = [&] {
-        QWidget* tile = d.one(QStringLiteral("shareTile"));
+    const auto donutNow = [&]() -> Donut* {
+        QWidget* tile = d.only(QStringLiteral("shareTile"));
         return tile ? tile->findChild<Donut*>() : nullptr;
     };
     // Without every sale in the base currency there are no shares to draw.
-    QF_OFFERED(d, !d.shown(QStringLiteral("shareTile")).isEmpty(), "the share of proceeds");
+    QF_OFFERED(!d.shown(QStringLiteral("shareTile")).isEmpty(), "the share of proceeds");
     Donut* donut = donutNow();
     ASSERT_NE(donut, nullptr);
     QStringList apps;
@@ -160,36 +184,22 @@ void shareDonutSlices(ClickDriver& d)
         if (slicePoint(*donut, d.appName(id)))
             apps.append(id);
     }
-    QF_OFFERED(d, !apps.isEmpty(), "a slice of the share donut");
+    QF_OFFERED(!apps.isEmpty(), "a slice of the share donut");
     for (const QString& id : apps) {
         donut = donutNow();
         ASSERT_NE(donut, nullptr);
         const QString name = d.appName(id);
         const QPoint at = *slicePoint(*donut, name);
-        // The slice under the pointer is the one a click opens, once it has been drawn lit. A
-        // new value may rebuild the overview meanwhile: the pointer moves on the donut shown then.
-        // One published between the slice lighting up and the click leaves a donut not lit yet,
-        // which the click doesn't open: the user points and clicks again.
-        for (int attempt = 1;; ++attempt) {
-            d.hover(donutNow(), at);
-            int nudge = 0;
-            ASSERT_TRUE(d.waitFor([&] {
-                const QWidget* tile = d.only(QStringLiteral("shareTile"));
-                donut = tile ? tile->findChild<Donut*>() : nullptr;
-                if (!donut || donut->highlighted() == name)
-                    return donut != nullptr;
-                QTest::mouseMove(donut, at + QPoint(++nudge % 2, 0));
-                return false;
-            }, 3000)) << name.toStdString();
-            donut->window()->grab();
-            d.click(donut, at);
-            if (attempt == 3) {
-                ASSERT_TRUE(d.showsApp(id, AppTab::lifetime)) << "from the donut";
-                break;
-            }
-            if (d.showsApp(id, AppTab::lifetime))
-                break;
-        }
+        // Pointed at, the slice lights up; new data then builds the donut anew under the resting
+        // pointer, lit nowhere, and the click follows at once.
+        d.hover(donut, at);
+        ASSERT_TRUE(d.waitFor([&] {
+            const Donut* now = donutNow();
+            return now && now->highlighted() == name;
+        })) << name.toStdString() << " did not light up under the pointer";
+        ASSERT_NO_FATAL_FAILURE(publishNewValue(d));
+        ASSERT_NO_FATAL_FAILURE(d.click([&]() -> QWidget* { return donutNow(); }, at));
+        ASSERT_TRUE(d.showsApp(id, AppTab::lifetime)) << "from the donut";
         backToPortfolio(d);
     }
 }
@@ -260,7 +270,7 @@ void releaseStripMarks(ClickDriver& d)
             ASSERT_TRUE(d.showsApp(id, AppTab::summary));
         }
     }
-    QF_OFFERED(d, offered, "a release on the strip");
+    QF_OFFERED(offered, "a release on the strip");
 }
 
 // Clicks each button of that name on the app's tab, one after another, and checks the tab and
@@ -302,7 +312,7 @@ void clickEachRelease(ClickDriver& d, AppTab from, const QString& objectName, Ap
                                             : "none");
         }
     }
-    QF_OFFERED(d, offered, objectName);
+    QF_OFFERED(offered, objectName);
 }
 
 void lifetimeReleases(ClickDriver& d)
@@ -326,7 +336,7 @@ void seeAllSuggestions(ClickDriver& d)
         d.click([&] { return d.only(QStringLiteral("seeAllSuggestions")); });
         ASSERT_TRUE(d.showsApp(id, AppTab::suggestions));
     }
-    QF_OFFERED(d, offered, "\"See all\"");
+    QF_OFFERED(offered, "\"See all\"");
 }
 
 enum class CloseBy { done, escape, ctrlW };
@@ -360,11 +370,9 @@ QWidget* openSheet(ClickDriver& d, const QStringList& buttonNames, const QString
 {
     for (const QString& id : d.appIDs()) {
         openApp(d, id, AppTab::lifetime);
-        // A section may follow with the page's next value, a moment after the tab shows.
-        d.waitFor([&] {
-            return std::any_of(buttonNames.cbegin(), buttonNames.cend(),
-                               [&](const QString& name) { return !d.shown(name).isEmpty(); });
-        }, 300);
+        // The page as the app's current value builds it.
+        if (!d.waitUntilIdle())
+            ADD_FAILURE() << "the application stayed busy";
         for (const QString& name : buttonNames) {
             if (d.shown(name).isEmpty())
                 continue;
@@ -388,7 +396,7 @@ void sheetRoute(ClickDriver& d, const QStringList& buttonNames, const QString& s
     for (const CloseBy how : {CloseBy::done, CloseBy::escape, CloseBy::ctrlW}) {
         QString app;
         QWidget* sheet = openSheet(d, buttonNames, sheetName, app);
-        QF_OFFERED(d, sheet, sheetName + QStringLiteral(" to close with ") + QLatin1String(closeName(how)));
+        QF_OFFERED(sheet, sheetName + QStringLiteral(" to close with ") + QLatin1String(closeName(how)));
         ASSERT_TRUE(sheet->isModal() || sheet->windowModality() != Qt::NonModal);
         if (work)
             work(d, sheet);
@@ -472,7 +480,7 @@ void syncDetails(ClickDriver& d)
     const QPoint onFooter(40, footer->height() / 2);
     const auto details = [&] { return d.topLevel(QStringLiteral("syncDetails")); };
     const auto leave = [&] {
-        QTest::mouseMove(d.window(), d.window()->rect().center());
+        d.hover(d.window(), d.window()->rect().center());
         ASSERT_TRUE(d.waitFor([&] { return details() == nullptr; }, 3000))
             << "the sync details stayed open after the pointer left";
     };
@@ -533,7 +541,7 @@ void copyPrompt(ClickDriver& d)
         ASSERT_TRUE(d.showsApp(id, AppTab::suggestions));
         return;
     }
-    QF_OFFERED(d, false, "\"Copy prompt for AI\"");
+    QF_OFFERED(false, "\"Copy prompt for AI\"");
 }
 
 // Opens the turn-on sheet from the Acquisition tab of the first app that offers "Turn on…".
@@ -555,7 +563,7 @@ QWidget* openTurnOnSheet(ClickDriver& d)
 void turnOnSheet(ClickDriver& d)
 {
     QWidget* sheet = openTurnOnSheet(d);
-    QF_OFFERED(d, sheet, "\"Turn on…\"");
+    QF_OFFERED(sheet, "\"Turn on…\"");
     ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("setUpButton"), sheet).isEmpty(); }, 10000));
     d.click(d.one(QStringLiteral("setUpButton"), sheet));
     ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("revealButton"), sheet).isEmpty(); }, 5000));

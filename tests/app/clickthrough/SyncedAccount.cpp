@@ -66,14 +66,15 @@ void SyncedAccount::make()
         return;
     }
     m_fake.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_fake.start(QStringLiteral(QF_FAKE_ACCOUNT), {});
+    m_fake.start(QStringLiteral(QF_FAKE_ACCOUNT), {QStringLiteral("--every-route")});
     if (!m_fake.waitForStarted()) {
         m_problem = QStringLiteral("can't start qf-fake-account");
         return;
     }
     const QHash<QString, QString> values = readFakeAccount(m_fake, 30000);
     QFile keyFile(values.value(QStringLiteral("Key file")));
-    if (!values.contains(QStringLiteral("Reports for")) || !keyFile.open(QIODevice::ReadOnly)) {
+    if (!values.contains(QStringLiteral("Reports for")) || !values.contains(QStringLiteral("Rates")) ||
+        !keyFile.open(QIODevice::ReadOnly)) {
         m_problem = QStringLiteral("qf-fake-account printed no account");
         return;
     }
@@ -82,11 +83,20 @@ void SyncedAccount::make()
     m_credentials = Credentials{values.value(QStringLiteral("Key ID")), values.value(QStringLiteral("Issuer ID")),
                                 values.value(QStringLiteral("Vendor number")), QString::fromUtf8(keyFile.readAll())};
 
+    // The base the test's application converts into.
+    QFile settings(QDir(m_home.path()).filePath(QStringLiteral("settings.json")));
+    if (!settings.open(QIODevice::WriteOnly) || settings.write(R"({"baseCurrency": "USD"})") < 0) {
+        m_problem = QStringLiteral("can't write the account's settings");
+        return;
+    }
+    settings.close();
+
     QProcess sync;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUILLFEN_ASC_URL"), m_ascUrl);
     environment.insert(QStringLiteral("QUILLFEN_LOOKUP_URL"), m_lookupUrl);
-    environment.remove(QStringLiteral("QUILLFEN_RATES_URL"));
+    // The account's rates are in the store before the test's application starts on a copy.
+    environment.insert(QStringLiteral("QUILLFEN_RATES_URL"), values.value(QStringLiteral("Rates")));
     environment.remove(QStringLiteral("QUILLFEN_HOME"));
     sync.setProcessEnvironment(environment);
     sync.setProcessChannelMode(QProcess::ForwardedChannels);
