@@ -109,7 +109,9 @@ QWidget* reachedColumn(const QList<ReachedMilestoneRow>& rows, int earlier)
         box->addWidget(new SymbolIcon(Symbol::checkCircle, 16, PaletteColor::teal), 0, Qt::AlignVCenter);
         auto* title = new PlainLabel(row.title, FontRole::text);
         title->setObjectName(QStringLiteral("reachedMilestoneTitle"));
-        title->setMaxLines(1);
+        // A column's share of a narrow page is too little for the longer titles on one line;
+        // they wrap rather than lose their end.
+        title->setWordWrap(true);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         box->addWidget(title, 1, Qt::AlignVCenter);
         box->addSpacing(8);

@@ -33,6 +33,30 @@ PlainLabel* cellLabel(const QString& text, const char* name, std::optional<Palet
     return label;
 }
 
+// A cell of several words: on one line where the table has room, wrapping between its words
+// where the page is too narrow for every column, so that the table keeps them all in view.
+class WrappingCell : public PlainLabel
+{
+public:
+    WrappingCell(const QString& text, const char* name,
+                 std::optional<PaletteColor> color = PaletteColor::inkSecondary)
+        : PlainLabel(text, FontRole::text)
+    {
+        setObjectName(QString::fromLatin1(name));
+        if (color)
+            setColor(*color);
+        setWordWrap(true);
+    }
+
+    // A wrapping label's own hint breaks even short texts onto two lines.
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(text()) + 1 + m.left() + m.right();
+        return {width, heightForWidth(width)};
+    }
+};
+
 QWidget* versionButton(DashboardState& state, const QString& appleID, const ReleaseRow& row)
 {
     auto* button = new HoverButton(menuText(row.version));
@@ -63,7 +87,7 @@ QWidget* verdictCell(Verdict verdict)
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(6);
     box->addWidget(new SymbolIcon(verdictSymbol(verdict), 14, verdictColor(verdict)), 0, Qt::AlignVCenter);
-    box->addWidget(cellLabel(verdictTitle(verdict), "releaseVerdictTitle", verdictColor(verdict)), 0, Qt::AlignVCenter);
+    box->addWidget(new WrappingCell(verdictTitle(verdict), "releaseVerdictTitle", verdictColor(verdict)), 0, Qt::AlignVCenter);
     return cell;
 }
 
@@ -74,7 +98,7 @@ QWidget* averagesCell(const ReleaseAverages& averages)
     auto* box = new QHBoxLayout(cell);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(6);
-    box->addWidget(cellLabel(averages.text, "releaseAveragesText", std::nullopt), 0, Qt::AlignVCenter);
+    box->addWidget(new WrappingCell(averages.text, "releaseAveragesText", std::nullopt), 0, Qt::AlignVCenter);
     if (averages.change) {
         PlainLabel* change = cellLabel(*averages.change, "releaseAveragesChange",
                                        averages.good ? PaletteColor::teal : PaletteColor::rust);
@@ -111,7 +135,10 @@ public:
     int heightForWidth(int width) const override
     {
         const bool sideways = widget()->minimumSizeHint().width() > width;
-        return widget()->sizeHint().height() + (sideways ? horizontalScrollBar()->sizeHint().height() : 0);
+        // Cells that wrap make the table taller at a narrower width.
+        const int table = !sideways && widget()->hasHeightForWidth() ? widget()->heightForWidth(width)
+                                                                      : widget()->sizeHint().height();
+        return table + (sideways ? horizontalScrollBar()->sizeHint().height() : 0);
     }
     QSize sizeHint() const override { return {widget()->sizeHint().width(), heightForWidth(width())}; }
     QSize minimumSizeHint() const override { return {0, widget()->sizeHint().height()}; }
@@ -232,9 +259,9 @@ QWidget* releasesList(DashboardState& state, const QString& appleID, const QList
             add(verdictCell(row.verdict));
             add(averagesCell(row.averages));
             if (row.proceeds)
-                add(cellLabel(*row.proceeds, "releaseProceeds"));
-            add(cellLabel(row.reviews, "releaseReviews"));
-            add(cellLabel(row.swing, "releaseSwing"));
+                add(new WrappingCell(*row.proceeds, "releaseProceeds"));
+            add(new WrappingCell(row.reviews, "releaseReviews"));
+            add(new WrappingCell(row.swing, "releaseSwing"));
             ++line;
         }
         grid->setColumnStretch(grid->columnCount(), 1);
