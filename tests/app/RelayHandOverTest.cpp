@@ -327,7 +327,12 @@ TEST(RelayHandOverTest, ClientsThatNeverReadLeaveTheApplicationSmall)
         LineReader client(first);
         ASSERT_TRUE(MCP::writeAll(first, list));
         ASSERT_TRUE(client.readLine(30s));
+        // Gone from the application's connections before the others come.
+        const int sockets = socketsOf(application.pid);
         ::close(first);
+        for (int i = 0; i < 6000 && socketsOf(application.pid) >= sockets; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_LT(socketsOf(application.pid), sockets);
     }
     const qint64 before = residentKb(application.pid);
 
