@@ -8,6 +8,7 @@
 #include "app/SingleInstance.h"
 #include "app/StoreErrorView.h"
 #include "app/TrayItem.h"
+#include "assistant/Launcher.h"
 #include "assistant/Server.h"
 #include "dashboard/DashboardState.h"
 #include "dashboard/DashboardView.h"
@@ -261,7 +262,11 @@ int runApplication(int argc, char** argv)
     quitOnSignals(app);
 
     auto* application = new Application(app.arguments());
-    application->showMainWindow();
+    // Started by an assistant's relay: it serves in the background (in the tray, where there is
+    // one) until the user opens Quillfen. A store that failed to open has nothing to serve and
+    // no tray item, so its window shows all the same.
+    if (!hasLaunchArgument(app.arguments(), QLatin1String(MCP::backgroundArgument)) || application->storeFailed())
+        application->showMainWindow();
     const int status = app.exec();
 
     // Workers (a sync, a tool call) are not waited for: a newer copy waits for this one to end.

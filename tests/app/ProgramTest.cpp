@@ -8,6 +8,7 @@
 #include "platform/InstanceSignals.h"
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
+#include "support/ChildReaper.h"
 #include "support/ControllerHarness.h"
 #include "support/FakeAppStoreConnect.h"
 #include "support/FakeRateService.h"
@@ -194,6 +195,28 @@ TEST_F(ProgramTest, SigtermEndsARunningSyncPromptly)
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(copy.exitCode(), 0);
+}
+
+TEST_F(ProgramTest, ARelayStartsItWithoutItsWindowUntilQuillfenIsOpened)
+{
+    QProcess& relay = launch({QStringLiteral("--mcp")});
+    relay.write(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"status"}})" "\n");
+    ASSERT_TRUE(spinUntil([&] { return relay.canReadLine(); }, 60000));
+    const QByteArray reply = relay.readLine();
+    EXPECT_TRUE(reply.startsWith(R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"{\"apps\":0,)"))
+        << reply.toStdString();
+    const QList<pid_t> launched = ChildReaper::childrenOf(pid_t(relay.processId()));
+    ASSERT_EQ(launched.size(), 1) << "the relay started the application";
+    const pid_t background = launched.first();
+    const std::shared_ptr<void> end(nullptr, [background](void*) { ::kill(background, SIGKILL); });
+
+    // Opened by the user, Quillfen shows its window: the new copy takes over from the one the relay
+    // started, whose window never showed. Its "ready" would have reached the bus before it
+    // answered the call, so before the new copy's.
+    QProcess& opened = launch();
+    ASSERT_TRUE(listener.waitFor(pidOf(opened)));
+    EXPECT_FALSE(listener.pids.contains(QString::number(background))) << "the relay's copy showed its window";
+    EXPECT_TRUE(spinUntil([&] { return ::kill(background, 0) != 0; }, 30000)) << "it made way for the new copy";
 }
 
 TEST_F(ProgramTest, EachNewMainWindowPostsReady)

@@ -37,8 +37,13 @@ pid_t ChildReaper::deadPid()
 
 QList<pid_t> ChildReaper::children()
 {
+    return childrenOf(::getpid());
+}
+
+QList<pid_t> ChildReaper::childrenOf(pid_t parent)
+{
     QList<pid_t> pids;
-    const QString tasks = QStringLiteral("/proc/self/task");
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(parent);
     for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile list(tasks + '/' + task + QStringLiteral("/children"));
         if (!list.open(QIODevice::ReadOnly))

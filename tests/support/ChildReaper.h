@@ -19,6 +19,8 @@ public:
 
     // The pids of this process's children now, of every thread.
     static QList<pid_t> children();
+    // The same for another process of ours (the application a running relay started).
+    static QList<pid_t> childrenOf(pid_t parent);
     // A process id that no process has now: a child that already ended and was reaped.
     static pid_t deadPid();
 };

@@ -16,6 +16,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -119,10 +120,13 @@ void AssistantSettings::showServerProblem()
 {
     const std::optional<int> failure = MCP::startFailure();
     const bool shown = failure && m_access->isChecked();
-    m_problem->setText(shown ? QStringLiteral("Assistants can't connect: Quillfen couldn't open its socket in its "
-                                              "data folder (%1).")
-                                   .arg(QString::fromLocal8Bit(std::strerror(*failure)))
-                             : QString());
+    QString text;
+    if (shown && *failure == EADDRINUSE) // assistants reach that copy instead
+        text = QStringLiteral("Another copy of Quillfen is serving assistants.");
+    else if (shown)
+        text = QStringLiteral("Assistants can't connect: Quillfen couldn't open its socket in its data folder (%1).")
+                   .arg(QString::fromLocal8Bit(std::strerror(*failure)));
+    m_problem->setText(text);
     m_problem->setVisible(shown);
 }
 

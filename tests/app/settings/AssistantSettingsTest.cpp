@@ -67,6 +67,30 @@ std::optional<QByteArray> ask(const QString& socket, const QByteArray& line)
     return received.left(received.indexOf('\n'));
 }
 
+// A socket that another copy of the program serves, listening at `socket` until it goes.
+class OtherCopy
+{
+public:
+    explicit OtherCopy(const QString& socket)
+    {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socket);
+        std::copy(path.begin(), path.end(), address.sun_path);
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_listening = ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0
+            && ::listen(m_fd, 8) == 0;
+    }
+    ~OtherCopy() { ::close(m_fd); }
+    OtherCopy(const OtherCopy&) = delete;
+    OtherCopy& operator=(const OtherCopy&) = delete;
+    bool listening() const { return m_listening; }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
 class AssistantSettingsTest : public ControllerFixture
 {
 protected:
@@ -285,31 +309,62 @@ TEST_F(AssistantSettingsTest, SaysUnderTheSwitchWhenTheServerCantStart)
     EXPECT_TRUE(pane->serverProblem()->isHidden());
 }
 
+TEST_F(AssistantSettingsTest, SaysWhenAnotherCopyServesAssistants)
+{
+    startController();
+    const QString socket = home.file(QStringLiteral("mcp.sock"));
+    const OtherCopy other(socket);
+    ASSERT_TRUE(other.listening());
+
+    const auto pane = makePane();
+    ::testing::internal::CaptureStdout();
+    pane->accessSwitch()->click();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(MCP::serverRunning());
+    EXPECT_EQ(MCP::startFailure(), EADDRINUSE);
+    EXPECT_FALSE(pane->serverProblem()->isHidden());
+    EXPECT_EQ(pane->serverProblem()->text(), QStringLiteral("Another copy of Quillfen is serving assistants."));
+    pane->accessSwitch()->click();
+    EXPECT_TRUE(pane->serverProblem()->isHidden());
+    ::unlink(QFile::encodeName(socket).constData());
+}
+
 TEST_F(AssistantSettingsTest, ScreenshotsOfAServerThatCantStart)
 {
     startController();
-    QFile blocker(home.file(QStringLiteral("mcp.sock")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
     settings->setValue(QStringLiteral("mcpEnabled"), true);
     settings->sync();
-    ::testing::internal::CaptureStdout();
-    MCP::updateServer(*controller);
-    ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(MCP::startFailure());
-
+    const QString socket = home.file(QStringLiteral("mcp.sock"));
     const XdgFolders xdg; // the General pane reads the desktop's folders
-    SettingsWindow window(*controller);
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.show();
-    SidebarRow* row = window.view()->row(Pane::assistants);
-    ASSERT_NE(row, nullptr);
-    row->click();
-    QCoreApplication::sendPostedEvents();
-    auto* pane = qobject_cast<AssistantSettings*>(window.view()->paneWidget());
-    ASSERT_NE(pane, nullptr);
-    EXPECT_FALSE(pane->serverProblem()->isHidden());
-    inLightAndDark([&](const QString& look) { saveScreenshot(window, QStringLiteral("server-problem-") + look); });
+    for (const bool otherCopy : {false, true}) {
+        std::unique_ptr<OtherCopy> other;
+        QFile blocker(socket);
+        if (otherCopy) {
+            other = std::make_unique<OtherCopy>(socket);
+            ASSERT_TRUE(other->listening());
+        } else {
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+        }
+        ::testing::internal::CaptureStdout();
+        MCP::updateServer(*controller);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(MCP::startFailure());
+
+        SettingsWindow window(*controller);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        SidebarRow* row = window.view()->row(Pane::assistants);
+        ASSERT_NE(row, nullptr);
+        row->click();
+        QCoreApplication::sendPostedEvents();
+        auto* pane = qobject_cast<AssistantSettings*>(window.view()->paneWidget());
+        ASSERT_NE(pane, nullptr);
+        EXPECT_FALSE(pane->serverProblem()->isHidden());
+        const QString name = otherCopy ? QStringLiteral("server-other-copy-") : QStringLiteral("server-problem-");
+        inLightAndDark([&](const QString& look) { saveScreenshot(window, name + look); });
+        ::unlink(QFile::encodeName(socket).constData());
+    }
 }
 
 TEST_F(AssistantSettingsTest, CopyPutsTheRowsTextOnTheClipboardAndMovesCopied)

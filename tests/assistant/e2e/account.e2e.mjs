@@ -169,7 +169,7 @@ test('the first client starts the application and reads the synced account', asy
   });
 
   await t.test('analytics', async () => {
-    const funnel = await call(first, 'conversion_funnel', { app: 'Pocket Ledger', breakdown: 'none' });
+    const funnel = await call(first, 'conversion_funnel', { app: 'Pocket Ledger' });
     assert.equal(funnel.total.impressions, expected.funnel.impressions, show(funnel));
     assert.equal(funnel.total.search_impressions, expected.funnel.searchImpressions);
     assert.equal(funnel.total.product_page_views, expected.funnel.pageViews);
