@@ -12,6 +12,7 @@
 #include "dashboard/SidebarColumn.h"
 #include "dashboard/release/ReleaseStrip.h"
 #include "dashboard/sheets/ReviewSheet.h"
+#include "overview/OverviewView.h"
 #include "overview/PeriodPill.h"
 #include "platform/Clock.h"
 #include "platform/SecretStore.h"
@@ -46,9 +47,10 @@
 
 // The real main window on the derived benchmark's full-size account (50 apps × 1,095 days), with
 // reviews and ratings beside it, offscreen. Each interaction is timed from the input event to the
-// end of the next paint of a window, and the longest single event the main thread handled from
-// the input until the window is quiet again is its stall. The store lives in a temporary folder
-// that goes with the process's normal end, a failed benchmark's included.
+// end of the first paint of a window once its result shows (a paint of the pressed button alone
+// doesn't count), and the longest single event the main thread handled from the input until the
+// window is quiet again is its stall. The store lives in a temporary folder that goes with the
+// process's normal end, a failed benchmark's included.
 
 namespace {
 
@@ -71,11 +73,17 @@ struct Frames {
     qint64 lastPaintEnd = 0;
     qint64 stallMax = 0;
     QEventLoop* waiting = nullptr; // quit at the next paint
+    // What shows the input's result; checked after each event until it holds.
+    std::function<bool()> shows;
+    qint64 shownAt = -1;
+    int paintsShown = 0; // paints ended since the result was there
 
     void reset()
     {
         paints = 0;
         stallMax = 0;
+        shownAt = -1;
+        paintsShown = 0;
     }
     qint64 now() const { return clock.nsecsElapsed(); }
     void stall(qint64 ns) { stallMax = std::max(stallMax, ns); }
@@ -99,12 +107,16 @@ public:
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
         const qint64 end = frames.now();
-        if (m_depth == 0)
-            frames.stall(end - start);
         if (paint) {
             ++frames.paints;
-            frames.lastPaintEnd = end;
-            if (frames.waiting)
+            if (frames.shownAt >= 0 && ++frames.paintsShown == 1)
+                frames.lastPaintEnd = end;
+        }
+        if (m_depth == 0) {
+            frames.stall(end - start);
+            if (frames.shownAt < 0 && frames.shows && frames.shows())
+                frames.shownAt = end;
+            if (frames.paintsShown && frames.waiting)
                 frames.waiting->quit();
         }
         return handled;
@@ -153,24 +165,30 @@ bool waitFor(const std::function<bool()>& condition, int ms = 60'000)
     return true;
 }
 
-// Returns the ms from the start of `input` to the end of the next paint of a window, or a
-// negative value when nothing was painted within the limit. `stallMs` gets the longest event from
-// the input until the window is quiet again, the input's own handling included.
-double measure(const std::function<void()>& input, double& stallMs)
+// Returns the ms from the start of `input` to the end of the first paint of a window once its
+// result shows (`shows` holds), or a negative value when that never came within the limit.
+// `stallMs` gets the longest event from the input until the window is quiet again, the input's
+// own handling included.
+double measure(const std::function<void()>& input, const std::function<bool()>& shows, double& stallMs)
 {
     settle();
     frames.reset();
     const qint64 start = frames.now();
     input();
-    frames.stall(frames.now() - start);
-    if (frames.paints == 0) {
+    const qint64 handled = frames.now();
+    frames.stall(handled - start);
+    if (shows())
+        frames.shownAt = handled;
+    frames.shows = shows;
+    if (!frames.paintsShown) {
         QEventLoop loop;
         frames.waiting = &loop;
-        QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
         loop.exec();
         frames.waiting = nullptr;
     }
-    const double latency = frames.paints ? (frames.lastPaintEnd - start) / 1e6 : -1;
+    frames.shows = nullptr;
+    const double latency = frames.paintsShown ? (frames.lastPaintEnd - start) / 1e6 : -1;
     settle();
     stallMs = frames.stallMax / 1e6;
     return latency;
@@ -244,16 +262,19 @@ double startApplication(double& valueMs)
     settle();
     frames.reset();
     const qint64 start = frames.now();
+    frames.shownAt = start;
     bench->app = std::make_unique<qf::Application>(QStringList{QStringLiteral("quillfen")}, hooks());
     bench->app->controller().setFullSyncRunner([](const std::shared_ptr<qf::ModelContainer>&, qf::SyncReporter&) {});
     bench->app->showMainWindow();
-    waitFor([] { return frames.paints > 0; });
+    waitFor([] { return frames.paintsShown > 0; });
     const double first = (frames.lastPaintEnd - start) / 1e6;
     qf::SyncController& controller = bench->app->controller();
     waitFor([&] { return controller.loaded(); });
-    const int paints = frames.paints;
-    waitFor([&] { return frames.paints > paints; });
+    frames.shownAt = frames.now();
+    frames.paintsShown = 0;
+    waitFor([&] { return frames.paintsShown > 0; });
     valueMs = (frames.lastPaintEnd - start) / 1e6;
+    frames.shownAt = -1;
     return first;
 }
 
@@ -341,7 +362,8 @@ struct Figures {
 };
 
 // One timed input per iteration; `prepare` runs untimed before it.
-void run(benchmark::State& state, const std::function<void(int)>& prepare, const std::function<void(int)>& input)
+void run(benchmark::State& state, const std::function<void(int)>& prepare, const std::function<void(int)>& input,
+         const std::function<bool(int)>& shows)
 {
     application();
     Figures figures;
@@ -349,7 +371,7 @@ void run(benchmark::State& state, const std::function<void(int)>& prepare, const
     for (auto _ : state) {
         prepare(step);
         double stall = 0;
-        const double latency = measure([&] { input(step); }, stall);
+        const double latency = measure([&] { input(step); }, [&] { return shows(step); }, stall);
         figures.add(latency, stall);
         state.SetIterationTime(std::max(latency, 0.0) / 1e3);
         ++step;
@@ -389,8 +411,15 @@ void BM_FirstWindow(benchmark::State& state)
     state.counters["first_value_p50_ms"] = values.empty() ? 0 : values[values.size() / 2];
 }
 
+QString shownApp()
+{
+    const qf::AppPage* page = dashboard()->appPage();
+    return page && page->isVisible() ? page->appleID() : QString();
+}
+
 void BM_AppSwitch(benchmark::State& state)
 {
+    static QString before;
     run(state,
         [](int step) {
             if (step == 0)
@@ -398,11 +427,13 @@ void BM_AppSwitch(benchmark::State& state)
             qf::SidebarColumn* sidebar = dashboard()->sidebar();
             QWidget* row = sidebar->findChildren<QWidget*>(QStringLiteral("appRow"))[step % kApps];
             sidebar->findChild<QScrollArea*>()->ensureWidgetVisible(row);
+            before = shownApp();
         },
         [](int step) {
             qf::SidebarColumn* sidebar = dashboard()->sidebar();
             click(sidebar->findChildren<QWidget*>(QStringLiteral("appRow"))[step % kApps]);
-        });
+        },
+        [](int) { return !shownApp().isEmpty() && shownApp() != before; });
 }
 
 const QList<qf::AppTab> kTabs{qf::AppTab::lifetime,     qf::AppTab::summary, qf::AppTab::acquisition,
@@ -416,7 +447,19 @@ void BM_TabSwitch(benchmark::State& state)
             if (step == 0)
                 showApp(appID(1), kTabs.last());
         },
-        [](int step) { click(shown<QAbstractButton>(QStringLiteral("tab.") + qf::rawValue(kTabs[step % kTabs.size()]))); });
+        [](int step) { click(shown<QAbstractButton>(QStringLiteral("tab.") + qf::rawValue(kTabs[step % kTabs.size()]))); },
+        [](int step) {
+            const qf::AppPage* page = dashboard()->appPage();
+            const QWidget* content = page ? page->scrollArea()->widget() : nullptr;
+            return content && content->isVisible() && content->accessibleName() == qf::rawValue(kTabs[step % kTabs.size()]);
+        });
+}
+
+const qf::PeriodChoice& periodAt(int step)
+{
+    // From the one shown on to the next.
+    const QList<qf::PeriodChoice>& choices = qf::periodChoices();
+    return choices[(step + 1) % choices.size()];
 }
 
 void BM_PeriodSwitch(benchmark::State& state)
@@ -426,16 +469,16 @@ void BM_PeriodSwitch(benchmark::State& state)
             if (step == 0)
                 showOverview();
         },
+        [](int step) { click(shown<qf::PeriodPill>(QStringLiteral("periodPill"))->segment(periodAt(step).period)); },
         [](int step) {
-            const QList<qf::PeriodChoice>& choices = qf::periodChoices();
-            // From the one shown on to the next.
-            const qf::PeriodChoice& choice = choices[(step + 1) % choices.size()];
-            click(shown<qf::PeriodPill>(QStringLiteral("periodPill"))->segment(choice.period));
+            const qf::OverviewView* overview = dashboard()->overview();
+            return overview && overview->period() == periodAt(step).period;
         });
 }
 
 void BM_ReleasePick(benchmark::State& state)
 {
+    static QString picking;
     run(state,
         [](int step) {
             if (step == 0)
@@ -450,11 +493,21 @@ void BM_ReleasePick(benchmark::State& state)
                 if (event.id == strip->pickedID())
                     continue;
                 if (const std::optional<QPointF> at = strip->markCentre(event.id)) {
+                    picking = event.id;
                     click(strip, at->toPoint());
                     return;
                 }
             }
+        },
+        [](int) {
+            auto* strip = shown<qf::ReleaseStrip>(QStringLiteral("releaseStrip"));
+            return strip && strip->pickedID() == picking;
         });
+}
+
+QLineEdit* searchField()
+{
+    return dashboard()->sheets().reviewSheet()->findChild<QLineEdit*>(QStringLiteral("searchField"));
 }
 
 void BM_SearchKeystroke(benchmark::State& state)
@@ -470,43 +523,46 @@ void BM_SearchKeystroke(benchmark::State& state)
                     return sheet && sheet->isVisible();
                 });
             }
-            // A word typed, then taken back.
-            auto* field = dashboard()->sheets().reviewSheet()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+            // The words typed, then taken back.
             if (step % typed.size() == 0)
-                field->clear();
+                searchField()->clear();
         },
-        [&](int step) {
-            auto* field = dashboard()->sheets().reviewSheet()->findChild<QLineEdit*>(QStringLiteral("searchField"));
-            QTest::keyClick(field, typed[step % typed.size()].toLatin1());
-        });
+        [&](int step) { QTest::keyClick(searchField(), typed[step % typed.size()].toLatin1()); },
+        [&](int step) { return searchField()->text().endsWith(typed[step % typed.size()]); });
     dashboard()->state().setReviewSheet(std::nullopt);
     settle();
 }
 
-void publish()
+// A new value published as the recompute does; its result shows once the store rows that follow
+// it are in (the apps come last).
+void publishWhile(benchmark::State& state, const std::function<void()> show)
 {
-    qf::SyncController& controller = bench->app->controller();
-    controller.setD(controller.d());
+    static bool rowsIn = false;
+    static QMetaObject::Connection watching;
+    run(state,
+        [&](int step) {
+            if (step == 0) {
+                show();
+                watching = QObject::connect(&dashboard()->state(), &qf::DashboardState::appsChanged, [] { rowsIn = true; });
+            }
+            rowsIn = false;
+        },
+        [](int) {
+            qf::SyncController& controller = bench->app->controller();
+            controller.setD(controller.d());
+        },
+        [](int) { return rowsIn; });
+    QObject::disconnect(watching);
 }
 
 void BM_PublishOnOverview(benchmark::State& state)
 {
-    run(state,
-        [](int step) {
-            if (step == 0)
-                showOverview();
-        },
-        [](int) { publish(); });
+    publishWhile(state, showOverview);
 }
 
 void BM_PublishOnLifetime(benchmark::State& state)
 {
-    run(state,
-        [](int step) {
-            if (step == 0)
-                showApp(appID(4), qf::AppTab::lifetime);
-        },
-        [](int) { publish(); });
+    publishWhile(state, [] { showApp(appID(4), qf::AppTab::lifetime); });
 }
 
 // In the order a user meets them: the first window, then inputs on it.
