@@ -39,18 +39,23 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 // The real main window on the derived benchmark's full-size account (50 apps × 1,095 days), with
 // reviews and ratings beside it, offscreen. Each interaction is timed from the input event to the
 // end of the first paint of a window once its result shows (a paint of the pressed button alone
 // doesn't count), and the longest single event the main thread handled from the input until the
-// window is quiet again is its stall. The store lives in a temporary folder that goes with the
-// process's normal end, a failed benchmark's included.
+// window is quiet again is its stall. The store lives in a temporary folder that the parent
+// process removes once the benchmarks' process ends, however it ends.
 
 namespace {
 
@@ -237,12 +242,11 @@ void addReviewsAndRatings(const QString& path)
 }
 
 struct Bench {
-    QTemporaryDir home;
+    QDir home;
     QString storePath;
     std::unique_ptr<qf::Application> app;
 
-    // A failure that ends the process from inside leaves the application to the process's end;
-    // the folder still goes.
+    // A failure that ends the process from inside leaves the application to the process's end.
     ~Bench() { (void)app.release(); }
 };
 
@@ -593,7 +597,7 @@ int runBenchmarks(int argc, char** argv, Bench& made)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    qputenv("QUILLFEN_HOME", QFile::encodeName(made.home.path()));
+    qputenv("QUILLFEN_HOME", QFile::encodeName(made.home.absolutePath()));
     // Nothing leaves the machine: every service address is a closed local port.
     for (const char* service : {"QUILLFEN_ASC_URL", "QUILLFEN_LOOKUP_URL", "QUILLFEN_RATES_URL"})
         qputenv(service, "http://127.0.0.1:9");
@@ -617,7 +621,7 @@ int runBenchmarks(int argc, char** argv, Bench& made)
         const std::shared_ptr<qf::ModelContainer> container = qf::ModelContainer::open(made.storePath);
         if (!container)
             return 1;
-        const QDateTime now = qf::bench::writePortfolioHome(*container, made.home.path(), kApps, kDays).now;
+        const QDateTime now = qf::bench::writePortfolioHome(*container, made.home.absolutePath(), kApps, kDays).now;
         // The account's own days are the recent ones.
         qf::setClockForTesting([now] { return now; });
         addReviewsAndRatings(made.storePath);
@@ -637,14 +641,48 @@ int runBenchmarks(int argc, char** argv, Bench& made)
     return 0;
 }
 
+constexpr char kHomeVariable[] = "QF_WINDOW_BENCH_HOME";
+
+pid_t runner = 0;
+
+void forward(int signal)
+{
+    if (runner > 0)
+        ::kill(runner, signal);
+}
+
+// The benchmarks run in a child process on a folder this process made; whatever way the child
+// ends (a crash, an abort, a signal), this process removes the folder after it.
+int runInChild(char** argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/window-frames-bench-XXXXXX"));
+    if (!home.isValid())
+        return 1;
+    qputenv(kHomeVariable, QFile::encodeName(home.path()));
+    runner = ::fork();
+    if (runner < 0)
+        return 1;
+    if (runner == 0) {
+        ::execv("/proc/self/exe", argv);
+        ::_exit(127);
+    }
+    std::signal(SIGINT, forward);
+    std::signal(SIGTERM, forward);
+    int status = 0;
+    while (::waitpid(runner, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Static, so that a benchmark that ends the process through exit() still removes the folder.
+    const QByteArray home = qgetenv(kHomeVariable);
+    if (home.isEmpty())
+        return runInChild(argv);
     static Bench made;
-    if (!made.home.isValid())
-        return 1;
+    made.home = QDir(QFile::decodeName(home));
     made.storePath = made.home.filePath(QStringLiteral("Quillfen.store"));
     bench = &made;
     int status = 1;
@@ -654,5 +692,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "WindowFramesBench: %s\n", error.what());
     }
     bench = nullptr;
-    return status; // the temporary folder goes with `made`
+    return status;
 }
