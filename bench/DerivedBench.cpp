@@ -1,4 +1,4 @@
-#include "BenchPortfolio.h"
+#include "BenchHome.h"
 
 #include "derived/ComputeDerived.h"
 #include "derived/DerivedCaches.h"
@@ -41,51 +41,6 @@ struct Stored {
     qint64 rows = 0;
 };
 
-// Each app's next version in review, its pages in both languages with a few strays, and links,
-// assets, categories and titles in the settings for the live version and for it.
-void prepareNextVersions(qf::ModelContext& context, qf::Settings& settings, const qf::bench::Portfolio& portfolio)
-{
-    QHash<QString, std::shared_ptr<qf::AppVersion>> live;
-    for (const auto& version : portfolio.versions) {
-        auto& newest = live[version->appleID];
-        if (!newest || version->createdDate > newest->createdDate)
-            newest = version;
-    }
-    const QVariantMap links{{"en-US", QVariantList{"https://example.com", "https://example.com/help"}},
-                            {"de-DE", QVariantList{"", "https://example.com/help"}}};
-    const QVariantMap assets{{"en-US", QVariantMap{{"shot:APP_IPHONE_67", 6}, {"video:IPHONE_67", 1}}},
-                             {"de-DE", QVariantMap{{"shot:APP_IPHONE_67", 2}}}};
-    QVariantMap urls;
-    QVariantMap assetTable;
-    QVariantMap categories;
-    QVariantMap draftCategories;
-    QVariantMap titles;
-    for (const auto& app : portfolio.apps) {
-        const QString draftID = app->appleID + "-next";
-        auto draft = std::make_shared<qf::AppVersion>(draftID, app->appleID, "2.0", "WAITING_FOR_REVIEW");
-        draft->createdDate = portfolio.now;
-        context.insert(draft);
-        for (const char* locale : {"en-US", "de-DE"}) {
-            context.insert(std::make_shared<qf::VersionLocalization>(
-                draftID + locale, draftID, locale, "notes, journal,diary,notes", "Fixes ", "Write it down\n",
-                "About\n\nMore about it"));
-        }
-        for (const QString& versionID : {live.value(app->appleID)->versionID, draftID}) {
-            urls.insert(versionID, links);
-            assetTable.insert(versionID, assets);
-        }
-        categories.insert(app->appleID, QVariantList{"PRODUCTIVITY", ""});
-        draftCategories.insert(app->appleID, QVariantList{"PRODUCTIVITY", "LIFESTYLE"});
-        titles.insert(app->appleID, QVariantMap{{"de-DE", QVariantList{"Notizen", "Tagebuch "}}});
-    }
-    settings.setValue(QString::fromLatin1(qf::kListingURLsKey), urls);
-    settings.setValue(QString::fromLatin1(qf::kListingAssetsKey), assetTable);
-    settings.setValue(QString::fromLatin1(qf::kAppCategoriesKey), categories);
-    settings.setValue(QString::fromLatin1(qf::kDraftCategoriesKey), draftCategories);
-    settings.setValue(QString::fromLatin1(qf::kDraftTitlesKey), titles);
-    settings.sync();
-}
-
 // With QF_BENCH_KEEP_HOME set, a copy of each size's home goes into that folder, for starting
 // the application on it.
 void keepHome(const QString& home, int apps, int days)
@@ -114,16 +69,9 @@ Stored& stored(int apps, int days)
     Stored& s = *current;
     qputenv("QUILLFEN_HOME", QFile::encodeName(s.home.path()));
     s.container = qf::ModelContainer::open(s.home.filePath("Quillfen.store"));
-    {
-        const qf::bench::Portfolio portfolio = qf::bench::makePortfolio(apps, days);
-        const auto context = s.container->makeContext();
-        qf::bench::insertPortfolio(*context, portfolio);
-        qf::Settings settings(s.home.filePath("settings.json"));
-        prepareNextVersions(*context, settings, portfolio);
-        context->save();
-        s.now = portfolio.now;
-        s.rows = qint64(portfolio.sales.size() + portfolio.breakdowns.size() + portfolio.engagement.size());
-    }
+    const qf::bench::WrittenHome written = qf::bench::writePortfolioHome(*s.container, s.home.path(), apps, days);
+    s.now = written.now;
+    s.rows = written.rows;
     keepHome(s.home.path(), apps, days);
     return s;
 }

@@ -23,7 +23,8 @@
 namespace qf {
 
 DashboardView::DashboardView(SyncController& sync, QWidget* parent)
-    : QWidget(parent), m_state(std::make_unique<DashboardState>(sync)), m_queries(*m_state), m_sync(sync)
+    : QWidget(parent), m_state(std::make_unique<DashboardState>(sync)),
+      m_queries(*m_state, [this] { overviewInputsMoved(); }), m_sync(sync)
 {
     setObjectName(QStringLiteral("dashboard"));
     setMinimumSize(1000, 560);
@@ -180,12 +181,15 @@ OverviewView* DashboardView::overview() const
 
 void DashboardView::overviewInputsMoved()
 {
-    // A refresh changes several inputs in a row; the page takes them once.
-    if (m_overviewPending || !overview())
+    // A refresh changes several inputs in a row; the page takes them once, and after a published
+    // value once the store rows have followed it.
+    if (m_overviewPending || !overview() || m_queries.refreshing())
         return;
     m_overviewPending = true;
     QTimer::singleShot(0, this, [this] {
         m_overviewPending = false;
+        if (m_queries.refreshing())
+            return;
         if (OverviewView* page = overview())
             page->setInputs(overviewInputs(*m_state));
     });
@@ -229,7 +233,7 @@ void DashboardView::derivedPublished()
 {
     if (m_markingAttention)
         return;
-    m_queries.refresh();
+    m_queries.refreshInBackground();
 }
 
 } // namespace qf

@@ -29,6 +29,7 @@ public:
 
 private:
     void rebuild();
+    void rowsChanged();
     void addSections(const LifetimeModel& model);
 
     DashboardState& m_state;
@@ -38,6 +39,7 @@ private:
     LifetimeModel m_model;
     QVBoxLayout* m_column;
     HoverKey* m_hovered; // the slice pointed at on any card of the page
+    bool m_rebuildPosted = false;
 };
 
 // The two opening sentences, one under the other.
