@@ -170,6 +170,20 @@ TEST_F(ProgramTest, WithoutAnyDisplayItServesTheSocket)
     EXPECT_EQ(copy.exitCode(), 0);
 }
 
+TEST_F(ProgramTest, AQuitClosesTheStoreIntoItsOneFile)
+{
+    QProcess& copy = launch();
+    ASSERT_TRUE(listener.waitFor(pidOf(copy)));
+    ASSERT_TRUE(QFile::exists(home.file(QStringLiteral("Quillfen.store-wal")))) << "the open store keeps a journal";
+    copy.terminate();
+    ASSERT_TRUE(ended(copy));
+    EXPECT_EQ(copy.exitCode(), 0);
+    // SQLite removes the journal files only once it has written them back into the store.
+    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("Quillfen.store"))));
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Quillfen.store-wal"))));
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Quillfen.store-shm"))));
+}
+
 TEST_F(ProgramTest, SigtermEndsARunningSyncPromptly)
 {
     if (qEnvironmentVariableIsEmpty("QUILLFEN_PRIVATE_KEYRING"))
