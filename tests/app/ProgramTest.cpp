@@ -16,7 +16,10 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QDBusMessage>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 
@@ -170,11 +173,24 @@ TEST_F(ProgramTest, WithoutAnyDisplayItServesTheSocket)
     EXPECT_EQ(copy.exitCode(), 0);
 }
 
+// How many connections of the process have the store's journal open.
+int journalConnections(const QProcess& process)
+{
+    int count = 0;
+    QDirIterator it(QStringLiteral("/proc/%1/fd").arg(process.processId()),
+                    QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext())
+        count += QFileInfo(it.next()).symLinkTarget().endsWith(QLatin1String("/Quillfen.store-wal")) ? 1 : 0;
+    return count;
+}
+
 TEST_F(ProgramTest, AQuitClosesTheStoreIntoItsOneFile)
 {
     QProcess& copy = launch();
     ASSERT_TRUE(listener.waitFor(pidOf(copy)));
     ASSERT_TRUE(QFile::exists(home.file(QStringLiteral("Quillfen.store-wal")))) << "the open store keeps a journal";
+    // The first computation's own connection is gone once it is done; only the main one stays.
+    ASSERT_TRUE(spinUntil([&] { return journalConnections(copy) == 1; }, 60000));
     copy.terminate();
     ASSERT_TRUE(ended(copy));
     EXPECT_EQ(copy.exitCode(), 0);

@@ -305,7 +305,7 @@ TEST(PortfolioOverviewTest, EmptyStoreIsOneDayOnToday)
     setClockForTesting([] { return QDateTime::fromString("2025-04-02T19:00:00Z", Qt::ISODate); });
     const Overview overview = Store{}.compute(Period::months, QString());
     setClockForTesting({});
-    EXPECT_EQ(overview.periodLabel, screenDate("2025-04-02"));
+    EXPECT_EQ(overview.periodLabel, QStringLiteral("Apr 2"));
     EXPECT_TRUE(overview.apps.isEmpty());
     EXPECT_FALSE(overview.previous);
     EXPECT_FALSE(overview.subscriptions);

@@ -168,7 +168,8 @@ TEST(UsageCardsTest, CardViewShowsTheDashAndNoInfoButtonWhenUnavailable)
 
     const std::unique_ptr<QWidget> time(usageCardView(c[1]));
     EXPECT_EQ(time->findChild<PlainLabel*>(QStringLiteral("usageCardValue"))->text(), kDash);
-    EXPECT_EQ(time->findChild<PlainLabel*>(QStringLiteral("usageCardReason"))->text(), kNoAnalytics);
+    EXPECT_EQ(time->findChild<PlainLabel*>(QStringLiteral("usageCardReason"))->text(),
+              QStringLiteral("No sessions in the 28 days before"));
     EXPECT_EQ(time->findChild<InfoButton*>(), nullptr);
 
     // Too early still explains when the result is due.
