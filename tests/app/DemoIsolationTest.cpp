@@ -2,7 +2,7 @@
 // included) and QUILLFEN_HOME all temporary: it works in a private folder of its own and leaves
 // the user's settings, store and assistant socket exactly as they were.
 
-#include "platform/InstanceSignals.h"
+#include "ReadyListener.h"
 #include "platform/Settings.h"
 #include "support/ChildReaper.h"
 #include "support/ControllerHarness.h"
@@ -115,24 +115,6 @@ public:
 private:
     int m_fd = -1;
     bool m_listening = false;
-};
-
-// The process ids that said "ready" on the session bus.
-class ReadySignals : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList pids;
-
-    bool listen()
-    {
-        return InstanceSignals::listen(QDBusConnection::sessionBus(), InstanceSignals::ready, this,
-                                       SLOT(ready(QString)));
-    }
-
-public slots:
-    void ready(const QString& pid) { pids.append(pid); }
 };
 
 class DemoIsolationTest : public ::testing::Test
@@ -254,12 +236,12 @@ TEST_F(DemoIsolationTest, ADemoTouchesNothingOfTheUsersAndLeavesNothingBehind)
 TEST_F(DemoIsolationTest, ADemoOnlyRunMakesNoFolderOutsideItsPrivateHome)
 {
     // Without the user's settings the assistant socket is off: the window's "ready" tells the start is over.
-    ReadySignals ready;
+    ReadyListener ready;
     if (!QDBusConnection::sessionBus().isConnected() || !ready.listen())
         GTEST_SKIP() << "no session bus: run under dbus-run-session";
     const QStringList homeTree = tree(path(QStringLiteral("home")));
     launch(false);
-    ASSERT_TRUE(spinUntil([&] { return ready.pids.contains(QString::number(demo.processId())); }, 60000))
+    ASSERT_TRUE(ready.waitFor(QString::number(demo.processId()), 1, 60000))
         << "the demo's window never showed";
     EXPECT_EQ(tree(path(QStringLiteral("tmp"))), QStringList());
     EXPECT_EQ(tree(path(QStringLiteral("config"))), QStringList());
@@ -277,5 +259,3 @@ TEST_F(DemoIsolationTest, ADemoOnlyRunMakesNoFolderOutsideItsPrivateHome)
 
 } // namespace
 } // namespace qf
-
-#include "DemoIsolationTest.moc"

@@ -8,6 +8,7 @@
 #include "platform/InstanceSignals.h"
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
+#include "ReadyListener.h"
 #include "support/ControllerHarness.h"
 #include "support/FakeAppStoreConnect.h"
 #include "support/FakeRateService.h"
@@ -32,28 +33,6 @@ namespace qf {
 namespace {
 
 using namespace test;
-
-// Every "ready" on the bus, as process ids.
-class ReadyListener : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList pids;
-
-    bool listen()
-    {
-        return InstanceSignals::listen(QDBusConnection::sessionBus(), InstanceSignals::ready, this,
-                                       SLOT(ready(QString)));
-    }
-    bool waitFor(const QString& pid, int count = 1)
-    {
-        return spinUntil([&] { return pids.count(pid) >= count; }, 30000);
-    }
-
-public slots:
-    void ready(const QString& pid) { pids.append(pid); }
-};
 
 class ProgramTest : public ::testing::Test
 {
@@ -248,5 +227,3 @@ TEST_F(ProgramTest, EachNewMainWindowPostsReady)
 
 } // namespace
 } // namespace qf
-
-#include "ProgramTest.moc"
