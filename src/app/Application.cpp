@@ -90,7 +90,7 @@ Application::Application(const QStringList& arguments, StartUpHooks hooks, QObje
     : QObject(parent), m_hooks(std::move(hooks))
 {
     // 1. A demo: asked for through the settings, else on the command line.
-    m_demo = consumeOpenDemo() || hasLaunchArgument(arguments, QStringLiteral("-demo"));
+    m_demo = consumeOpenDemo(settingsFileLocation()) || hasLaunchArgument(arguments, QStringLiteral("-demo"));
     m_firstRun = hasLaunchArgument(arguments, QStringLiteral("-firstRun"));
 
     // 2. A demo works in a private home from here on, before anything else reads a path or a
@@ -162,7 +162,7 @@ Application::Application(const QStringList& arguments, StartUpHooks hooks, QObje
 void Application::enterDemoHome()
 {
     try {
-        m_demoHome = makeDemoHome(settingsFilePath());
+        m_demoHome = makeDemoHome(settingsFileLocation());
     } catch (const DemoHomeError& error) {
         // Without a home of its own a demo would write into the user's.
         std::fprintf(stderr, "Demo: %s\n", error.what());
@@ -271,10 +271,10 @@ int runApplication(int argc, char** argv)
 
     // Workers (a sync, a tool call) are not waited for: a newer copy waits for this one to end.
     MCP::shutDownServer();
-    // _exit skips the handlers that would remove a demo's home and the destructor that would
-    // remove an in-memory store's temporary folder (a demo's, or the one after a failed open).
-    if (application->container()->isInMemory())
-        QFileInfo(application->container()->filePath()).absoluteDir().removeRecursively();
+    // _exit skips the destructors: the store is closed here (a worker still running keeps its
+    // own connection, and SQLite tidies up after it at the next start).
+    application->controller().closeMainContext();
+    // _exit skips the handlers that would remove a demo's home.
     if (application->demo())
         QDir(application->demoHome()).removeRecursively();
     std::fflush(stdout);

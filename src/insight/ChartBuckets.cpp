@@ -1,4 +1,5 @@
 #include "insight/ChartBuckets.h"
+#include "insight/Formatters.h"
 #include "platform/Locale.h"
 
 #include <algorithm>
@@ -221,13 +222,18 @@ QList<DayCount> dayCounts(const DayTable& table, const QString& centre, qint64 n
     return result;
 }
 
-QString bucketTitle(const QDateTime& start, Period period, const icu::Locale& locale)
+QString bucketTitle(const QDateTime& start, Period period, const icu::Locale& locale, const QDateTime& now)
 {
+    // A chart can reach back years: a day of another year says which.
+    const auto day = [&] {
+        return yearNeeded({dayFormatter().format(start)}, now, locale) ? formatInPacific(start, u"yMMMd", locale)
+                                                                        : formatInPacific(start, u"MMMd", locale);
+    };
     switch (period) {
     case Period::days:
-        return formatInPacific(start, u"MMMd", locale);
+        return day();
     case Period::weeks:
-        return QStringLiteral("Week of ") + formatInPacific(start, u"MMMd", locale);
+        return QStringLiteral("Week of ") + day();
     case Period::months:
         return formatInPacific(start, u"MMMMy", locale);
     case Period::years:

@@ -113,7 +113,8 @@ QList<DayCount> dayCounts(const DayTable& table, const QString& centre, qint64 n
 
 // "Mar 5", "Week of Mar 5", "March 2025", "2025" in US English, in the locale's calendar and
 // the Pacific zone.
-QString bucketTitle(const QDateTime& start, Period period, const icu::Locale& locale = userLocale());
+QString bucketTitle(const QDateTime& start, Period period, const icu::Locale& locale = userLocale(),
+                    const QDateTime& now = currentTime());
 
 // The row of each label, placed greedily in order: the first row where it clears the last label
 // by `gap`, else the row whose last label ends first (the labels then overlap).

@@ -92,13 +92,15 @@ QString plainWholeNumber(double whole)
 
 namespace {
 
-// The "MMMd" formatter of a locale, made once per thread: making one (calendar, pattern
-// generator) costs far more than a format, and a page shows dates by the hundred. Null when the
-// locale can't have one.
-const icu::DateFormat* shortDateFormatter(const icu::Locale& locale)
+// The formatter of a locale for a date skeleton ("MMMd", "yMMMd"), made once per thread: making
+// one (calendar, pattern generator) costs far more than a format, and a page shows dates by the
+// hundred. Null when the locale can't have one.
+icu::DateFormat* dateFormatter(const icu::Locale& locale, const char16_t* skeleton)
 {
     thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateFormat>> formatters;
     std::string key = locale.getName();
+    key += '|';
+    icu::UnicodeString(skeleton).toUTF8String(key);
     const auto found = formatters.find(key);
     if (found != formatters.end())
         return found->second.get();
@@ -112,26 +114,89 @@ const icu::DateFormat* shortDateFormatter(const icu::Locale& locale)
         delete calendar;
     } else {
         formatter.reset(
-            icu::DateFormat::createInstanceForSkeleton(calendar, icu::UnicodeString(u"MMMd"), locale, status));
+            icu::DateFormat::createInstanceForSkeleton(calendar, icu::UnicodeString(skeleton), locale, status));
         if (U_FAILURE(status))
             formatter.reset();
     }
     return formatters.emplace(std::move(key), std::move(formatter)).first->second.get();
 }
 
-} // namespace
-
-QString shortDate(const QString& dayKey, const icu::Locale& locale)
+QString formatDayKey(const QString& dayKey, const icu::Locale& locale, const char16_t* skeleton)
 {
     const std::optional<QDateTime> start = dayFormatter().parse(dayKey);
     if (!start)
         return dayKey;
-    const icu::DateFormat* formatter = shortDateFormatter(locale);
+    const icu::DateFormat* formatter = dateFormatter(locale, skeleton);
     if (!formatter)
         return dayKey;
     icu::UnicodeString text;
     formatter->format(static_cast<UDate>(start->toMSecsSinceEpoch()), text);
     return toQString(text);
+}
+
+// The era and year of an instant in the locale's calendar, read in the Pacific zone.
+std::optional<std::pair<int32_t, int32_t>> yearOf(const QDateTime& instant, const icu::Locale& locale)
+{
+    thread_local std::unordered_map<std::string, std::unique_ptr<icu::Calendar>> calendars;
+    std::unique_ptr<icu::Calendar>& calendar = calendars[locale.getName()];
+    UErrorCode status = U_ZERO_ERROR;
+    if (!calendar) {
+        calendar.reset(icu::Calendar::createInstance(pacificTimeZone().clone(), locale, status));
+        if (U_FAILURE(status)) {
+            calendar.reset();
+            return std::nullopt;
+        }
+    }
+    calendar->setTime(static_cast<UDate>(instant.toMSecsSinceEpoch()), status);
+    const int32_t era = calendar->get(UCAL_ERA, status);
+    const int32_t year = calendar->get(UCAL_YEAR, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return std::pair{era, year};
+}
+
+} // namespace
+
+QString shortDate(const QString& dayKey, const icu::Locale& locale)
+{
+    return formatDayKey(dayKey, locale, u"MMMd");
+}
+
+QString shortDateWithYear(const QString& dayKey, const icu::Locale& locale)
+{
+    return formatDayKey(dayKey, locale, u"yMMMd");
+}
+
+bool yearNeeded(const QStringList& dayKeys, const QDateTime& now, const icu::Locale& locale)
+{
+    const auto current = yearOf(now, locale);
+    for (const QString& key : dayKeys) {
+        const std::optional<QDateTime> start = dayFormatter().parse(key);
+        if (start && yearOf(*start, locale) != current)
+            return true;
+    }
+    return false;
+}
+
+QString screenDate(const QString& dayKey, const QDateTime& now, const icu::Locale& locale)
+{
+    return yearNeeded({dayKey}, now, locale) ? shortDateWithYear(dayKey, locale) : shortDate(dayKey, locale);
+}
+
+QStringList screenDates(const QStringList& dayKeys, const QDateTime& now, const icu::Locale& locale)
+{
+    const bool withYear = yearNeeded(dayKeys, now, locale);
+    QStringList texts;
+    texts.reserve(dayKeys.size());
+    for (const QString& key : dayKeys)
+        texts.append(withYear ? shortDateWithYear(key, locale) : shortDate(key, locale));
+    return texts;
+}
+
+QString screenDateRange(const QString& first, const QString& last, const QDateTime& now, const icu::Locale& locale)
+{
+    const QStringList texts = screenDates({first, last}, now, locale);
+    return texts[0] + QStringLiteral(" \u2013 ") + texts[1];
 }
 
 RevenueSource revenueSource(QStringView productType)
@@ -175,6 +240,20 @@ QString decimalText(double value, const icu::Locale& locale)
 QString oneDecimal(double value, const icu::Locale& locale)
 {
     return format(decimalFormatter(locale, 1, 1), value);
+}
+
+bool pairShowsDecimal(double before, double after, const icu::Locale& locale)
+{
+    // decimalText drops a decimal that rounds to zero; where it keeps one, the two texts agree.
+    return decimalText(before, locale) == oneDecimal(before, locale) ||
+           decimalText(after, locale) == oneDecimal(after, locale);
+}
+
+std::pair<QString, QString> decimalPair(double before, double after, const icu::Locale& locale)
+{
+    if (pairShowsDecimal(before, after, locale))
+        return {oneDecimal(before, locale), oneDecimal(after, locale)};
+    return {decimalText(before, locale), decimalText(after, locale)};
 }
 
 QString compactDecimal(double value, const icu::Locale& locale)

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "insight/InsightTypes.h"
+#include "platform/Clock.h"
 #include "platform/Locale.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+
+#include <utility>
 
 #include <unicode/locid.h>
 
@@ -18,6 +23,23 @@ namespace qf {
 // in the Pacific zone so that the machine's zone never moves the day; a text that is not a day
 // key comes back unchanged.
 QString shortDate(const QString& dayKey, const icu::Locale& locale = userLocale());
+// The same with the year, in the locale's own order ("Dec 18, 2025", "18 Dec 2025").
+QString shortDateWithYear(const QString& dayKey, const icu::Locale& locale = userLocale());
+
+// Dates on a screen: day and month only while every day shown together lies in the current year
+// (of the locale's calendar, in the Pacific zone), else each with its year, so that days of
+// different years never read alike. Texts that are not day keys are ignored and come back unchanged.
+bool yearNeeded(const QStringList& dayKeys, const QDateTime& now = currentTime(),
+                const icu::Locale& locale = userLocale());
+// One day shown on its own.
+QString screenDate(const QString& dayKey, const QDateTime& now = currentTime(),
+                   const icu::Locale& locale = userLocale());
+// Days shown together (a list), in the same order.
+QStringList screenDates(const QStringList& dayKeys, const QDateTime& now = currentTime(),
+                        const icu::Locale& locale = userLocale());
+// "Mar 5 – Mar 11"; "Dec 18, 2025 – Dec 16, 2026" across a year's end.
+QString screenDateRange(const QString& first, const QString& last, const QDateTime& now = currentTime(),
+                        const icu::Locale& locale = userLocale());
 
 // The kind of money a sales report's product type identifier stands for.
 RevenueSource revenueSource(QStringView productType);
@@ -38,6 +60,12 @@ QString decimalText(double value, const icu::Locale& locale = userLocale());
 
 // Exactly 1 decimal.
 QString oneDecimal(double value, const icu::Locale& locale = userLocale());
+
+// Two figures read as a pair (before → after) share their precision: decimalText of each, or
+// oneDecimal of both as soon as either shows a decimal ("16.3 → 11.0", not "16.3 → 11").
+std::pair<QString, QString> decimalPair(double before, double after, const icu::Locale& locale = userLocale());
+// Whether such a pair shows a decimal.
+bool pairShowsDecimal(double before, double after, const icu::Locale& locale = userLocale());
 
 // A whole number from 10 up, else 0 or 1 decimal.
 QString compactDecimal(double value, const icu::Locale& locale = userLocale());

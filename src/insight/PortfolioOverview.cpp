@@ -418,8 +418,8 @@ std::pair<qint64, double> PortfolioOverview::subscriptionsOn(const QString& day,
 QString PortfolioOverview::rangeLabel(const QString& first, const QString& last)
 {
     if (first == last)
-        return shortDate(last);
-    return shortDate(first) + QStringLiteral(" – ") + shortDate(last);
+        return screenDate(last);
+    return screenDateRange(first, last);
 }
 
 QList<PortfolioOverview::Market> PortfolioOverview::topMarkets(const QHash<QString, double>& amounts)

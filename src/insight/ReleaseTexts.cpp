@@ -37,7 +37,9 @@ namespace {
 
 QString decimalPhrase(double before, double after, const icu::Locale& locale)
 {
-    return changePhrase(before, after, [&](double v) { return decimalText(v, locale); });
+    const bool decimals = pairShowsDecimal(before, after, locale);
+    return changePhrase(before, after,
+                        [&](double v) { return decimals ? oneDecimal(v, locale) : decimalText(v, locale); });
 }
 
 QString dayCount(int days)
@@ -155,11 +157,11 @@ QString judgedParagraph(const ReleaseEvent& event, const QStringList& clauses, c
         }
     }
     if (const std::optional<Split> source = topSource(event)) {
+        const auto [before, after] = decimalPair(source->perDay.before, source->perDay.after, locale);
         text += QStringLiteral(" ") + source->key + QStringLiteral(" ") +
                 (improved ? QStringLiteral("added the most downloads")
                           : QStringLiteral("lost the most downloads")) +
-                QStringLiteral(" (") + decimalText(source->perDay.before, locale) + QStringLiteral(" → ") +
-                decimalText(source->perDay.after, locale) + QStringLiteral(" a day).");
+                QStringLiteral(" (") + before + QStringLiteral(" → ") + after + QStringLiteral(" a day).");
     }
     if (clauses.isEmpty()) {
         text += QStringLiteral(
@@ -322,10 +324,10 @@ QString swingLabel(qint64 beaten, qint64 of, Swing::Shape shape)
 QString downloadsParagraph(const ReleaseEvent& event, const icu::Locale& locale)
 {
     if (event.afterDays < event.windowDays) {
+        const auto [before, after] = decimalPair(event.beforePerDay, event.afterPerDay, locale);
         return QStringLiteral("In the ") + dayCount(event.afterDays) +
-               QStringLiteral(" since the release, downloads averaged ") +
-               decimalText(event.afterPerDay, locale) + QStringLiteral(" a day, compared with ") +
-               decimalText(event.beforePerDay, locale) + QStringLiteral(" a day in the ") +
+               QStringLiteral(" since the release, downloads averaged ") + after +
+               QStringLiteral(" a day, compared with ") + before + QStringLiteral(" a day in the ") +
                dayCount(event.windowDays) + QStringLiteral(" before.");
     }
     return QStringLiteral("Downloads ") +
@@ -428,23 +430,23 @@ QString howParagraph(const ReleaseEvent& event, const icu::Locale& locale)
     case Verdict::worse:
         return judgedParagraph(event, clauses, locale);
     case Verdict::noClearChange: {
-        QString text = QStringLiteral("Downloads averaged ") + decimalText(event.beforePerDay, locale) +
-                       QStringLiteral(" a day before and ") + decimalText(event.afterPerDay, locale) +
-                       QStringLiteral(" after, within normal day-to-day variation.");
+        const auto [before, after] = decimalPair(event.beforePerDay, event.afterPerDay, locale);
+        QString text = QStringLiteral("Downloads averaged ") + before + QStringLiteral(" a day before and ") +
+                       after + QStringLiteral(" after, within normal day-to-day variation.");
         if (!listingUnchanged(event)) {
             text += QStringLiteral(" The listing changed (") + event.change +
                     QStringLiteral(") without moving downloads beyond that.");
         }
         return text + contextSentence(clauses);
     }
-    case Verdict::tooEarly:
+    case Verdict::tooEarly: {
         if (event.afterDays >= event.windowDays)
             return floorSentence(event);
+        const auto [before, after] = decimalPair(event.beforePerDay, event.afterPerDay, locale);
         return QStringLiteral("After ") + number(event.afterDays) + QStringLiteral(" of ") +
-               number(event.windowDays) + QStringLiteral(" days, downloads average ") +
-               decimalText(event.afterPerDay, locale) + QStringLiteral(" a day, against ") +
-               decimalText(event.beforePerDay, locale) + QStringLiteral(" before.") +
-               contextSentence(clauses);
+               number(event.windowDays) + QStringLiteral(" days, downloads average ") + after +
+               QStringLiteral(" a day, against ") + before + QStringLiteral(" before.") + contextSentence(clauses);
+    }
     case Verdict::notEnoughData:
         return notEnoughDataParagraph(event);
     case Verdict::overlapping:

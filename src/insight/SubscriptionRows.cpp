@@ -309,9 +309,10 @@ std::optional<QString> priceIncreaseExplanation(const QList<SubscriptionRow>& ro
         return std::nullopt;
 
     const QString rise = wholePercent((proceeds->after - proceeds->before) / proceeds->before, locale);
-    const QString clause = QStringLiteral("cancellations over the price went from ") +
-                           decimalText(reason->before, locale) + QStringLiteral(" to ") +
-                           decimalText(reason->after, locale) + QStringLiteral(" a day");
+    const auto [before, after] = decimalPair(reason->before, reason->after, locale);
+    const QString clause =
+        QStringLiteral("cancellations over the price went from ") + before + QStringLiteral(" to ") + after +
+        QStringLiteral(" a day");
 
     const auto mrr = std::find_if(rows.cbegin(), rows.cend(),
                                   [](const SubscriptionRow& row) { return row.name == u"MRR at the end"; });

@@ -187,7 +187,7 @@ QString subscriberFootnote(const PortfolioOverview::Subscriptions& subscriptions
     QString text = groupedWholeNumber(subscriptions.paying, locale) + QStringLiteral(" paying");
     if (subscriptions.new_ + subscriptions.cancelled >= 1)
         text += QStringLiteral(" · +") + groupedWholeNumber(subscriptions.new_, locale) + QStringLiteral(" new, \u2212") +
-                groupedWholeNumber(subscriptions.cancelled, locale) + QStringLiteral(" cancelled");
+                groupedWholeNumber(subscriptions.cancelled, locale) + QStringLiteral(" canceled");
     return text;
 }
 
@@ -273,8 +273,8 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
             {QStringLiteral("MRR"),
              QStringLiteral("Estimated monthly proceeds from subscriptions on ") + shortDate(subs->day, in.locale) +
                  QStringLiteral(", after Apple's cut: each paying subscription's proceeds per billing period ÷ months "
-                                "in it. Paying means standard price or a paid offer, not free trials. New and cancelled "
-                                "count the whole period; a cancelled subscriber keeps paying until their period ends."),
+                                "in it. Paying means standard price or a paid offer, not free trials. New and canceled "
+                                "count the whole period; a canceled subscriber keeps paying until their period ends."),
              subs->monthly, moneyFormat(base, 0, in.locale),
              subs->previous ? std::optional(tileChange(subs->previous->monthly, subs->monthly,
                                                        shortDate(subs->previous->day, in.locale), in.locale))

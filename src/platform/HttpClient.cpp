@@ -22,7 +22,7 @@ TransportError::TransportError(int curlCode, const std::string& sentence)
 }
 
 CancelledError::CancelledError()
-    : std::runtime_error("The request was cancelled.")
+    : std::runtime_error("The request was canceled.")
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <mutex>
 #include <sys/stat.h>
@@ -67,14 +68,20 @@ QString homeFolder()
     return ensurePrivateFolder(xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")));
 }
 
-QString settingsFilePath()
+QString settingsFileLocation()
 {
     if (const QString folder = homeFolderOverride(); !folder.isEmpty())
-        return ensurePrivateFolder(folder) + QStringLiteral("/settings.json");
+        return folder + QStringLiteral("/settings.json");
     const QString override = envPath("QUILLFEN_HOME");
-    const QString folder = !override.isEmpty() ? ensurePrivateFolder(override)
-                                               : ensurePrivateFolder(xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")));
+    const QString folder = !override.isEmpty() ? override : xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
     return folder + QStringLiteral("/settings.json");
+}
+
+QString settingsFilePath()
+{
+    const QString path = settingsFileLocation();
+    ensurePrivateFolder(QFileInfo(path).path());
+    return path;
 }
 
 } // namespace qf

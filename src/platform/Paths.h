@@ -9,8 +9,12 @@ namespace qf {
 // Created on first use with mode 0700; an existing folder is tightened to 0700.
 QString homeFolder();
 
-// settings.json in $QUILLFEN_HOME when that is set, else in $XDG_CONFIG_HOME/quillfen/.
+// settings.json in $QUILLFEN_HOME when that is set, else in $XDG_CONFIG_HOME/quillfen/; its
+// folder is made private as homeFolder()'s is.
 QString settingsFilePath();
+// The same path without making or changing any folder: for reading the user's settings before a
+// demo takes over, which must leave nothing of its own in the user's folders.
+QString settingsFileLocation();
 
 // Points homeFolder() and settingsFilePath() (<folder>/settings.json) at `folder` for the rest of
 // the process, whatever the environment says. For a demo run, which must never touch the user's

@@ -186,7 +186,7 @@ std::optional<Suggestion> priceIncrease(const Rows<SubscriptionEvent>& events, c
     suggestion.title = QString::number(price.recent) + QStringLiteral(" subscribers left because of the new price");
     suggestion.detail = QStringLiteral("In ") + periods.phrase + QStringLiteral(", ") + QString::number(price.recent)
                         + QStringLiteral(" of ") + QString::number(cancels.recent)
-                        + QStringLiteral(" people who cancelled (") + wholePercent(share, locale)
+                        + QStringLiteral(" people who canceled (") + wholePercent(share, locale)
                         + QStringLiteral(") told Apple the price went up. A higher price can still bring in more "
                                          "money with fewer subscribers; whether that trade is worth it is your call.");
     suggestion.next = QStringLiteral(

@@ -14,7 +14,7 @@ class Connection {
 public:
     static constexpr int defaultBusyTimeoutMs = 5000;
 
-    // Opens the file read-write; `create` allows a missing file to be created.
+    // Opens the file (or an SQLite URI) read-write; `create` allows a missing file to be created.
     Connection(const QString& filePath, bool create);
     ~Connection();
     Connection(const Connection&) = delete;

@@ -4,15 +4,17 @@
 #include "store/ModelContext.h"
 #include "store/StoreSchema.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+
+#include <atomic>
 
 namespace qf {
 
 struct ModelContainer::Private {
     QString filePath;
-    std::unique_ptr<QTemporaryDir> temporaryDir; // only for the in-memory store
+    // Only for the in-memory store: SQLite drops a shared memory database with its last
+    // connection, so the container holds one for as long as it lives.
+    std::unique_ptr<detail::Connection> memoryAnchor;
 };
 
 namespace {
@@ -51,14 +53,17 @@ std::shared_ptr<ModelContainer> ModelContainer::open(const QString& filePath)
 
 std::shared_ptr<ModelContainer> ModelContainer::inMemory()
 {
-    // A private temporary file rather than shared cache: shared-cache table locks fail at once
-    // instead of waiting, and this way every context behaves as on the real store.
-    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillfen-store-XXXXXX"));
-    if (!dir->isValid())
-        throw StoreError(QStringLiteral("couldn't create a temporary store: %1").arg(dir->errorString()).toStdString());
-    auto container = open(dir->filePath(QStringLiteral("memory.store")));
-    container->m_d->temporaryDir = std::move(dir);
-    return container;
+    // SQLite's memdb file system: a name that starts with "/" is one database for every connection
+    // of this process, with the same locks and busy waits as a file, and it never touches a disk.
+    static std::atomic<quint64> counter{0};
+    const QString name = QStringLiteral("file:/quillfen-memory-%1?vfs=memdb").arg(++counter);
+    auto anchor = std::make_unique<detail::Connection>(name, true);
+    StoreSchema::prepare(*anchor);
+    anchor->applyStorePragmas();
+    auto d = std::make_unique<Private>();
+    d->filePath = name;
+    d->memoryAnchor = std::move(anchor);
+    return std::shared_ptr<ModelContainer>(new ModelContainer(std::move(d)));
 }
 
 QString ModelContainer::filePath() const
@@ -68,7 +73,7 @@ QString ModelContainer::filePath() const
 
 bool ModelContainer::isInMemory() const
 {
-    return m_d->temporaryDir != nullptr;
+    return m_d->memoryAnchor != nullptr;
 }
 
 std::unique_ptr<ModelContext> ModelContainer::makeContext()

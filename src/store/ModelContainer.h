@@ -13,21 +13,22 @@ struct StoreError : std::runtime_error {
 
 class ModelContext;
 
-// The store: one SQLite file (or a private in-process database) with the current schema.
+// The store: one SQLite file (or a database in this process's memory) with the current schema.
 // Contexts made from it each hold their own connection.
 class ModelContainer : public std::enable_shared_from_this<ModelContainer> {
 public:
     // Opens the store file at filePath, creating it (version 2) or migrating a version-1 file;
     // throws StoreError when the file can't be opened or matches neither version (file left unchanged).
     static std::shared_ptr<ModelContainer> open(const QString& filePath);
-    // A store with the same schema that only this process sees, shareable by several contexts.
+    // A store with the same schema that lives in this process's memory only, shareable by several
+    // contexts; it is gone with the container.
     static std::shared_ptr<ModelContainer> inMemory();
 
     ~ModelContainer();
     ModelContainer(const ModelContainer&) = delete;
     ModelContainer& operator=(const ModelContainer&) = delete;
 
-    // The database file (for an in-memory store, the private temporary file backing it).
+    // The database file; for an in-memory store, the SQLite URI that names it in this process.
     QString filePath() const;
     bool isInMemory() const;
 

@@ -161,6 +161,9 @@ public:
     const std::shared_ptr<ModelContainer>& container() const { return m_container; }
     // The main context, which the assistant's store tools read through; null without a store.
     ModelContext* mainContext() const { return m_context.get(); }
+    // Closes the main context at quit, after the last event: the last connection of the process
+    // to close checkpoints the store into its file and removes the journal files beside it.
+    void closeMainContext() { m_context.reset(); }
     bool demo() const { return m_demo; }
 
     // The store file couldn't be opened and the controller runs over an empty stand-in: syncs,

@@ -2,11 +2,13 @@
 // included) and QUILLFEN_HOME all temporary: it works in a private folder of its own and leaves
 // the user's settings, store and assistant socket exactly as they were.
 
+#include "ReadyListener.h"
 #include "platform/Settings.h"
 #include "support/ChildReaper.h"
 #include "support/ControllerHarness.h"
 #include "support/FakeRateService.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -145,7 +147,8 @@ protected:
     QString path(const QString& relative) const { return root.filePath(relative); }
     QString userSettings() const { return path(QStringLiteral("quillfen/settings.json")); }
 
-    void launch()
+    // With `userHome` false no QUILLFEN_HOME is set, so the user's folders are the XDG ones.
+    void launch(bool userHome = true)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
@@ -154,7 +157,10 @@ protected:
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
         environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
-        environment.insert(QStringLiteral("QUILLFEN_HOME"), path(QStringLiteral("quillfen")));
+        if (userHome)
+            environment.insert(QStringLiteral("QUILLFEN_HOME"), path(QStringLiteral("quillfen")));
+        else
+            environment.remove(QStringLiteral("QUILLFEN_HOME"));
         environment.insert(QStringLiteral("QUILLFEN_ASC_URL"), QStringLiteral("http://127.0.0.1:9"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         demo.setProcessEnvironment(environment);
@@ -205,8 +211,9 @@ TEST_F(DemoIsolationTest, ADemoTouchesNothingOfTheUsersAndLeavesNothingBehind)
                                                                        "\n");
     EXPECT_TRUE(answer.contains(R"("id":1)")) << answer.toStdString();
 
-    // The generated store lies in the temporary folder while the demo runs.
-    EXPECT_FALSE(tree(path(QStringLiteral("tmp"))).isEmpty());
+    // The generated store lives in memory: no file of it anywhere, also while the demo runs.
+    EXPECT_EQ(tree(path(QStringLiteral("tmp"))), QStringList());
+    EXPECT_EQ(tree(folder).filter(QStringLiteral("store"), Qt::CaseInsensitive), QStringList());
 
     // A normal quit, as SIGTERM asks for it.
     demo.terminate();
@@ -222,7 +229,32 @@ TEST_F(DemoIsolationTest, ADemoTouchesNothingOfTheUsersAndLeavesNothingBehind)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("data/quillfen"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("config/quillfen"))));
     EXPECT_EQ(tree(path(QStringLiteral("run"))), QStringList()) << "the private folder is gone after the quit";
-    EXPECT_EQ(tree(path(QStringLiteral("tmp"))), QStringList()) << "the demo's store is gone after the quit";
+    EXPECT_EQ(tree(path(QStringLiteral("tmp"))), QStringList());
+}
+
+// A first run straight into the demo, before the user has any folder of Quillfen's.
+TEST_F(DemoIsolationTest, ADemoOnlyRunMakesNoFolderOutsideItsPrivateHome)
+{
+    // Without the user's settings the assistant socket is off: the window's "ready" tells the start is over.
+    ReadyListener ready;
+    if (!QDBusConnection::sessionBus().isConnected() || !ready.listen())
+        GTEST_SKIP() << "no session bus: run under dbus-run-session";
+    const QStringList homeTree = tree(path(QStringLiteral("home")));
+    launch(false);
+    ASSERT_TRUE(ready.waitFor(QString::number(demo.processId()), 1, 60000))
+        << "the demo's window never showed";
+    EXPECT_EQ(tree(path(QStringLiteral("tmp"))), QStringList());
+    EXPECT_EQ(tree(path(QStringLiteral("config"))), QStringList());
+
+    demo.terminate();
+    ASSERT_TRUE(demo.waitForFinished(20000));
+    EXPECT_EQ(demo.exitCode(), 0);
+
+    EXPECT_EQ(tree(path(QStringLiteral("config"))), QStringList()) << "no settings folder of the user's";
+    EXPECT_EQ(tree(path(QStringLiteral("data"))), QStringList()) << "no store folder of the user's";
+    EXPECT_EQ(tree(path(QStringLiteral("home"))), homeTree);
+    EXPECT_EQ(tree(path(QStringLiteral("run"))), QStringList());
+    EXPECT_EQ(tree(path(QStringLiteral("tmp"))), QStringList());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/InstanceSignals.h"
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
+#include "ReadyListener.h"
 #include "support/ChildReaper.h"
 #include "support/ControllerHarness.h"
 #include "support/FakeAppStoreConnect.h"
@@ -17,7 +18,10 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QDBusMessage>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 
@@ -30,28 +34,6 @@ namespace qf {
 namespace {
 
 using namespace test;
-
-// Every "ready" on the bus, as process ids.
-class ReadyListener : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList pids;
-
-    bool listen()
-    {
-        return InstanceSignals::listen(QDBusConnection::sessionBus(), InstanceSignals::ready, this,
-                                       SLOT(ready(QString)));
-    }
-    bool waitFor(const QString& pid, int count = 1)
-    {
-        return spinUntil([&] { return pids.count(pid) >= count; }, 30000);
-    }
-
-public slots:
-    void ready(const QString& pid) { pids.append(pid); }
-};
 
 class ProgramTest : public ::testing::Test
 {
@@ -171,6 +153,33 @@ TEST_F(ProgramTest, WithoutAnyDisplayItServesTheSocket)
     EXPECT_EQ(copy.exitCode(), 0);
 }
 
+// How many connections of the process have the store's journal open.
+int journalConnections(const QProcess& process)
+{
+    int count = 0;
+    QDirIterator it(QStringLiteral("/proc/%1/fd").arg(process.processId()),
+                    QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext())
+        count += QFileInfo(it.next()).symLinkTarget().endsWith(QLatin1String("/Quillfen.store-wal")) ? 1 : 0;
+    return count;
+}
+
+TEST_F(ProgramTest, AQuitClosesTheStoreIntoItsOneFile)
+{
+    QProcess& copy = launch();
+    ASSERT_TRUE(listener.waitFor(pidOf(copy)));
+    ASSERT_TRUE(QFile::exists(home.file(QStringLiteral("Quillfen.store-wal")))) << "the open store keeps a journal";
+    // The first computation's own connection is gone once it is done; only the main one stays.
+    ASSERT_TRUE(spinUntil([&] { return journalConnections(copy) == 1; }, 60000));
+    copy.terminate();
+    ASSERT_TRUE(ended(copy));
+    EXPECT_EQ(copy.exitCode(), 0);
+    // SQLite removes the journal files only once it has written them back into the store.
+    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("Quillfen.store"))));
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Quillfen.store-wal"))));
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Quillfen.store-shm"))));
+}
+
 TEST_F(ProgramTest, SigtermEndsARunningSyncPromptly)
 {
     if (qEnvironmentVariableIsEmpty("QUILLFEN_PRIVATE_KEYRING"))
@@ -241,5 +250,3 @@ TEST_F(ProgramTest, EachNewMainWindowPostsReady)
 
 } // namespace
 } // namespace qf
-
-#include "ProgramTest.moc"

@@ -191,12 +191,18 @@ TEST(ChartBucketsTest, DayCountsAroundACentreUpToYesterday)
 TEST(ChartBucketsTest, BucketTitles)
 {
     const QDateTime start = dateOf("2025-03-03");
-    EXPECT_EQ(bucketTitle(start, Period::days, kUS), QStringLiteral("Mar 3"));
-    EXPECT_EQ(bucketTitle(start, Period::weeks, kUS), QStringLiteral("Week of Mar 3"));
-    EXPECT_EQ(bucketTitle(start, Period::months, kUS), QStringLiteral("March 2025"));
-    EXPECT_EQ(bucketTitle(start, Period::years, kUS), QStringLiteral("2025"));
+    const QDateTime sameYear = dateOf("2025-12-30");
+    EXPECT_EQ(bucketTitle(start, Period::days, kUS, sameYear), QStringLiteral("Mar 3"));
+    EXPECT_EQ(bucketTitle(start, Period::weeks, kUS, sameYear), QStringLiteral("Week of Mar 3"));
+    EXPECT_EQ(bucketTitle(start, Period::months, kUS, sameYear), QStringLiteral("March 2025"));
+    EXPECT_EQ(bucketTitle(start, Period::years, kUS, sameYear), QStringLiteral("2025"));
     // The locale orders the fields.
-    EXPECT_EQ(bucketTitle(start, Period::weeks, icu::Locale("de_DE")), QStringLiteral("Week of 3. März"));
+    EXPECT_EQ(bucketTitle(start, Period::weeks, icu::Locale("de_DE"), sameYear), QStringLiteral("Week of 3. März"));
+    // Read a year later, days and weeks name their year.
+    const QDateTime nextYear = dateOf("2026-01-02");
+    EXPECT_EQ(bucketTitle(start, Period::days, kUS, nextYear), QStringLiteral("Mar 3, 2025"));
+    EXPECT_EQ(bucketTitle(start, Period::weeks, kUS, nextYear), QStringLiteral("Week of Mar 3, 2025"));
+    EXPECT_EQ(bucketTitle(start, Period::months, kUS, nextYear), QStringLiteral("March 2025"));
 }
 
 TEST(ChartBucketsTest, LabelRowsPlaceGreedily)

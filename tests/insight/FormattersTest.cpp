@@ -41,6 +41,62 @@ TEST(FormattersTest, ShortDateGivesBackWhatIsNotADayKey)
     }
 }
 
+// Noon of 16 Dec 2026 in UTC; its Pacific day and year are the same.
+const QDateTime kDecember2026 = QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC);
+
+TEST(FormattersTest, ScreenDatesCarryTheYearOnlyWhenADayLiesOutsideTheCurrentOne)
+{
+    const struct {
+        const char* locale;
+        QStringList days;
+        QStringList texts;
+        bool withYear;
+    } cases[] = {
+        // Every day in the current year: day and month only.
+        {"en_US", {"2026-01-21", "2026-12-16"}, {"Jan 21", "Dec 16"}, false},
+        // One day of the year before: each day shown with it gets its year.
+        {"en_US", {"2026-01-21", "2025-10-27"}, {"Jan 21, 2026", "Oct 27, 2025"}, true},
+        {"en_US", {"2025-12-17"}, {"Dec 17, 2025"}, true},
+        // A day of next year needs it too.
+        {"en_US", {"2027-01-04"}, {"Jan 4, 2027"}, true},
+        // The locale's own order and punctuation.
+        {"en_GB", {"2025-12-18", "2026-12-16"}, {"18 Dec 2025", "16 Dec 2026"}, true},
+        {"de_DE", {"2025-12-18"}, {"18. Dez. 2025"}, true},
+        {"de_DE", {"2026-03-05"}, {"5. März"}, false},
+        // The Pacific day decides, whatever the machine's zone: the last day of 2026 is this year.
+        {"en_US", {"2026-12-31"}, {"Dec 31"}, false},
+        // What is not a day key comes back as it was and asks for no year.
+        {"en_US", {"soon", "2026-02-03"}, {"soon", "Feb 3"}, false},
+    };
+    for (const char* zone : {"Pacific/Kiritimati", "America/Los_Angeles"}) {
+        const ProcessZone processZone(zone);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.locale + " " + c.days.join(',').toStdString());
+            const icu::Locale locale(c.locale);
+            EXPECT_EQ(screenDates(c.days, kDecember2026, locale), c.texts);
+            EXPECT_EQ(yearNeeded(c.days, kDecember2026, locale), c.withYear);
+            if (c.days.size() == 1) {
+                EXPECT_EQ(screenDate(c.days.first(), kDecember2026, locale), c.texts.first());
+            }
+        }
+    }
+}
+
+TEST(FormattersTest, ARangeAcrossTheYearsEndNamesBothYears)
+{
+    EXPECT_EQ(screenDateRange(QStringLiteral("2025-12-18"), QStringLiteral("2026-12-16"), kDecember2026, kUS),
+              QStringLiteral("Dec 18, 2025 – Dec 16, 2026"));
+    EXPECT_EQ(screenDateRange(QStringLiteral("2026-11-17"), QStringLiteral("2026-12-16"), kDecember2026, kUS),
+              QStringLiteral("Nov 17 – Dec 16"));
+    // Early in the new year a range that started last year still says so.
+    const QDateTime january = QDateTime(QDate(2027, 1, 2), QTime(20, 0), Qt::UTC);
+    EXPECT_EQ(screenDateRange(QStringLiteral("2026-12-17"), QStringLiteral("2027-01-01"), january, kUS),
+              QStringLiteral("Dec 17, 2026 – Jan 1, 2027"));
+    // The current year is the Pacific one: 05:00 UTC on 1 Jan is still the last evening of 2026 there.
+    const QDateTime newYearsEve = QDateTime(QDate(2027, 1, 1), QTime(5, 0), Qt::UTC);
+    EXPECT_EQ(screenDate(QStringLiteral("2026-12-31"), newYearsEve, kUS), QStringLiteral("Dec 31"));
+}
+
 TEST(FormattersTest, RevenueSourceByPrefix)
 {
     const struct {
@@ -99,6 +155,31 @@ TEST(FormattersTest, ChangeText)
         EXPECT_EQ(changeText(c.before, c.after, kUS), c.text) << c.before << " → " << c.after;
     // A ratio beyond 64 bits still prints.
     EXPECT_FALSE(changeText(1e-300, 1e300, kUS).isEmpty());
+}
+
+TEST(FormattersTest, APairOfDecimalsSharesItsPrecision)
+{
+    const struct {
+        double before;
+        double after;
+        const char* locale;
+        QString beforeText;
+        QString afterText;
+    } cases[] = {
+        {16.3, 11.0, "en_US", QStringLiteral("16.3"), QStringLiteral("11.0")},
+        {11.1, 10.0, "en_US", QStringLiteral("11.1"), QStringLiteral("10.0")},
+        {32.0, 29.8, "en_US", QStringLiteral("32.0"), QStringLiteral("29.8")},
+        // Whole figures stay whole, also when a decimal rounds away.
+        {4.0, 12.0, "en_US", QStringLiteral("4"), QStringLiteral("12")},
+        {0.96, 7.02, "en_US", QStringLiteral("1"), QStringLiteral("7")},
+        {1.24, 1.26, "en_US", QStringLiteral("1.2"), QStringLiteral("1.3")},
+        {1234.0, 0.5, "de_DE", QStringLiteral("1.234,0"), QStringLiteral("0,5")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " → " << c.after << " " << c.locale);
+        const icu::Locale locale(c.locale);
+        EXPECT_EQ(decimalPair(c.before, c.after, locale), std::make_pair(c.beforeText, c.afterText));
+    }
 }
 
 TEST(FormattersTest, Decimals)

@@ -102,13 +102,14 @@ TEST(PortfolioOverviewTest, WindowsOfEachPeriod)
     EXPECT_FALSE(years.apps[0].previousDownloads);
 
     const Overview days = store.compute(Period::days);
-    EXPECT_EQ(days.periodLabel, shortDate("2025-03-31"));
+    EXPECT_EQ(days.periodLabel, screenDate("2025-03-31"));
     EXPECT_FALSE(days.periodLabel.contains(u'–'));
     ASSERT_TRUE(days.previous);
-    EXPECT_EQ(days.previous->label, shortDate("2025-03-30"));
+    EXPECT_EQ(days.previous->label, screenDate("2025-03-30"));
 
+    // Days of another year than the current one say which.
     EXPECT_EQ(Overview::rangeLabel("2025-03-02", "2025-03-31"),
-              shortDate("2025-03-02") + QStringLiteral(" – ") + shortDate("2025-03-31"));
+              yearNeeded({"2025-03-31"}) ? QStringLiteral("Mar 2, 2025 – Mar 31, 2025") : QStringLiteral("Mar 2 – Mar 31"));
 }
 
 TEST(PortfolioOverviewTest, NoChangeAgainstPreviousProceedsThatLeaveSalesOut)
@@ -304,7 +305,7 @@ TEST(PortfolioOverviewTest, EmptyStoreIsOneDayOnToday)
     setClockForTesting([] { return QDateTime::fromString("2025-04-02T19:00:00Z", Qt::ISODate); });
     const Overview overview = Store{}.compute(Period::months, QString());
     setClockForTesting({});
-    EXPECT_EQ(overview.periodLabel, shortDate("2025-04-02"));
+    EXPECT_EQ(overview.periodLabel, QStringLiteral("Apr 2"));
     EXPECT_TRUE(overview.apps.isEmpty());
     EXPECT_FALSE(overview.previous);
     EXPECT_FALSE(overview.subscriptions);

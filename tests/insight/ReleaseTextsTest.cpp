@@ -183,7 +183,7 @@ TEST(ReleaseTextsTest, TextsByVerdictAndBranch)
              e.afterPerDay = 10.5;
          },
          "No clear change in downloads after 2.1, and neither did proceeds.", nullptr,
-         "Downloads averaged 10 a day before and 10.5 after, within normal day-to-day variation.", kTiming,
+         "Downloads averaged 10.0 a day before and 10.5 after, within normal day-to-day variation.", kTiming,
          "Nothing to act on; the next release gets its own verdict."},
         {"no clear change, listing changed, money uncertain",
          [](ReleaseEvent& e) {
@@ -423,17 +423,17 @@ TEST(ReleaseTextsTest, DownloadsParagraphCaptionAndMetricLines)
     e.afterPerDay = 12.4;
     EXPECT_EQ(downloadsParagraph(e, kUS),
               QStringLiteral("In the 3 days since the release, downloads averaged 12.4 a "
-                             "day, compared with 10 a day in the seven days before."));
+                             "day, compared with 10.0 a day in the seven days before."));
     EXPECT_EQ(chartCaption(e),
               QStringLiteral("The chart compares daily downloads during the seven days before the "
                              "release and the 3 days since."));
 
-    EXPECT_EQ(downloadsLine(e, kUS), QStringLiteral("Average daily downloads increased from 10 to 12.4."));
+    EXPECT_EQ(downloadsLine(e, kUS), QStringLiteral("Average daily downloads increased from 10.0 to 12.4."));
     EXPECT_EQ(searchLine(e, kUS), std::nullopt);
     e.search = BeforeAfter<double>{120.5, 98};
     EXPECT_EQ(searchLine(e, kUS),
               QStringLiteral("The number of times a day the app appeared in App Store search "
-                             "results decreased from 120.5 to 98."));
+                             "results decreased from 120.5 to 98.0."));
     // 2.5 and 3.4 per hundred round to 3 and 3.
     EXPECT_EQ(conversionLine(BeforeAfter<double>{0.025, 0.034}, kUS),
               QStringLiteral(

@@ -178,9 +178,9 @@ TEST_F(KpiTilesTest, TheMrrTileShowsPayingSubscribersAndWhoCameAndWent)
     EXPECT_EQ(mrr->findChild<QWidget*>(QStringLiteral("kpiChange")), nullptr);
 
     PortfolioOverview::Subscriptions subs{"2026-03-02", 1200, 48.5, 3, 1, std::nullopt};
-    EXPECT_EQ(subscriberFootnote(subs, test::kUS), QStringLiteral("1,200 paying · +3 new, \u22121 cancelled"));
+    EXPECT_EQ(subscriberFootnote(subs, test::kUS), QStringLiteral("1,200 paying · +3 new, \u22121 canceled"));
     subs = {"2026-03-02", 12, 48.5, 0, 1, std::nullopt};
-    EXPECT_EQ(subscriberFootnote(subs, test::kUS), QStringLiteral("12 paying · +0 new, \u22121 cancelled"));
+    EXPECT_EQ(subscriberFootnote(subs, test::kUS), QStringLiteral("12 paying · +0 new, \u22121 canceled"));
 }
 
 TEST_F(KpiTilesTest, TheProceedsFootnoteNamesUnconvertedCurrenciesFirstThenTheNextGoal)

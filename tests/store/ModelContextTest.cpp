@@ -4,6 +4,7 @@
 #include "store/ReportEntities.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 #include <functional>
 #include <thread>
@@ -217,17 +218,32 @@ TEST_F(ModelContextTest, InMemoryStoreIsSharedByItsContextsAndRemovedWithIt)
 {
     auto memory = ModelContainer::inMemory();
     EXPECT_TRUE(memory->isInMemory());
-    const QString file = memory->filePath();
+    const QString name = memory->filePath();
     auto writer = memory->makeContext();
     auto reader = memory->makeContext();
     writer->insert(std::make_shared<TrackedApp>("1", "com.a", "Alpha"));
     writer->save();
     EXPECT_EQ(reader->count<TrackedApp>(), 1);
-    EXPECT_EQ(rawInt(file, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 14);
+    EXPECT_EQ(rawInt(name, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 14);
+    // No file behind it, and a second store is a database of its own.
+    EXPECT_FALSE(QFileInfo::exists(name));
+    EXPECT_EQ(ModelContainer::inMemory()->makeContext()->count<TrackedApp>(), 0);
+
+    // Writers wait for each other as on a file.
+    std::thread other([&] {
+        auto context = memory->makeContext();
+        context->insert(std::make_shared<TrackedApp>("2", "com.b", "Beta"));
+        context->save();
+    });
+    writer->insert(std::make_shared<TrackedApp>("3", "com.c", "Gamma"));
+    writer->save();
+    other.join();
+    EXPECT_EQ(reader->count<TrackedApp>(), 3);
+
     writer.reset();
     reader.reset();
     memory.reset();
-    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(rawInt(name, "SELECT count(*) FROM sqlite_master"), 0) << "the database went with its container";
 }
 
 TEST_F(ModelContextTest, ObjectsBelongToOneContext)

@@ -153,8 +153,15 @@ std::optional<MilestonesModel> milestonesModel(const std::optional<Goals>& goals
         }
         model.next.append(block);
     }
-    for (const Milestone& milestone : reached.first(std::min<qsizetype>(reached.size(), kReachedShown))) {
-        const QString date = milestone.reached ? shortDate(*milestone.reached, locale) : QString();
+    const QList<Milestone> shown = reached.first(std::min<qsizetype>(reached.size(), kReachedShown));
+    // The dates of the list read together: with their years as soon as one lies in another year.
+    QStringList days;
+    for (const Milestone& milestone : shown)
+        days.append(milestone.reached.value_or(QString()));
+    const QStringList dates = screenDates(days, currentTime(), locale);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const Milestone& milestone = shown[i];
+        const QString date = milestone.reached ? dates[i] : QString();
         model.reached.append({milestone.id, milestone.title, milestone.since ? QStringLiteral("by ") + date : date});
     }
     model.earlier = int(std::max<qsizetype>(reached.size() - kReachedShown, 0));

@@ -11,9 +11,10 @@ namespace {
 
 const QString kArrow = QStringLiteral(" \u2192 ");
 
-QString decimalPair(const BeforeAfter<double>& pair, const icu::Locale& locale)
+// Daily averages read as on the Summary tab, where the same figures show one decimal.
+QString perDayPair(const BeforeAfter<double>& pair, const icu::Locale& locale)
 {
-    return decimalText(pair.before, locale) + kArrow + decimalText(pair.after, locale);
+    return oneDecimal(pair.before, locale) + kArrow + oneDecimal(pair.after, locale);
 }
 
 std::vector<DonutSlice> shareSlices(const QList<Split>& sources, bool after)
@@ -82,7 +83,7 @@ SplitRowTexts splitRowTexts(const Split& split, const std::function<QString(cons
 {
     return {split.key,
             label(split.key),
-            decimalPair(split.perDay, locale),
+            perDayPair(split.perDay, locale),
             beforeAfterChange(split.perDay.before, split.perDay.after, QStringLiteral("New"), locale),
             wholePercent(split.share.before, locale) + kArrow + wholePercent(split.share.after, locale) +
                 QStringLiteral(" of downloads")};
@@ -103,7 +104,7 @@ const QHash<QString, QString>& journeyStageNames()
 JourneyStepTexts journeyStepTexts(const FunnelStep& step, const QHash<QString, QString>& stageNames,
                                   const icu::Locale& locale)
 {
-    return {stageNames.value(step.name, step.name), step.name, decimalPair(step.perDay, locale),
+    return {stageNames.value(step.name, step.name), step.name, perDayPair(step.perDay, locale),
             beforeAfterChange(step.perDay.before, step.perDay.after, QStringLiteral("New ") + step.name.toLower(),
                               locale)};
 }

@@ -50,8 +50,9 @@ ProductsSectionModel releaseProductsModel(const ReleaseEvent& event, const QStri
         ProductRowTexts row;
         row.name = pair.after.name;
         row.kind = rawValue(pair.after.source);
-        row.units = decimalText(before(double(pair.before.units)), locale) + kArrow +
-                    decimalText(after(double(pair.after.units)), locale) + QStringLiteral(" sold");
+        const auto [unitsBefore, unitsAfter] =
+            decimalPair(before(double(pair.before.units)), after(double(pair.after.units)), locale);
+        row.units = unitsBefore + kArrow + unitsAfter + QStringLiteral(" sold");
         row.money =
             money(pair.before, before(pair.before.proceeds)) + kArrow + money(pair.after, after(pair.after.proceeds));
         // Shares stay those of the window totals: dividing both sides by the days changes none.

@@ -23,10 +23,11 @@ constexpr int kSideLabelWidth = 40;
 constexpr int kTotalWidth = 60;
 constexpr int kDot = 7;
 
-// The reason's colour, taken while painting so that it follows the appearance.
-QString totalText(double total, const icu::Locale& locale)
+// The before and after totals read as a pair, so they share their precision.
+QString totalText(const KeepSplit& split, bool after, const icu::Locale& locale)
 {
-    return decimalText(total, locale) + QStringLiteral(" a day");
+    const auto [before, afterText] = decimalPair(split.sumBefore, split.sumAfter, locale);
+    return (after ? afterText : before) + QStringLiteral(" a day");
 }
 
 // The boxes of the side names and the totals, the same in both lines so that the bars line up.
@@ -45,7 +46,7 @@ QWidget* sideLine(const QString& side, const KeepSplit& split, bool after, SideB
     box->addWidget(label, 0, Qt::AlignVCenter);
     auto* bar = new ReasonBar(split.reasons, after, split.scale);
     box->addWidget(bar, 1, Qt::AlignVCenter);
-    PlainLabel* total = subscriptionLabel(totalText(after ? split.sumAfter : split.sumBefore, locale), FontRole::text,
+    PlainLabel* total = subscriptionLabel(totalText(split, after, locale), FontRole::text,
                                           PaletteColor::ink, false, true);
     total->setObjectName(QStringLiteral("keepTotal"));
     total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
@@ -146,7 +147,7 @@ QWidget* subscriptionKeep(const QList<SubscriptionRow>& rows, const MoneyFormat&
     const QString before = QStringLiteral("Before");
     const QString after = QStringLiteral("After");
     const SideBoxes boxes{fit(kSideLabelWidth, before, after),
-                          fit(kTotalWidth, totalText(split.sumBefore, locale), totalText(split.sumAfter, locale))};
+                          fit(kTotalWidth, totalText(split, false, locale), totalText(split, true, locale))};
     stack->addWidget(sideLine(before, split, false, boxes, locale));
     stack->addWidget(sideLine(after, split, true, boxes, locale));
 

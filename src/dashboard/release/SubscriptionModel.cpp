@@ -78,6 +78,15 @@ QString subscriptionValueText(Format format, double value, const MoneyFormat& mo
     return decimalText(value, locale);
 }
 
+std::pair<QString, QString> subscriptionValueTexts(const SubscriptionRow& row, const MoneyFormat& money,
+                                                   const icu::Locale& locale)
+{
+    if (row.format == Format::number)
+        return decimalPair(row.before, row.after, locale);
+    return {subscriptionValueText(row.format, row.before, money, locale),
+            subscriptionValueText(row.format, row.after, money, locale)};
+}
+
 QList<SubscriptionFunnelStep> funnelSteps(const QList<SubscriptionRow>& rows)
 {
     QList<SubscriptionFunnelStep> steps;

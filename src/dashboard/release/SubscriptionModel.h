@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 #include <optional>
 #include <vector>
 
@@ -37,6 +39,9 @@ SubscriptionColumn subscriptionColumn(SubscriptionRow::Group group, const QList<
 
 QString subscriptionValueText(SubscriptionRow::Format format, double value, const MoneyFormat& money,
                               const icu::Locale& locale = userLocale());
+// A row's before and after values, which share their precision when they are numbers.
+std::pair<QString, QString> subscriptionValueTexts(const SubscriptionRow& row, const MoneyFormat& money,
+                                                   const icu::Locale& locale = userLocale());
 
 // One count row of the funnel, with the rate row shown above it when the group has one.
 struct SubscriptionFunnelStep

@@ -32,13 +32,11 @@ QWidget* mrrLine(const SubscriptionRow& row, const MoneyFormat& money, const icu
 {
     QHBoxLayout* box = nullptr;
     QWidget* line = subscriptionRow(QStringLiteral("resultMrr"), 4, &box);
-    PlainLabel* before = subscriptionName(QStringLiteral("MRR ") +
-                                              subscriptionValueText(row.format, row.before, money, locale) +
-                                              QStringLiteral(" \u2192"),
-                                          FontRole::text, true, true);
+    const auto [beforeText, afterText] = subscriptionValueTexts(row, money, locale);
+    PlainLabel* before =
+        subscriptionName(QStringLiteral("MRR ") + beforeText + QStringLiteral(" \u2192"), FontRole::text, true, true);
     before->setObjectName(QStringLiteral("subscriptionBefore"));
-    PlainLabel* after = subscriptionLabel(subscriptionValueText(row.format, row.after, money, locale), FontRole::text,
-                                          changeColor(row), true, true);
+    PlainLabel* after = subscriptionLabel(afterText, FontRole::text, changeColor(row), true, true);
     after->setObjectName(QStringLiteral("subscriptionAfter"));
     box->addWidget(before, 0, Qt::AlignVCenter);
     box->addWidget(after, 0, Qt::AlignVCenter);
@@ -52,12 +50,11 @@ QWidget* payingLine(const SubscriptionRow& row, const icu::Locale& locale)
 {
     QHBoxLayout* box = nullptr;
     QWidget* line = subscriptionRow(QStringLiteral("resultPaying"), 3, &box);
-    PlainLabel* before = subscriptionName(QStringLiteral("Paying subscribers ") + decimalText(row.before, locale) +
-                                              QStringLiteral(" \u2192"),
+    const auto [beforeText, afterText] = decimalPair(row.before, row.after, locale);
+    PlainLabel* before = subscriptionName(QStringLiteral("Paying subscribers ") + beforeText + QStringLiteral(" \u2192"),
                                           FontRole::detail, false, true);
     before->setObjectName(QStringLiteral("subscriptionBefore"));
-    PlainLabel* after =
-        subscriptionLabel(decimalText(row.after, locale), FontRole::detail, changeColor(row), true, true);
+    PlainLabel* after = subscriptionLabel(afterText, FontRole::detail, changeColor(row), true, true);
     after->setObjectName(QStringLiteral("subscriptionAfter"));
     box->addWidget(before, 0, Qt::AlignVCenter);
     box->addWidget(after, 0, Qt::AlignVCenter);

@@ -81,12 +81,11 @@ QWidget* subscriptionValues(const SubscriptionRow& row, const MoneyFormat& money
 {
     QHBoxLayout* box = nullptr;
     QWidget* pair = subscriptionRow(QStringLiteral("subscriptionValues"), 3, &box);
-    PlainLabel* before = subscriptionLabel(subscriptionValueText(row.format, row.before, money, locale) +
-                                               QStringLiteral(" \u2192"),
-                                           role, PaletteColor::inkSecondary, semibold, true);
+    const auto [beforeText, afterText] = subscriptionValueTexts(row, money, locale);
+    PlainLabel* before = subscriptionLabel(beforeText + QStringLiteral(" \u2192"), role, PaletteColor::inkSecondary,
+                                           semibold, true);
     before->setObjectName(QStringLiteral("subscriptionBefore"));
-    PlainLabel* after = subscriptionLabel(subscriptionValueText(row.format, row.after, money, locale), role,
-                                          changeColor(row), semibold, true);
+    PlainLabel* after = subscriptionLabel(afterText, role, changeColor(row), semibold, true);
     after->setObjectName(QStringLiteral("subscriptionAfter"));
     box->addWidget(before, 0, Qt::AlignVCenter);
     box->addWidget(after, 0, Qt::AlignVCenter);

@@ -25,11 +25,16 @@ struct Values
     double after = 0;
 };
 
+bool hasDivisor(const std::optional<Brain::Usage>& usage, qint64 Brain::Usage::*denominator)
+{
+    return usage && (*usage).*denominator >= 1;
+}
+
 // Both windows' values of a card, or none when either window lacks its divisor.
 std::optional<Values> ratio(const std::optional<Brain::Usage>& before, const std::optional<Brain::Usage>& after,
                             qint64 Brain::Usage::*numerator, qint64 Brain::Usage::*denominator)
 {
-    if (!before || !after || (*before).*denominator < 1 || (*after).*denominator < 1)
+    if (!hasDivisor(before, denominator) || !hasDivisor(after, denominator))
         return std::nullopt;
     return Values{double((*before).*numerator) / double((*before).*denominator),
                   double((*after).*numerator) / double((*after).*denominator)};
@@ -55,15 +60,28 @@ UsageCard card(const QString& title, Symbol symbol, const std::optional<Values>&
 
 QString dailySessionsSentence(double before, double after, const QString& note, const icu::Locale& locale)
 {
+    const bool decimals = pairShowsDecimal(before, after, locale);
     return QStringLiteral("Average daily sessions ") +
-           changePhrase(before, after, [&](double v) { return decimalText(v, locale); }) + QStringLiteral(". ") +
-           note;
+           changePhrase(before, after,
+                        [&](double v) { return decimals ? oneDecimal(v, locale) : decimalText(v, locale); }) +
+           QStringLiteral(". ") + note;
 }
 
 QList<UsageCard> usageCardModels(const std::optional<Brain::Usage>& before, const std::optional<Brain::Usage>& after,
-                                 const std::optional<FirstWeek>& firstWeek, const QString& note,
+                                 const std::optional<FirstWeek>& firstWeek, int windowDays, const QString& note,
                                  const icu::Locale& locale)
 {
+    // When only the before window lacks its figures, the after window has some (the table below
+    // shows them), so the card names the days that are missing.
+    const QString window =
+        windowDays == 1 ? QStringLiteral("the day before") : QStringLiteral("the %1 days before").arg(windowDays);
+    const auto missing = [&](qint64 Brain::Usage::*denominator) {
+        if (!hasDivisor(after, denominator) || hasDivisor(before, denominator))
+            return kNoAnalytics;
+        if (hasDivisor(before, &Brain::Usage::days))
+            return QStringLiteral("No sessions in ") + window;
+        return QStringLiteral("No analytics for ") + window;
+    };
     const Format one = [&](double v) { return oneDecimal(v, locale); };
     const Format duration = [&](double v) { return durationText(v, locale); };
     const Format whole = [&](double v) { return wholePercent(v, locale); };
@@ -78,11 +96,11 @@ QList<UsageCard> usageCardModels(const std::optional<Brain::Usage>& before, cons
     cards.append(card(QStringLiteral("Sessions a day"), Symbol::pulse,
                       ratio(before, after, &Brain::Usage::sessions, &Brain::Usage::days), false, one,
                       [&](const Values& v) { return dailySessionsSentence(v.before, v.after, note, locale); },
-                      kNoAnalytics, locale));
+                      missing(&Brain::Usage::days), locale));
     cards.append(card(QStringLiteral("Time per session"), Symbol::timer,
                       ratio(before, after, &Brain::Usage::seconds, &Brain::Usage::sessions), false, duration,
                       sentence(QStringLiteral("Average session length "), duration, QStringLiteral(". ")),
-                      kNoAnalytics, locale));
+                      missing(&Brain::Usage::sessions), locale));
 
     std::optional<Values> deleted;
     if (firstWeek && firstWeek->pair)
@@ -93,14 +111,15 @@ QList<UsageCard> usageCardModels(const std::optional<Brain::Usage>& before, cons
                                     QStringLiteral(". Installs under a week old aren't counted yet. ")),
                            waiting ? kTooEarly : kNoAnalytics, locale);
     if (!deleted && waiting)
-        third.explanation = QStringLiteral("First result after ") + shortDate(*firstWeek->firstResult, locale) +
+        third.explanation = QStringLiteral("First result after ") +
+                            screenDate(*firstWeek->firstResult, currentTime(), locale) +
                             QStringLiteral(", when this release's first installs are a week old.");
     cards.append(third);
 
     cards.append(card(QStringLiteral("Crash rate"), Symbol::beetle,
                       ratio(before, after, &Brain::Usage::crashes, &Brain::Usage::sessions), true, percent,
                       sentence(QStringLiteral("Crashes \u00F7 sessions "), percent, QStringLiteral(". ")),
-                      kNoAnalytics, locale));
+                      missing(&Brain::Usage::sessions), locale));
     return cards;
 }
 
@@ -111,10 +130,10 @@ QWidget* usageCardView(const UsageCard& card, QWidget* parent)
 }
 
 QWidget* usageCards(const std::optional<Brain::Usage>& before, const std::optional<Brain::Usage>& after,
-                    const std::optional<FirstWeek>& firstWeek, const QString& note, QWidget* parent)
+                    const std::optional<FirstWeek>& firstWeek, int windowDays, const QString& note, QWidget* parent)
 {
     QList<QWidget*> cards;
-    for (const UsageCard& card : usageCardModels(before, after, firstWeek, note))
+    for (const UsageCard& card : usageCardModels(before, after, firstWeek, windowDays, note))
         cards.append(usageCardView(card));
     return cardGrid(200, cards, "usageCards", parent);
 }

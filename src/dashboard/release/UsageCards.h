@@ -37,9 +37,9 @@ QString dailySessionsSentence(double before, double after, const QString& note,
                               const icu::Locale& locale = userLocale());
 
 // Sessions a day, time per session, deleted in the first week and crash rate, from the usage
-// before and after a release and its first-week entry.
+// before and after a release, its first-week entry and the length of its before window.
 QList<UsageCard> usageCardModels(const std::optional<Brain::Usage>& before, const std::optional<Brain::Usage>& after,
-                                 const std::optional<FirstWeek>& firstWeek, const QString& note,
+                                 const std::optional<FirstWeek>& firstWeek, int windowDays, const QString& note,
                                  const icu::Locale& locale = userLocale());
 
 // The card's frame and content.
@@ -47,6 +47,7 @@ QWidget* usageCardView(const UsageCard& card, QWidget* parent = nullptr);
 
 // The four cards in an adaptive grid.
 QWidget* usageCards(const std::optional<Brain::Usage>& before, const std::optional<Brain::Usage>& after,
-                    const std::optional<FirstWeek>& firstWeek, const QString& note, QWidget* parent = nullptr);
+                    const std::optional<FirstWeek>& firstWeek, int windowDays, const QString& note,
+                    QWidget* parent = nullptr);
 
 } // namespace qf

@@ -32,7 +32,7 @@ QWidget* usageTab(DashboardState& state, const ReleaseEvent& picked, const QList
     const auto week = d.firstWeek.constFind(picked.id);
     column->addWidget(usageCards(comparison.before, comparison.after,
                                  week != d.firstWeek.cend() ? std::optional<FirstWeek>(*week) : std::nullopt,
-                                 kAnalyticsNote));
+                                 picked.windowDays, kAnalyticsNote));
 
     if (QWidget* table = usageTable(state, picked.appleID, events, picked.id))
         column->addWidget(table);

@@ -40,7 +40,7 @@ UsageRow usageRowModel(const ReleaseEvent& event, const QString& pickedID, const
     row.version = event.version;
     row.picked = event.id == pickedID;
     if (entry)
-        row.period = shortDate(event.liveDay, locale) + QStringLiteral(" \u2013 ") + shortDate(entry->to, locale);
+        row.period = screenDateRange(event.liveDay, entry->to, currentTime(), locale);
     if (!entry || !entry->usage) {
         for (int i = 0; i < kCells; ++i)
             row.cells.append(kDash);

@@ -144,7 +144,7 @@ QString reviewStars(qint64 rating)
 
 QString reviewMeta(const CustomerReview& review, const std::optional<QString>& version, const icu::Locale& locale)
 {
-    QString meta = QStringLiteral("· ") + shortDate(review.day, locale) + QStringLiteral(" · ")
+    QString meta = QStringLiteral("· ") + screenDate(review.day, currentTime(), locale) + QStringLiteral(" · ")
                    + territoryText(review.territory, locale);
     if (version)
         meta += QStringLiteral(" · v") + *version;
@@ -157,7 +157,7 @@ QString replyHeading(const CustomerReview& review, const icu::Locale& locale)
 {
     QString heading = QStringLiteral("Your reply");
     if (review.replyDay)
-        heading += QStringLiteral(" · ") + shortDate(*review.replyDay, locale);
+        heading += QStringLiteral(" · ") + screenDate(*review.replyDay, currentTime(), locale);
     if (review.replyPending)
         heading += QStringLiteral(" · waiting for Apple to publish");
     return heading;

@@ -13,7 +13,7 @@ namespace qf {
 
 QString reviewPlaceText(const Brain::ReviewLine& review, const icu::Locale& locale)
 {
-    return review.country + QStringLiteral(" \u00B7 ") + shortDate(review.day, locale);
+    return review.country + QStringLiteral(" \u00B7 ") + screenDate(review.day, currentTime(), locale);
 }
 
 ReviewsView::ReviewsView(QList<Brain::ReviewLine> reviews, const icu::Locale& locale, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "dashboard/lifetime/LifetimeCards.h"
 #include "dashboard/lifetime/MilestonesSection.h"
+#include "support/ControllerHarness.h"
 
 #include <QLabel>
 #include <QTest>
@@ -138,6 +139,7 @@ TEST(MilestonesModelTest, ShowsTheFirstEightReachedAndCountsTheRest)
 
 TEST(MilestonesModelTest, ReachedDatesSayByWhenItMayHaveBeenEarlier)
 {
+    const test::TestClock clock(QDateTime(QDate(2025, 6, 20), QTime(12, 0), Qt::UTC));
     Goals goals;
     goals.reached = {milestone(QStringLiteral("a.1")), milestone(QStringLiteral("b.2")), milestone(QStringLiteral("c.3"), {})};
     goals.reached[0].since = true;
@@ -146,6 +148,20 @@ TEST(MilestonesModelTest, ReachedDatesSayByWhenItMayHaveBeenEarlier)
     EXPECT_EQ(model->reached[0].date, QStringLiteral("by Jun 3"));
     EXPECT_EQ(model->reached[1].date, QStringLiteral("Jun 3"));
     EXPECT_EQ(model->reached[2].date, QString());
+}
+
+TEST(MilestonesModelTest, ReachedDatesOfTwoYearsEachSayTheirYear)
+{
+    const test::TestClock clock(QDateTime(QDate(2026, 12, 17), QTime(20, 0), Qt::UTC));
+    Goals goals;
+    goals.reached = {milestone(QStringLiteral("a.1"), QStringLiteral("2026-12-17")),
+                     milestone(QStringLiteral("b.2"), QStringLiteral("2025-12-17"))};
+    goals.reached[0].since = true;
+    goals.reached[1].since = true;
+    const std::optional<MilestonesModel> model = milestonesModel(goals, true, kUS);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->reached[0].date, QStringLiteral("by Dec 17, 2026"));
+    EXPECT_EQ(model->reached[1].date, QStringLiteral("by Dec 17, 2025"));
 }
 
 TEST(MilestonesModelTest, ProgressFillsItsShareOfTheGoalAndNothingForNoGoal)

@@ -120,13 +120,13 @@ TEST(AcquisitionModelTest, SplitRowsWriteBeforeAfterChangeAndShares)
         QString shares;
     };
     const Case cases[] = {
-        {split(QStringLiteral("App referrer"), 0, 1.5, 0, 0.1), QStringLiteral("0 \u2192 1.5"), QStringLiteral("New"),
+        {split(QStringLiteral("App referrer"), 0, 1.5, 0, 0.1), QStringLiteral("0.0 \u2192 1.5"), QStringLiteral("New"),
          true, QStringLiteral("0% \u2192 10% of downloads")},
-        {split(QStringLiteral("Web referrer"), 2.0, 0, 0.2, 0), QStringLiteral("2 \u2192 0"), QStringLiteral("-100%"),
+        {split(QStringLiteral("Web referrer"), 2.0, 0, 0.2, 0), QStringLiteral("2.0 \u2192 0.0"), QStringLiteral("-100%"),
          false, QStringLiteral("20% \u2192 0% of downloads")},
-        {split(QStringLiteral("App Store browse"), 3.0, 3.0, 0.25, 0.4), QStringLiteral("3 \u2192 3"),
+        {split(QStringLiteral("App Store browse"), 3.0, 3.0, 0.25, 0.4), QStringLiteral("3.0 \u2192 3.0"),
          QStringLiteral("+0%"), true, QStringLiteral("25% \u2192 40% of downloads")},
-        {split(QStringLiteral("Other"), 0, 0), QStringLiteral("0 \u2192 0"), std::nullopt, true,
+        {split(QStringLiteral("Other"), 0, 0), QStringLiteral("0.0 \u2192 0.0"), std::nullopt, true,
          QStringLiteral("0% \u2192 0% of downloads")},
     };
     for (const Case& c : cases) {
@@ -168,17 +168,17 @@ TEST(AcquisitionModelTest, JourneyStepsNameTheirStageAndChange)
     };
     const Case cases[] = {
         {{QStringLiteral("Downloads"), {40, 30}}, QStringLiteral("Acquisition \u00b7 Downloads"),
-         QStringLiteral("40 \u2192 30"), QStringLiteral("-25%"), false},
+         QStringLiteral("40.0 \u2192 30.0"), QStringLiteral("-25%"), false},
         {{QStringLiteral("Purchases"), {0, 2.5}}, QStringLiteral("Monetization \u00b7 Purchases"),
-         QStringLiteral("0 \u2192 2.5"), QStringLiteral("New purchases"), true},
+         QStringLiteral("0.0 \u2192 2.5"), QStringLiteral("New purchases"), true},
         {{QStringLiteral("Subscription payments"), {0, 1}},
-         QStringLiteral("Monetization \u00b7 Subscription payments"), QStringLiteral("0 \u2192 1"),
+         QStringLiteral("Monetization \u00b7 Subscription payments"), QStringLiteral("0.0 \u2192 1.0"),
          QStringLiteral("New subscription payments"), true},
         {{QStringLiteral("Page views"), {12, 12}}, QStringLiteral("Interest \u00b7 Page views"),
-         QStringLiteral("12 \u2192 12"), QStringLiteral("+0%"), true},
+         QStringLiteral("12.0 \u2192 12.0"), QStringLiteral("+0%"), true},
         {{QStringLiteral("Impressions"), {0, 0}}, QStringLiteral("Discovery \u00b7 Impressions"),
-         QStringLiteral("0 \u2192 0"), std::nullopt, true},
-        {{QStringLiteral("Refunds"), {2, 3}}, QStringLiteral("Refunds \u00b7 Refunds"), QStringLiteral("2 \u2192 3"),
+         QStringLiteral("0.0 \u2192 0.0"), std::nullopt, true},
+        {{QStringLiteral("Refunds"), {2, 3}}, QStringLiteral("Refunds \u00b7 Refunds"), QStringLiteral("2.0 \u2192 3.0"),
          QStringLiteral("+50%"), true},
     };
     for (const Case& c : cases) {

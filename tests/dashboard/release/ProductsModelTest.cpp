@@ -81,7 +81,7 @@ TEST(ProductsModelTest, AroundTheReleaseEdges)
     const Case cases[] = {
         {"live today",
          release(28, 0, {pair(QStringLiteral("A"), 28, 56.0, 0, 0), pair(QStringLiteral("B"), 14, 28.0, 0, 0)}),
-         {QStringLiteral("1 \u2192 0 sold"), QStringLiteral("0.5 \u2192 0 sold")},
+         {QStringLiteral("1 \u2192 0 sold"), QStringLiteral("0.5 \u2192 0.0 sold")},
          {QStringLiteral("$2.00 \u2192 $0.00"), QStringLiteral("$1.00 \u2192 $0.00")},
          {QStringLiteral("67% \u2192 \u2013 of proceeds"), QStringLiteral("33% \u2192 \u2013 of proceeds")}},
         {"a product sold only before, listed last",

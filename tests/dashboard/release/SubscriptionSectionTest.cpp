@@ -136,7 +136,7 @@ TEST_F(SubscriptionSectionTest, KeepViewTotalsTheReasons)
     EXPECT_EQ(columnNames(w.get()), QStringList{QStringLiteral("subscriptionKeep")});
     EXPECT_FALSE(texts(w.get()).contains(QStringLiteral("Cancellations a day")));
     EXPECT_EQ(texts(w.get(), QStringLiteral("keepTotal")),
-              (QStringList{QStringLiteral("1.5 a day"), QStringLiteral("2 a day")}));
+              (QStringList{QStringLiteral("1.5 a day"), QStringLiteral("2.0 a day")}));
     // "Price increase" is 0 after: no segment there, but its legend row stays.
     EXPECT_EQ(texts(w.get(), QStringLiteral("reasonName")),
               (QStringList{QStringLiteral("Billing issue"), QStringLiteral("Price increase")}));

@@ -1,5 +1,6 @@
 #include "dashboard/release/UsageCards.h"
 
+#include "support/ControllerHarness.h"
 #include "ui/widgets/InfoButton.h"
 #include "ui/widgets/PlainLabel.h"
 
@@ -28,7 +29,7 @@ Brain::Usage usage(qint64 sessions, qint64 days, qint64 seconds = 0, qint64 cras
 QList<UsageCard> cards(const std::optional<Brain::Usage>& before, const std::optional<Brain::Usage>& after,
                        const std::optional<FirstWeek>& week = std::nullopt)
 {
-    return usageCardModels(before, after, week, kNote, kUS);
+    return usageCardModels(before, after, week, 28, kNote, kUS);
 }
 
 void expectUnavailable(const UsageCard& card, const QString& reason)
@@ -75,8 +76,19 @@ TEST(UsageCardsTest, SessionsFromNothingReadNewAndTheRestNeedSessionsBefore)
     EXPECT_EQ(c[0].badge.from, std::nullopt);
     EXPECT_EQ(c[0].explanation, QStringLiteral("Average daily sessions increased from 0 to 4. "
                                                "Only from people who share analytics with developers."));
-    expectUnavailable(c[1], kNoAnalytics);
-    expectUnavailable(c[3], kNoAnalytics);
+    // The after window has sessions: the cards say which days have none.
+    expectUnavailable(c[1], QStringLiteral("No sessions in the 28 days before"));
+    expectUnavailable(c[3], QStringLiteral("No sessions in the 28 days before"));
+}
+
+TEST(UsageCardsTest, AReleaseWhoseAnalyticsStartAfterItsBeforeWindowNamesThatWindow)
+{
+    // The table under the cards shows this release's sessions; the cards must not say there are none.
+    const QList<UsageCard> c = cards(std::nullopt, usage(6293, 14, 600000, 12));
+    for (const int i : {0, 1, 3})
+        expectUnavailable(c[i], QStringLiteral("No analytics for the 28 days before"));
+    expectUnavailable(usageCardModels(std::nullopt, usage(5, 1), std::nullopt, 1, kNote, kUS)[0],
+                      QStringLiteral("No analytics for the day before"));
 }
 
 TEST(UsageCardsTest, ChangePhraseComparesTheFormattedTexts)
@@ -126,6 +138,7 @@ TEST(UsageCardsTest, LowerIsBetterOnDeletionsAndCrashes)
 
 TEST(UsageCardsTest, FirstWeekWaitingOrMissing)
 {
+    test::TestClock clock(QDateTime(QDate(2025, 6, 8), QTime(12, 0), Qt::UTC));
     FirstWeek waiting;
     waiting.firstResult = QStringLiteral("2025-06-12");
     const UsageCard early = cards(std::nullopt, std::nullopt, waiting)[2];
@@ -133,6 +146,10 @@ TEST(UsageCardsTest, FirstWeekWaitingOrMissing)
     EXPECT_EQ(early.reason, QStringLiteral("Too early"));
     EXPECT_EQ(early.explanation,
               QStringLiteral("First result after Jun 12, when this release's first installs are a week old."));
+    // Read in the next year, the day says which year it was.
+    clock.set(QDateTime(QDate(2026, 1, 2), QTime(12, 0), Qt::UTC));
+    EXPECT_EQ(cards(std::nullopt, std::nullopt, waiting)[2].explanation,
+              QStringLiteral("First result after Jun 12, 2025, when this release's first installs are a week old."));
 
     expectUnavailable(cards(std::nullopt, std::nullopt, FirstWeek{})[2], kNoAnalytics);
     expectUnavailable(cards(std::nullopt, std::nullopt)[2], kNoAnalytics);
@@ -151,7 +168,8 @@ TEST(UsageCardsTest, CardViewShowsTheDashAndNoInfoButtonWhenUnavailable)
 
     const std::unique_ptr<QWidget> time(usageCardView(c[1]));
     EXPECT_EQ(time->findChild<PlainLabel*>(QStringLiteral("usageCardValue"))->text(), kDash);
-    EXPECT_EQ(time->findChild<PlainLabel*>(QStringLiteral("usageCardReason"))->text(), kNoAnalytics);
+    EXPECT_EQ(time->findChild<PlainLabel*>(QStringLiteral("usageCardReason"))->text(),
+              QStringLiteral("No sessions in the 28 days before"));
     EXPECT_EQ(time->findChild<InfoButton*>(), nullptr);
 
     // Too early still explains when the result is due.

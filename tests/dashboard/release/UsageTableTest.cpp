@@ -1,5 +1,6 @@
 #include "ReleaseFixtures.h"
 #include "dashboard/release/UsageTable.h"
+#include "support/ControllerHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ TEST(UsageTableTest, NoSectionWithoutAnyUsage)
 
 TEST(UsageTableTest, EveryReleaseListedNewestFirstWithDashesWhereUsageIsMissing)
 {
+    const test::TestClock clock(QDateTime(QDate(2025, 6, 16), QTime(20, 0), Qt::UTC));
     const QHash<QString, ReleaseUsage> table{
         {QStringLiteral("r22"), ReleaseUsage{QStringLiteral("2025-06-15"), usage(1234, 1234 * 95, 10, 2, 12)}},
         {QStringLiteral("r21"), ReleaseUsage{QStringLiteral("2025-04-13"), {}}}};
@@ -47,6 +49,15 @@ TEST(UsageTableTest, EveryReleaseListedNewestFirstWithDashesWhereUsageIsMissing)
     EXPECT_EQ(rows->at(1), (UsageRow{QStringLiteral("r21"), QStringLiteral("2.1"), false,
                                      QStringLiteral("Mar 31 \u2013 Apr 13"), false, kDashes}));
     EXPECT_EQ(rows->at(2), (UsageRow{QStringLiteral("r20"), QStringLiteral("2.0"), false, QString(), false, kDashes}));
+}
+
+TEST(UsageTableTest, APeriodAcrossTheYearsEndNamesBothYears)
+{
+    const test::TestClock clock(QDateTime(QDate(2026, 7, 10), QTime(20, 0), Qt::UTC));
+    const ReleaseEvent release = appRelease(QStringLiteral("r10"), QStringLiteral("1.0"), QStringLiteral("2025-12-17"));
+    const UsageRow row = usageRowModel(release, QStringLiteral("r10"),
+                                       ReleaseUsage{QStringLiteral("2026-07-09"), usage(3, 30, 1, 0, 0)}, kUS);
+    EXPECT_EQ(row.period, QStringLiteral("Dec 17, 2025 \u2013 Jul 9, 2026"));
 }
 
 TEST(UsageTableTest, NoSessionsLeaveTheRatiosOut)

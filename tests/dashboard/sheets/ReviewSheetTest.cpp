@@ -6,6 +6,7 @@
 #include "dashboard/sheets/SegmentedChoice.h"
 #include "insight/Formatters.h"
 #include "platform/Settings.h"
+#include "support/ControllerHarness.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
 
@@ -55,8 +56,11 @@ std::vector<ReviewRow*> madeRows(const ReviewSheet& sheet)
     return rows;
 }
 
+// Read in the reviews' own year, their dates need none.
 class ReviewRowTest : public test::SheetTest
 {
+protected:
+    test::TestClock clock{QDateTime(QDate(2025, 3, 20), QTime(12, 0), Qt::UTC)};
 };
 
 TEST_F(ReviewRowTest, HeadLineStarsAndMeta)
@@ -69,6 +73,9 @@ TEST_F(ReviewRowTest, HeadLineStarsAndMeta)
     // A code the locale cannot name shows its regional indicators, then the code.
     const auto unnamed = review("q", "2025-03-05", 3, "QZ", "Nice", "Body");
     EXPECT_EQ(reviewMeta(*unnamed, std::nullopt, kUS), QStringLiteral("· Mar 5 · \U0001F1F6\U0001F1FF QZ"));
+    // A review of another year says which, so that a list across the year's end reads in order.
+    const auto older = review("o", "2024-10-27", 3, "DE", "Nice", "Body");
+    EXPECT_EQ(reviewMeta(*older, std::nullopt, kUS), QStringLiteral("· Oct 27, 2024 · 🇩🇪 Germany"));
 
     const ReviewRow row(*three, QStringLiteral("2.1"), true);
     EXPECT_EQ(row.starsLabel()->text(), QStringLiteral("★★★☆☆"));

@@ -8,6 +8,7 @@
 #include "dashboard/suggestions/OptionsView.h"
 #include "dashboard/suggestions/RatingGapView.h"
 #include "dashboard/suggestions/ReviewsView.h"
+#include "support/ControllerHarness.h"
 #include "dashboard/suggestions/StoresView.h"
 #include "insight/Formatters.h"
 #include "ui/widgets/PlainLabel.h"
@@ -183,8 +184,14 @@ TEST(ReviewsViewTest, StarsPlaceAndBody)
     EXPECT_EQ(starsText(-2), QStringLiteral("☆☆☆☆☆"));
     EXPECT_EQ(reviewPlaceText({1, {}, {}, QStringLiteral("Germany"), QStringLiteral("2025-13-40")}, kUS),
               QStringLiteral("Germany \u00B7 2025-13-40"));
-    EXPECT_EQ(reviewPlaceText({1, {}, {}, QStringLiteral("Germany"), QStringLiteral("2025-04-07")}, kUS),
-              QStringLiteral("Germany \u00B7 Apr 7"));
+    {
+        const test::TestClock clock(QDateTime(QDate(2025, 5, 1), QTime(12, 0), Qt::UTC));
+        EXPECT_EQ(reviewPlaceText({1, {}, {}, QStringLiteral("Germany"), QStringLiteral("2025-04-07")}, kUS),
+                  QStringLiteral("Germany \u00B7 Apr 7"));
+        // A review of an earlier year says so.
+        EXPECT_EQ(reviewPlaceText({1, {}, {}, QStringLiteral("Germany"), QStringLiteral("2024-10-27")}, kUS),
+                  QStringLiteral("Germany \u00B7 Oct 27, 2024"));
+    }
 
     const QString longBody = QStringLiteral(
         "I used this every day on trips with friends and it always worked, but since the last update the total "

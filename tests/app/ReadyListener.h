@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/InstanceSignals.h"
+#include "support/ControllerHarness.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QStringList>
+
+namespace qf::test {
+
+// Every "ready" on the session bus, as process ids.
+class ReadyListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList pids;
+
+    bool listen()
+    {
+        return InstanceSignals::listen(QDBusConnection::sessionBus(), InstanceSignals::ready, this,
+                                       SLOT(ready(QString)));
+    }
+    bool waitFor(const QString& pid, int count = 1, int timeoutMs = 30000)
+    {
+        return spinUntil([&] { return pids.count(pid) >= count; }, timeoutMs);
+    }
+
+public slots:
+    void ready(const QString& pid) { pids.append(pid); }
+};
+
+} // namespace qf::test
