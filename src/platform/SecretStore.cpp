@@ -89,6 +89,20 @@ std::shared_ptr<SecretStore>& selection()
     return store;
 }
 
+// Hands each unlocked item to `use` until it answers true; true when a locked one was passed over.
+template <class Use> bool eachUnlocked(const FoundItems& found, Use use)
+{
+    bool locked = false;
+    for (GList* entry = found.begin(); entry; entry = entry->next) {
+        SecretItem* item = SECRET_ITEM(entry->data);
+        if (secret_item_get_locked(item))
+            locked = true;
+        else if (use(item))
+            break;
+    }
+    return locked;
+}
+
 } // namespace
 
 void wipeSecret(QByteArray& bytes)
@@ -103,23 +117,19 @@ std::optional<QByteArray> SecretServiceStore::read()
     // A plain lookup passes over a locked item as if there were none.
     const FoundItems found = search(
         static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS));
-    bool locked = false;
-    for (GList* entry = found.begin(); entry; entry = entry->next) {
-        SecretItem* item = SECRET_ITEM(entry->data);
-        if (secret_item_get_locked(item)) {
-            locked = true;
-            continue;
-        }
+    std::optional<QByteArray> secret;
+    const bool locked = eachUnlocked(found, [&secret](SecretItem* item) {
         const std::unique_ptr<SecretValue, SecretValueDeleter> value(secret_item_get_secret(item));
         if (!value)
-            continue;
+            return false;
         gsize length = 0;
         const gchar* bytes = secret_value_get(value.get(), &length);
-        return QByteArray(bytes, static_cast<qsizetype>(length));
-    }
-    if (locked)
+        secret = QByteArray(bytes, static_cast<qsizetype>(length));
+        return true;
+    });
+    if (!secret && locked)
         throw SecretStoreLockedError(kLockedMessage);
-    return std::nullopt;
+    return secret;
 }
 
 void SecretServiceStore::write(const QByteArray& secret)
@@ -139,17 +149,12 @@ void SecretServiceStore::remove()
 {
     // A clear by attributes neither sees a locked item nor asks to unlock it, and reports success.
     const FoundItems found = search(static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK));
-    bool locked = false;
-    for (GList* entry = found.begin(); entry; entry = entry->next) {
-        SecretItem* item = SECRET_ITEM(entry->data);
-        if (secret_item_get_locked(item)) {
-            locked = true;
-            continue;
-        }
+    const bool locked = eachUnlocked(found, [](SecretItem* item) {
         GError* error = nullptr;
         if (!secret_item_delete_sync(item, nullptr, &error) || error)
             throwError(error);
-    }
+        return false;
+    });
     if (locked)
         throw SecretStoreLockedError(kLockedMessage);
 }
