@@ -158,8 +158,7 @@ void SyncController::start(const DemoStart& demo)
     m_status = QStringLiteral("Not synced yet");
 
     // Read once: a locked keyring may prompt, and a dismissed prompt is not asked again at once.
-    // A demo reads nothing of the user's, the keyring included.
-    m_connected = m_demo ? !demo.firstRun : readKey();
+    m_connected = m_demo ? !demo.firstRun && Credentials::load().has_value() : readKey();
 
     const Settings& settings = *m_settings;
     m_lastFull = distantPast();
