@@ -33,6 +33,9 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -190,7 +193,8 @@ QWidget* Application::makePage(RootPage page, QWidget* parent)
 {
     switch (page) {
     case RootPage::storeError:
-        return new StoreErrorView([] { QCoreApplication::quit(); }, [this] { startFresh(); }, parent);
+        m_storeError = new StoreErrorView([] { QCoreApplication::quit(); }, [this] { startFresh(); }, parent);
+        return m_storeError;
     case RootPage::dashboard: {
         auto* dashboard = new DashboardView(*m_controller, parent);
         if (m_mainWindow)
@@ -205,11 +209,26 @@ QWidget* Application::makePage(RootPage page, QWidget* parent)
 
 void Application::startFresh()
 {
-    if (m_hooks.startFresh) {
-        m_hooks.startFresh();
+    const std::optional<QString> problem =
+        qf::startFresh(m_backupExists, m_hooks.launchInstance ? m_hooks.launchInstance : launchNewInstance);
+    if (!problem)
         return;
-    }
-    qf::startFresh(m_backupExists, launchNewInstance);
+    if (m_storeError)
+        m_storeError->showProblem(*problem);
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn\u2019t start fresh"),
+                                  QStringLiteral("Couldn\u2019t start fresh"), QMessageBox::NoButton, m_mainWindow);
+    alert->setObjectName(QStringLiteral("startFreshError"));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(*problem);
+    // Paths and the system's words are shown as they are, never as markup.
+    if (auto* message = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        message->setTextFormat(Qt::PlainText);
+    QPushButton* ok = alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    alert->setDefaultButton(ok);
+    alert->setEscapeButton(ok);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->open();
 }
 
 MainWindow* Application::showMainWindow()

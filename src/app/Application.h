@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/SettingsWindow.h"
+#include "app/StoreErrorView.h"
 #include "store/StoreFile.h"
 
 #include <QObject>
@@ -25,7 +26,7 @@ struct StartUpHooks
 {
     std::function<OpenedStore()> openStore = [] { return qf::openStore(); };
     std::function<void()> claim;        // the single-instance step; none: the product's
-    std::function<void()> startFresh;   // the failure screen's action; none: the product's
+    InstanceLauncher launchInstance;    // how Start Fresh starts the new copy; none: the product's
     std::function<void(ModelContext&)> generateDemoData; // none: the demo's own data
 };
 
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<SyncController> m_controller;
     QPointer<MainWindow> m_mainWindow;
     QPointer<SettingsWindow> m_settings;
+    QPointer<StoreErrorView> m_storeError;
     TrayItem* m_tray = nullptr;
 };
 

@@ -27,13 +27,15 @@ RootView::RootView(SyncController& controller, bool storeFailed, bool firstRun, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&controller, &SyncController::connectedChanged, this, &RootView::refresh);
+    connect(&controller, &SyncController::keyringLockedChanged, this, &RootView::refresh);
     refresh();
 }
 
 void RootView::refresh()
 {
-    const RootPage page =
-        chooseRootPage(m_storeFailed, m_controller.connected(), m_controller.demo(), m_firstRun);
+    // A locked keyring may well hold the key: the user's data stays in view, saying so.
+    const RootPage page = chooseRootPage(m_storeFailed, m_controller.connected() || m_controller.keyringLocked(),
+                                         m_controller.demo(), m_firstRun);
     if (m_widget && page == m_page)
         return;
     m_page = page;

@@ -2,10 +2,12 @@
 
 #include "platform/Clock.h"
 #include "platform/Locale.h"
+#include "platform/Paths.h"
 #include "platform/ProcessLaunch.h"
 #include "store/StoreSetAside.h"
 #include "ui/theme/Fonts.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -59,16 +61,26 @@ QString lossDateText(const QDateTime& now, const icu::Locale& locale)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-bool startFresh(bool backupExists, const InstanceLauncher& launch, const StoreFileOptions& options)
+std::optional<QString> startFresh(bool backupExists, const InstanceLauncher& launch, const StoreFileOptions& options)
 {
-    if (const std::optional<QString> error = setAsideStoreFiles(backupExists, options)) {
-        printLine(QStringLiteral("Store: couldn't keep a copy: ") + *error);
-        return false;
+    const SetAsideStore setAside = setAsideStoreFiles(backupExists, options);
+    if (setAside.error) {
+        printLine(QStringLiteral("Store: couldn't keep a copy: ") + *setAside.error);
+        return QStringLiteral("Quillfen couldn\u2019t set your data aside (%1). Nothing was changed: your data is "
+                              "still in %2.")
+            .arg(*setAside.error, QDir::toNativeSeparators(homeFolder()));
     }
     const std::variant<pid_t, QString> started = launch(ownExecutablePath());
-    if (const QString* error = std::get_if<QString>(&started))
-        printLine(QStringLiteral("Store: couldn't start a new copy: ") + *error);
-    return true;
+    const QString* error = std::get_if<QString>(&started);
+    if (!error)
+        return std::nullopt;
+    printLine(QStringLiteral("Store: couldn't start a new copy: ") + *error);
+    const QString where = setAside.folder.isEmpty()
+        ? QStringLiteral("Your data was removed; the copy made when it couldn\u2019t be opened is in %1.")
+              .arg(QDir::toNativeSeparators(backupsFolder()))
+        : QStringLiteral("Your data was moved to %1.").arg(QDir::toNativeSeparators(setAside.folder));
+    return QStringLiteral("Quillfen couldn\u2019t start again (%1). %2 Open Quillfen again to start fresh.")
+        .arg(*error, where);
 }
 
 QString StoreErrorView::titleText()
@@ -114,6 +126,12 @@ StoreErrorView::StoreErrorView(std::function<void()> quit, std::function<void()>
     loss->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(loss);
 
+    m_problem = wrappedLabel(QString(), this);
+    m_problem->setObjectName(QStringLiteral("problem"));
+    m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_problem->hide();
+    column->addWidget(m_problem);
+
     column->addSpacing(6);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -139,6 +157,14 @@ StoreErrorView::StoreErrorView(std::function<void()> quit, std::function<void()>
 
     setFixedWidth(kWidth);
     setFixedHeight(column->totalHeightForWidth(kWidth));
+}
+
+void StoreErrorView::showProblem(const QString& text)
+{
+    m_problem->setText(text);
+    m_problem->show();
+    layout()->invalidate();
+    setFixedHeight(layout()->totalHeightForWidth(kWidth));
 }
 
 } // namespace qf

@@ -8,10 +8,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <sys/types.h>
 #include <unicode/locid.h>
 #include <variant>
 
+class QLabel;
 class QPushButton;
 
 namespace qf {
@@ -22,10 +24,12 @@ QString lossDateText(const QDateTime& now, const icu::Locale& locale);
 
 using InstanceLauncher = std::function<std::variant<pid_t, QString>(const QByteArray& program)>;
 
-// What "Start Fresh" does: sets the unopened store aside (deleted when a backup exists, moved into
-// the backups otherwise) and starts a new copy of the program, which asks this one to quit.
-// False, with a printed line, when the store couldn't be set aside; nothing is started then.
-bool startFresh(bool backupExists, const InstanceLauncher& launch, const StoreFileOptions& options = {});
+// What "Start Fresh" does: sets the unopened store aside (deleted when this start backed it up,
+// moved into the backups otherwise) and starts a new copy of the program, which asks this one to
+// quit. When it stops short, a printed line and the sentences for the user: the reason, and where
+// the data now is.
+std::optional<QString> startFresh(bool backupExists, const InstanceLauncher& launch,
+                                  const StoreFileOptions& options = {});
 
 // The main window's only screen when the store couldn't be opened: what happened, what is kept,
 // and the two ways out.
@@ -44,8 +48,12 @@ public:
     static QString copyText();
     static QString lossText(const QString& lossDate);
 
+    // Says, above the buttons, why Start Fresh stopped short.
+    void showProblem(const QString& text);
+
 private:
     QPushButton* m_startFresh = nullptr;
+    QLabel* m_problem = nullptr;
 };
 
 } // namespace qf

@@ -45,27 +45,37 @@ void Credentials::save() const
     wipeSecret(json);
 }
 
+std::optional<Credentials> Credentials::read()
+{
+    std::optional<QByteArray> stored;
+    try {
+        stored = secretStore()->read();
+    } catch (const SecretStoreLockedError& error) {
+        throw KeyringLockedError(withReason("Couldn't read the keyring (", error).toStdString());
+    } catch (const SecretStoreError& error) {
+        throw CredentialsError(withReason("Couldn't read the keyring (", error).toStdString());
+    }
+    if (!stored)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*stored);
+    wipeSecret(*stored);
+    const QJsonObject object = document.object();
+    for (const char* member : {kKeyID, kIssuerID, kVendorNumber, kP8}) {
+        if (!document.isObject() || !object.value(QLatin1String(member)).isString())
+            throw CredentialsError("The stored App Store Connect key couldn't be decoded.");
+    }
+    return Credentials{
+        object.value(QLatin1String(kKeyID)).toString(),
+        object.value(QLatin1String(kIssuerID)).toString(),
+        object.value(QLatin1String(kVendorNumber)).toString(),
+        object.value(QLatin1String(kP8)).toString(),
+    };
+}
+
 std::optional<Credentials> Credentials::load()
 {
     try {
-        std::optional<QByteArray> stored = secretStore()->read();
-        if (!stored)
-            return std::nullopt;
-        const QJsonDocument document = QJsonDocument::fromJson(*stored);
-        wipeSecret(*stored);
-        if (!document.isObject())
-            return std::nullopt;
-        const QJsonObject object = document.object();
-        for (const char* member : {kKeyID, kIssuerID, kVendorNumber, kP8}) {
-            if (!object.value(QLatin1String(member)).isString())
-                return std::nullopt;
-        }
-        return Credentials{
-            object.value(QLatin1String(kKeyID)).toString(),
-            object.value(QLatin1String(kIssuerID)).toString(),
-            object.value(QLatin1String(kVendorNumber)).toString(),
-            object.value(QLatin1String(kP8)).toString(),
-        };
+        return read();
     } catch (...) {
         // An unreachable or locked store reads as "not connected", which the caller reports.
         return std::nullopt;

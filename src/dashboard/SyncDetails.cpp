@@ -103,6 +103,8 @@ QString statusLine(const SyncController& sync, bool screenshots, const icu::Loca
         return QStringLiteral("Syncing…");
     if (sync.failure())
         return QStringLiteral("Sync failed · details");
+    if (sync.keyringLocked())
+        return sync.status();
     const std::optional<QDateTime> updated = sync.lastUpdated();
     if (!updated)
         return QStringLiteral("Not synced yet");

@@ -45,6 +45,38 @@ struct SecretValueDeleter
     void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
 
+constexpr const char* kLockedMessage = "the keyring is locked";
+
+// The items a search found, released with the list.
+class FoundItems
+{
+public:
+    explicit FoundItems(GList* items) : m_items(items) {}
+    ~FoundItems() { g_list_free_full(m_items, g_object_unref); }
+    FoundItems(const FoundItems&) = delete;
+    FoundItems& operator=(const FoundItems&) = delete;
+
+    GList* begin() const { return m_items; }
+
+private:
+    GList* m_items;
+};
+
+// Every item with our attributes. With SECRET_SEARCH_UNLOCK the service is asked to unlock the
+// locked ones, which may prompt; an item whose unlock was refused or dismissed stays locked.
+FoundItems search(SecretSearchFlags flags)
+{
+    GHashTable* attributes = secret_attributes_build(schema(), "service", kService, "account", kAccount, nullptr);
+    GError* error = nullptr;
+    GList* items = secret_service_search_sync(nullptr, schema(), attributes, flags, nullptr, &error);
+    g_hash_table_unref(attributes);
+    if (error) {
+        g_list_free_full(items, g_object_unref);
+        throwError(error);
+    }
+    return FoundItems(items);
+}
+
 std::mutex& selectionMutex()
 {
     static std::mutex mutex;
@@ -55,6 +87,20 @@ std::shared_ptr<SecretStore>& selection()
 {
     static std::shared_ptr<SecretStore> store;
     return store;
+}
+
+// Hands each unlocked item to `use` until it answers true; true when a locked one was passed over.
+template <class Use> bool eachUnlocked(const FoundItems& found, Use use)
+{
+    bool locked = false;
+    for (GList* entry = found.begin(); entry; entry = entry->next) {
+        SecretItem* item = SECRET_ITEM(entry->data);
+        if (secret_item_get_locked(item))
+            locked = true;
+        else if (use(item))
+            break;
+    }
+    return locked;
 }
 
 } // namespace
@@ -68,16 +114,22 @@ void wipeSecret(QByteArray& bytes)
 
 std::optional<QByteArray> SecretServiceStore::read()
 {
-    GError* error = nullptr;
-    std::unique_ptr<SecretValue, SecretValueDeleter> value(secret_password_lookup_binary_sync(
-        schema(), nullptr, &error, "service", kService, "account", kAccount, nullptr));
-    if (error)
-        throwError(error);
-    if (!value)
-        return std::nullopt;
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
-    return QByteArray(bytes, static_cast<qsizetype>(length));
+    // A plain lookup passes over a locked item as if there were none.
+    const FoundItems found = search(
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS));
+    std::optional<QByteArray> secret;
+    const bool locked = eachUnlocked(found, [&secret](SecretItem* item) {
+        const std::unique_ptr<SecretValue, SecretValueDeleter> value(secret_item_get_secret(item));
+        if (!value)
+            return false;
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(value.get(), &length);
+        secret = QByteArray(bytes, static_cast<qsizetype>(length));
+        return true;
+    });
+    if (!secret && locked)
+        throw SecretStoreLockedError(kLockedMessage);
+    return secret;
 }
 
 void SecretServiceStore::write(const QByteArray& secret)
@@ -95,17 +147,25 @@ void SecretServiceStore::write(const QByteArray& secret)
 
 void SecretServiceStore::remove()
 {
-    GError* error = nullptr;
-    // FALSE without an error only means nothing matched.
-    secret_password_clear_sync(schema(), nullptr, &error, "service", kService, "account", kAccount, nullptr);
-    if (error)
-        throwError(error);
+    // A clear by attributes neither sees a locked item nor asks to unlock it, and reports success.
+    const FoundItems found = search(static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK));
+    const bool locked = eachUnlocked(found, [](SecretItem* item) {
+        GError* error = nullptr;
+        if (!secret_item_delete_sync(item, nullptr, &error) || error)
+            throwError(error);
+        return false;
+    });
+    if (locked)
+        throw SecretStoreLockedError(kLockedMessage);
 }
 
 std::optional<QByteArray> MemorySecretStore::read()
 {
     const std::lock_guard lock(m_mutex);
+    ++m_reads;
     throwIfFailing();
+    if (m_locked && m_secret)
+        throw SecretStoreLockedError(kLockedMessage);
     return m_secret;
 }
 
@@ -122,6 +182,8 @@ void MemorySecretStore::remove()
 {
     const std::lock_guard lock(m_mutex);
     throwIfFailing();
+    if (m_locked && m_secret)
+        throw SecretStoreLockedError(kLockedMessage);
     if (m_secret)
         wipeSecret(*m_secret);
     m_secret.reset();
@@ -131,6 +193,18 @@ void MemorySecretStore::setFailure(std::optional<QString> message)
 {
     const std::lock_guard lock(m_mutex);
     m_failure = std::move(message);
+}
+
+void MemorySecretStore::setLocked(bool locked)
+{
+    const std::lock_guard lock(m_mutex);
+    m_locked = locked;
+}
+
+int MemorySecretStore::reads() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_reads;
 }
 
 void MemorySecretStore::throwIfFailing() const

@@ -17,6 +17,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The item is there but stays locked: the keyring wasn't unlocked, or its prompt was dismissed.
+class SecretStoreLockedError : public SecretStoreError
+{
+public:
+    using SecretStoreError::SecretStoreError;
+};
+
 // The one protected item that holds the App Store Connect key. Implementations are safe to
 // call from any thread.
 class SecretStore
@@ -24,16 +31,19 @@ class SecretStore
 public:
     virtual ~SecretStore() = default;
 
-    // Nothing when there is no item; throws SecretStoreError when the storage can't be asked.
+    // Nothing when there is no item; throws SecretStoreLockedError when the item stays locked,
+    // SecretStoreError when the storage can't be asked.
     virtual std::optional<QByteArray> read() = 0;
     // Adds the item or replaces its secret; on failure any earlier item stays as it was.
     virtual void write(const QByteArray& secret) = 0;
-    // Removes every matching item; a missing item is not an error.
+    // Removes every matching item; a missing item is not an error, one that stays locked is
+    // (SecretStoreLockedError).
     virtual void remove() = 0;
 };
 
 // The user's Secret Service (org.freedesktop.secrets) through libsecret: one item in the
-// default collection, attributes service "Quillfen" and account "AppStoreConnectKey".
+// default collection, attributes service "Quillfen" and account "AppStoreConnectKey". Reading
+// and removing ask the service to unlock a locked item, which may prompt the user.
 class SecretServiceStore final : public SecretStore
 {
 public:
@@ -52,6 +62,10 @@ public:
     void remove() override;
 
     void setFailure(std::optional<QString> message);
+    // While locked, reading and removing a stored item throw SecretStoreLockedError.
+    void setLocked(bool locked);
+    // How many times read() was called.
+    int reads() const;
 
 private:
     void throwIfFailing() const;
@@ -59,6 +73,8 @@ private:
     mutable std::mutex m_mutex;
     std::optional<QByteArray> m_secret;
     std::optional<QString> m_failure;
+    bool m_locked = false;
+    int m_reads = 0;
 };
 
 // Overwrites the bytes of a secret that is no longer needed, when no other copy shares them.

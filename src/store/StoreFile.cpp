@@ -190,16 +190,20 @@ OpenedStore openStore(const StoreFileOptions& options)
 {
     Settings settings;
     OpenedStore opened;
+    // Today's folder from an earlier start holds the store as it was then: later changes (an
+    // earlier good open's syncs) are in no copy.
+    const bool hadTodaysBackup =
+        QFileInfo::exists(backupsFolder() + QLatin1Char('/') + backupFolderName(options.version, options.now()));
 
     // Before the store is touched, so that the copy holds what the previous release left.
     if (settings.string(kLastRunVersion) != options.version)
-        opened.backupExists = backupStore(options);
+        opened.backupExists = backupStore(options) && !hadTodaysBackup;
 
     try {
         opened.container = ModelContainer::open(defaultStoreUrl());
     } catch (const std::exception& e) {
         printLine(QStringLiteral("Store: couldn't open: ") + QString::fromUtf8(e.what()));
-        opened.backupExists = backupStore(options);
+        opened.backupExists = backupStore(options) && !hadTodaysBackup;
         return opened;
     }
 

@@ -41,7 +41,9 @@ struct StoreFileOptions
 struct OpenedStore
 {
     std::shared_ptr<ModelContainer> container; // null when the store couldn't be opened
-    bool backupExists = false;                 // today's backup for this version, as last checked
+    // This start made today's backup for this version, so it holds the store as it is now; a
+    // folder an earlier start made holds an older store.
+    bool backupExists = false;
 };
 
 // Opens the store at each start, backing it up first when this version hasn't opened it before.

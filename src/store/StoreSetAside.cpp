@@ -7,42 +7,75 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
 namespace qf {
 
-std::optional<QString> setAsideStoreFiles(bool backupExists, const StoreFileOptions& options)
+namespace {
+
+// A folder made for this move alone: a backup of the same name is older than what moves.
+std::optional<QString> makeNewFolder(const QString& base, QString& error)
 {
-    if (backupExists) {
-        deleteStoreFiles();
+    if (!QDir().mkpath(backupsFolder())) {
+        error = QStringLiteral("couldn't create %1").arg(backupsFolder());
         return std::nullopt;
     }
+    for (int number = 1; number < 100; ++number) {
+        const QString folder = number == 1 ? base : base + QStringLiteral(" (%1)").arg(number);
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0)
+            return folder;
+        if (errno != EEXIST) {
+            error = QStringLiteral("couldn't create %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            return std::nullopt;
+        }
+    }
+    error = QStringLiteral("couldn't create a new folder beside %1").arg(base);
+    return std::nullopt;
+}
 
-    const QString folder = backupsFolder() + QLatin1Char('/') + backupFolderName(options.version, options.now());
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("couldn't create %1").arg(folder);
+} // namespace
+
+SetAsideStore setAsideStoreFiles(bool backupExists, const StoreFileOptions& options)
+{
+    SetAsideStore result;
+    if (backupExists) {
+        deleteStoreFiles();
+        return result;
+    }
+
+    QStringList present;
+    for (const QString& file : storeFiles()) {
+        if (QFileInfo::exists(file))
+            present.append(file);
+    }
+    if (present.isEmpty())
+        return result;
+
+    QString error;
+    const std::optional<QString> folder =
+        makeNewFolder(backupsFolder() + QLatin1Char('/') + backupFolderName(options.version, options.now()), error);
+    if (!folder) {
+        result.error = error;
+        return result;
+    }
 
     std::vector<std::pair<QString, QString>> moved;
-    for (const QString& file : storeFiles()) {
-        if (!QFileInfo::exists(file))
-            continue;
-        const QString target = folder + QLatin1Char('/') + QFileInfo(file).fileName();
-        // A copy already there is never overwritten.
-        QString error;
-        if (QFileInfo::exists(target)) {
-            error = QStringLiteral("%1 already exists").arg(target);
-        } else if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0) {
-            error = QStringLiteral("couldn't move %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
-        }
-        if (!error.isEmpty()) {
+    for (const QString& file : std::as_const(present)) {
+        const QString target = *folder + QLatin1Char('/') + QFileInfo(file).fileName();
+        if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0) {
+            result.error =
+                QStringLiteral("couldn't move %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
             for (const auto& [from, to] : moved)
                 std::rename(QFile::encodeName(to).constData(), QFile::encodeName(from).constData());
-            return error;
+            QDir().rmdir(*folder);
+            return result;
         }
         moved.emplace_back(file, target);
     }
-    return std::nullopt;
+    result.folder = *folder;
+    return result;
 }
 
 } // namespace qf

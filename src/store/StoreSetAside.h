@@ -8,10 +8,17 @@
 
 namespace qf {
 
-// Clears the way for a fresh store after the store failed to open. With a backup the store and
-// its side files are deleted; without one they are the only copy, so they move (a rename) into
-// Backups/<backupFolderName(version, now)> instead. Gives the reason when they couldn't be moved:
-// nothing is deleted then and whatever moved is put back.
-std::optional<QString> setAsideStoreFiles(bool backupExists, const StoreFileOptions& options = {});
+struct SetAsideStore
+{
+    std::optional<QString> error; // why the files couldn't be moved; nothing changed then
+    QString folder;               // where they were moved; empty when deleted or there were none
+};
+
+// Clears the way for a fresh store after the store failed to open. With a backup made by this
+// start (so holding the store as it is now) the store and its side files are deleted; otherwise
+// they are the only copy of the latest data, so they move (a rename) into a new folder of
+// Backups named after backupFolderName(version, now), numbered when that name is taken. When
+// they can't be moved, nothing is deleted and whatever moved is put back.
+SetAsideStore setAsideStoreFiles(bool backupExists, const StoreFileOptions& options = {});
 
 } // namespace qf

@@ -32,21 +32,7 @@ void diagnostic(const QString& line)
     std::fputs(("Sync: " + line + '\n').toUtf8().constData(), stdout);
 }
 
-// The key is missing or unreadable; say why without a byte of it.
-void explainMissingKey()
-{
-    try {
-        std::optional<QByteArray> stored = secretStore()->read();
-        if (!stored)
-            return; // nothing stored: plainly not connected
-        wipeSecret(*stored);
-        diagnostic(
-            QStringLiteral("the stored App Store Connect key couldn't be decoded; starting not connected"));
-    } catch (const std::exception& error) {
-        diagnostic(QStringLiteral("couldn't read the keyring (%1); starting not connected")
-                       .arg(QString::fromUtf8(error.what())));
-    }
-}
+const QString kKeyringLockedStatus = QStringLiteral("Your keyring is locked. Unlock it to sync.");
 
 std::optional<QList<SyncStep>> decodeSteps(const std::optional<QVariantList>& stored)
 {
@@ -167,33 +153,39 @@ void SyncController::setDerivedComputation(DerivedComputation compute)
 
 void SyncController::start(const DemoStart& demo)
 {
+    if (!m_demo)
+        finishPendingWipe();
     m_status = QStringLiteral("Not synced yet");
 
-    std::optional<Credentials> key = Credentials::load();
-    m_connected = key.has_value();
-    if (!key)
-        explainMissingKey();
+    // Read once: a locked keyring may prompt, and a dismissed prompt is not asked again at once.
+    m_connected = m_demo ? !demo.firstRun && Credentials::load().has_value() : readKey();
 
     const Settings& settings = *m_settings;
-    m_lastFull = settings.date(QStringLiteral("lastSyncedAt")).value_or(distantPast());
-    m_lastQuick = settings.date(QStringLiteral("lastQuickSyncAt")).value_or(distantPast());
+    m_lastFull = distantPast();
+    m_lastQuick = distantPast();
     m_d = Derived::empty();
-    m_lastSyncedAt = settings.date(QStringLiteral("lastSyncedAt"));
-    m_steps = decodeSteps(settings.list(QStringLiteral("lastSyncSteps"))).value_or(QList<SyncStep>());
-    m_lastDuration = settings.number(QStringLiteral("lastSyncDuration"));
-    m_checkedAt = stored::dates(settings, QStringLiteral("listingCheckedAt"));
-    m_checkTried = stored::dates(settings, QStringLiteral("listingCheckTried"));
-    m_checkProblem = stored::strings(settings, QStringLiteral("listingCheckProblem"));
+    // A demo's settings start as a copy of the user's: their sync state is the user's account,
+    // not the demo's, so a demo starts as never synced.
+    if (!m_demo) {
+        m_lastFull = settings.date(QStringLiteral("lastSyncedAt")).value_or(distantPast());
+        m_lastQuick = settings.date(QStringLiteral("lastQuickSyncAt")).value_or(distantPast());
+        m_lastSyncedAt = settings.date(QStringLiteral("lastSyncedAt"));
+        m_steps = decodeSteps(settings.list(QStringLiteral("lastSyncSteps"))).value_or(QList<SyncStep>());
+        m_lastDuration = settings.number(QStringLiteral("lastSyncDuration"));
+        m_checkedAt = stored::dates(settings, QStringLiteral("listingCheckedAt"));
+        m_checkTried = stored::dates(settings, QStringLiteral("listingCheckTried"));
+        m_checkProblem = stored::strings(settings, QStringLiteral("listingCheckProblem"));
+    }
 
     m_d.demo = m_demo;
     if (m_demo) {
         m_status = QStringLiteral("Demo data · sync is off");
         m_d.subjects = demo.subjects;
         m_demoAnalytics = demo.analytics;
-        if (demo.firstRun)
-            m_connected = false;
     } else {
-        if (!m_connected)
+        if (m_keyringLocked)
+            m_status = kKeyringLockedStatus;
+        else if (!m_connected)
             m_status = QStringLiteral("Not connected");
         m_d.dismissed = stored::stringSet(settings, QStringLiteral("dismissedSuggestions"));
         m_d.subjects = stored::stringLists(settings, QStringLiteral("suggestionSubjects"));
@@ -205,6 +197,39 @@ void SyncController::start(const DemoStart& demo)
     // Runs from the event loop, like any task started here, so that whoever made the controller
     // can still hand it its computation.
     QTimer::singleShot(0, this, [this] { startRecompute(); });
+}
+
+bool SyncController::readKey()
+{
+    try {
+        std::optional<Credentials> key = Credentials::read();
+        setKeyringLocked(false);
+        return key.has_value();
+    } catch (const KeyringLockedError& error) {
+        setKeyringLocked(true);
+        diagnostic(QString::fromUtf8(error.what()) + QStringLiteral("; not connected until it is unlocked"));
+    } catch (const std::exception& error) {
+        // Says why without a byte of the key.
+        setKeyringLocked(false);
+        diagnostic(QString::fromUtf8(error.what()) + QStringLiteral("; starting not connected"));
+    }
+    return false;
+}
+
+void SyncController::retryLockedKeyring()
+{
+    if (!m_keyringLocked || m_demo)
+        return;
+    const bool found = readKey();
+    if (m_keyringLocked)
+        return;
+    setConnected(found);
+    setStatus(found ? QStringLiteral("Not synced yet") : QStringLiteral("Not connected"));
+}
+
+void SyncController::setKeyringLocked(bool locked)
+{
+    assign(m_keyringLocked, locked, &SyncController::keyringLockedChanged);
 }
 
 void SyncController::writeSetting(const QString& key, const QVariant& value)

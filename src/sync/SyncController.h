@@ -65,6 +65,10 @@ using FullSyncRunner = std::function<void(const std::shared_ptr<ModelContainer>&
 // and a stop request; a late call after a stop changes nothing.
 using ScheduleSleeper = std::function<void(std::chrono::seconds duration, std::function<void()> wake)>;
 
+// The product's sleep: a timer on the boot clock, which keeps counting while the machine is
+// suspended, owned by `owner`. `now` reads that clock (tests shift it); none reads it as is.
+ScheduleSleeper continuousSleeper(QObject* owner, std::function<std::chrono::nanoseconds()> now = {});
+
 // What a demo run brings along; the demo's data lives above this folder.
 struct DemoStart
 {
@@ -106,6 +110,7 @@ class SyncController : public QObject
     Q_PROPERTY(
         QList<QDateTime> phaseStarted READ phaseStarted WRITE setPhaseStarted NOTIFY phaseStartedChanged)
     Q_PROPERTY(bool connected READ connected WRITE setConnected NOTIFY connectedChanged)
+    Q_PROPERTY(bool keyringLocked READ keyringLocked NOTIFY keyringLockedChanged)
     Q_PROPERTY(QDateTime lastFull READ lastFull WRITE setLastFull NOTIFY lastFullChanged)
     Q_PROPERTY(QDateTime lastQuick READ lastQuick WRITE setLastQuick NOTIFY lastQuickChanged)
     Q_PROPERTY(
@@ -193,6 +198,11 @@ public:
     void setPhaseStarted(const QList<QDateTime>& started);
     bool connected() const { return m_connected; }
     void setConnected(bool connected);
+    // The keyring was locked when the key was last read, so whether a key is stored is unknown;
+    // not connected meanwhile, and each pass of the schedule reads it again.
+    bool keyringLocked() const { return m_keyringLocked; }
+    // Reads the key again when the keyring was locked; connects when it is found.
+    void retryLockedKeyring();
     const QDateTime& lastFull() const { return m_lastFull; }
     void setLastFull(const QDateTime& at);
     const QDateTime& lastQuick() const { return m_lastQuick; }
@@ -259,8 +269,7 @@ public:
     // it is in.
     void stopSchedule();
     bool scheduleRunning() const { return m_schedule != nullptr; }
-    // How the loop waits between passes; none brings back the default, a precise timer on the
-    // monotonic clock.
+    // How the loop waits between passes; none brings back the default, continuousSleeper.
     void setScheduleSleeper(ScheduleSleeper sleeper);
 
     // The quick sync of every stored app's versions, listings and reviews, as the side task.
@@ -319,6 +328,7 @@ signals:
     void syncRunChanged();
     void phaseStartedChanged();
     void connectedChanged();
+    void keyringLockedChanged();
     void lastFullChanged();
     void lastQuickChanged();
     void quickProblemsChanged();
@@ -348,6 +358,9 @@ private:
     SyncController(std::shared_ptr<ModelContainer> container, bool demo, const DemoStart& demoStart,
                    QObject* parent);
     void start(const DemoStart& demo);
+    // Reads the stored key once; true when there is one. Notes a locked keyring.
+    bool readKey();
+    void setKeyringLocked(bool locked);
     void startRecompute();
     QCoro::Task<> runRecompute(std::shared_ptr<TaskHandle> previous, std::shared_ptr<TaskHandle> done);
     void notifyDigest();
@@ -368,6 +381,10 @@ private:
     // the new team's issuer.
     QCoro::Task<> connectSyncTask(bool wipeFirst, QString issuerID);
     void wipeStoredData();
+    // The stored rows and every setting but the kept ones; nothing held in memory.
+    void eraseStoredData();
+    // Completes a wipe that a quit cut short, before anything reads the stored state.
+    void finishPendingWipe();
 
     void writeSetting(const QString& key, const QVariant& value);
 
@@ -395,6 +412,7 @@ private:
     int m_syncRun = 0;
     QList<QDateTime> m_phaseStarted;
     bool m_connected = false;
+    bool m_keyringLocked = false;
     QDateTime m_lastFull;
     QDateTime m_lastQuick;
     QStringList m_quickProblems;

@@ -18,6 +18,9 @@ namespace qf {
 namespace {
 
 const QString kDataIssuerID = QStringLiteral("dataIssuerID");
+// The new team's Issuer ID while a confirmed wipe waits for running work; a start that finds it
+// finishes the wipe, so a quit in between never leaves two teams' data in one store.
+const QString kPendingWipe = QStringLiteral("pendingWipeIssuerID");
 // Which version ran last; losing it would force a needless store backup on the next launch.
 const QString kLastRunVersion = QStringLiteral("lastRunVersion");
 
@@ -81,10 +84,12 @@ void SyncController::connect(const Credentials& credentials, bool replaceData)
     const bool wipeLater = replaceData && busy;
     if (replaceData && !busy)
         wipeStoredData();
-    if (wipeLater)
+    if (wipeLater) {
         m_wipePending = true;
-    else
+        writeSetting(kPendingWipe, credentials.issuerID);
+    } else {
         writeSetting(kDataIssuerID, credentials.issuerID);
+    }
     setConnected(true);
     setStatus(QStringLiteral("Not synced yet"));
     setLastFull(currentTime());
@@ -118,11 +123,37 @@ QCoro::Task<> SyncController::connectSyncTask(bool wipeFirst, QString issuerID)
     co_await sequence;
 }
 
+void SyncController::finishPendingWipe()
+{
+    const std::optional<QString> issuerID = m_settings->string(kPendingWipe);
+    // The stand-in for a store that didn't open holds none of the rows; the wipe waits for a
+    // start that opens the file.
+    if (!issuerID || !m_context || m_container->isInMemory())
+        return;
+    eraseStoredData();
+    writeSetting(kDataIssuerID, *issuerID);
+}
+
 void SyncController::wipeStoredData()
+{
+    eraseStoredData();
+
+    m_d.dismissed.clear();
+    m_d.subjects.clear();
+    m_d.liveSeen.clear();
+    emit dChanged();
+    setLastSyncedAt(std::nullopt);
+    setSteps({});
+    setFailure(std::nullopt);
+
+    startRecompute();
+}
+
+void SyncController::eraseStoredData()
 {
     if (m_storeFailed) {
         // The rows live in the file that didn't open, not in the empty store in use.
-        if (const std::optional<QString> error = setAsideStoreFiles(m_storeBackedUp))
+        if (const std::optional<QString> error = setAsideStoreFiles(m_storeBackedUp).error)
             std::fputs(("Store: couldn't keep a copy: " + *error + '\n').toUtf8().constData(), stdout);
     } else if (m_context) {
         ModelContext& context = *m_context;
@@ -168,16 +199,6 @@ void SyncController::wipeStoredData()
     if (hadLastRun)
         m_settings->setValue(kLastRunVersion, lastRun);
     m_settings->sync();
-
-    m_d.dismissed.clear();
-    m_d.subjects.clear();
-    m_d.liveSeen.clear();
-    emit dChanged();
-    setLastSyncedAt(std::nullopt);
-    setSteps({});
-    setFailure(std::nullopt);
-
-    startRecompute();
 }
 
 } // namespace qf

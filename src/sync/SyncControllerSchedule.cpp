@@ -1,5 +1,6 @@
 #include "connect/ASCClient.h"
 #include "platform/Clock.h"
+#include "platform/ContinuousTimer.h"
 #include "platform/Settings.h"
 #include "store/DayKey.h"
 #include "store/ModelContext.h"
@@ -35,16 +36,29 @@ QDateTime later(const QDateTime& a, const std::optional<QDateTime>& b)
 
 } // namespace
 
+ScheduleSleeper continuousSleeper(QObject* owner, std::function<std::chrono::nanoseconds()> now)
+{
+    if (!now)
+        now = bootClockNow;
+    return [owner, now = std::move(now)](std::chrono::seconds duration, std::function<void()> wake) {
+        auto* timer = new ContinuousTimer(owner, now);
+        if (!timer->start(duration)) {
+            delete timer;
+            QTimer::singleShot(duration, Qt::PreciseTimer, owner, std::move(wake));
+            return;
+        }
+        QObject::connect(timer, &ContinuousTimer::timeout, timer, [timer, wake = std::move(wake)] {
+            timer->deleteLater();
+            wake();
+        });
+    };
+}
+
 void SyncController::setScheduleSleeper(ScheduleSleeper sleeper)
 {
-    if (!sleeper) {
-        // A precise timer runs on the monotonic clock, so a change of the wall clock neither
-        // shortens nor stretches the hour.
-        sleeper = [this](std::chrono::seconds duration, std::function<void()> wake) {
-            QTimer::singleShot(duration, Qt::PreciseTimer, this, std::move(wake));
-        };
-    }
-    m_scheduleSleeper = std::move(sleeper);
+    // The hour is counted on a clock that goes on while the machine sleeps, so a pass overdue
+    // at resume runs then; a change of the wall clock neither shortens nor stretches it.
+    m_scheduleSleeper = sleeper ? std::move(sleeper) : continuousSleeper(this);
 }
 
 void SyncController::stopSchedule()
@@ -64,9 +78,12 @@ QCoro::Task<> SyncController::runSchedule()
     const auto state = std::make_shared<ScheduleState>();
     m_schedule = state;
 
-    for (;;) {
+    for (bool firstPass = true;; firstPass = false) {
         if (state->stopped)
             co_return;
+        // The start-up has just read the keyring; a later pass asks again, once.
+        if (!firstPass)
+            retryLockedKeyring();
 
         // A successful sync started by the user counts as well, and one refused because the
         // user's was running moves nothing, so a failure of that one is retried next pass.
@@ -74,7 +91,7 @@ QCoro::Task<> SyncController::runSchedule()
         bool runFull = false;
         if (since.secsTo(currentTime()) >= kFullSyncDueSeconds) {
             runFull = m_connected;
-        } else {
+        } else if (!m_keyringLocked) {
             QCoro::Task<bool> probe = probeSalesArrival();
             const bool arrived = co_await probe;
             if (state->stopped)

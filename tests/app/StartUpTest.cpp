@@ -27,7 +27,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -247,6 +250,55 @@ TEST_F(StartUpTest, AGarbageStoreShowsTheFailureScreenAndStartsNoWork)
     EXPECT_FALSE(QFile::exists(defaultStoreUrl()));
     EXPECT_EQ(QDir(backupsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), backups);
     EXPECT_EQ(Settings().string(QStringLiteral("dataIssuerID")), QStringLiteral("B"));
+}
+
+// The store broke after this version's backup of the morning: Start Fresh keeps it, and when the
+// new copy can't start, an alert and the screen say so and where the data went.
+TEST_F(StartUpTest, AStartFreshThatStopsShortSaysWhatHappenedAndKeepsTheStore)
+{
+    Settings settings;
+    settings.setValue(QStringLiteral("lastRunVersion"), runningVersion());
+    settings.sync();
+    const QString todays = backupsFolder() + QLatin1Char('/') + backupFolderName(runningVersion(), currentTime());
+    ASSERT_TRUE(QDir().mkpath(todays));
+    writeStore("a store that broke after the morning's backup");
+
+    StartUpHooks hooks;
+    int launches = 0;
+    hooks.launchInstance = [&](const QByteArray&) -> std::variant<pid_t, QString> {
+        ++launches;
+        return QStringLiteral("Permission denied");
+    };
+    testing::internal::CaptureStdout();
+    Application& started = start({}, hooks);
+    ASSERT_EQ(page(), RootPage::storeError);
+    auto* button = started.mainWindow()->findChild<QPushButton*>(QStringLiteral("startFresh"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(launches, 1);
+    const QString moved = todays + QStringLiteral(" (2)");
+    EXPECT_EQ(QFile(moved + QStringLiteral("/Quillfen.store")).size(),
+              qint64(sizeof "a store that broke after the morning's backup" - 1));
+    EXPECT_FALSE(QFile::exists(defaultStoreUrl()));
+    const QString said = QStringLiteral("Quillfen couldn\u2019t start again (Permission denied). Your data was moved "
+                                        "to %1. Open Quillfen again to start fresh.")
+                             .arg(moved);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        alert = started.mainWindow()->findChild<QMessageBox*>(QStringLiteral("startFreshError"));
+        return alert && alert->isVisible();
+    }));
+    EXPECT_EQ(alert->text(), QStringLiteral("Couldn\u2019t start fresh"));
+    EXPECT_EQ(alert->informativeText(), said);
+    auto* problem = started.mainWindow()->findChild<QLabel*>(QStringLiteral("problem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->text(), said);
+    const QPointer<QMessageBox> shown(alert);
+    alert->buttons().front()->click();
+    EXPECT_TRUE(spinUntil([&] { return !shown || !shown->isVisible(); }));
 }
 
 TEST_F(StartUpTest, ConnectingAKeyReplacesTheSetupFlowWithTheDashboard)

@@ -117,7 +117,7 @@ TEST_F(StoreErrorViewTest, ReturnRunsStartFreshAndQuitOnlyQuits)
 TEST_F(StoreErrorViewTest, StartFreshWithABackupDeletesTheStoreAndStartsACopy)
 {
     const QStringList backups = listing(backupsFolder());
-    EXPECT_TRUE(startFresh(true, launcher(), options));
+    EXPECT_EQ(startFresh(true, launcher(), options), std::nullopt);
     for (const QString& file : storeFiles())
         EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
     EXPECT_EQ(listing(backupsFolder()), backups);
@@ -129,7 +129,7 @@ TEST_F(StoreErrorViewTest, StartFreshWithoutABackupMovesTheStoreIntoTheBackups)
     QList<QByteArray> contents;
     for (const QString& file : storeFiles())
         contents.append(readAll(file));
-    EXPECT_TRUE(startFresh(false, launcher(), options));
+    EXPECT_EQ(startFresh(false, launcher(), options), std::nullopt);
     const QString kept = backupsFolder() + QLatin1Char('/') + backupFolderName(options.version, kNow);
     const QStringList files = storeFiles();
     for (int i = 0; i < files.size(); ++i) {
@@ -145,17 +145,61 @@ TEST_F(StoreErrorViewTest, AMoveThatFailsKeepsEverythingAndStartsNothing)
     writeFile(backupsFolder(), "a file where the folder should be");
     const QStringList before = listing(home.path());
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(startFresh(false, launcher(), options));
+    const std::optional<QString> problem = startFresh(false, launcher(), options);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(output.rfind("Store: couldn't keep a copy: ", 0), 0u) << output;
+    EXPECT_EQ(problem, QStringLiteral("Quillfen couldn\u2019t set your data aside (couldn't create %1). Nothing was "
+                                      "changed: your data is still in %2.")
+                           .arg(backupsFolder(), home.path()));
     EXPECT_EQ(listing(home.path()), before);
     EXPECT_TRUE(launched.isEmpty());
+}
+
+// Today's folder of this version holds an older store (an earlier good open made it): the store
+// moves beside it, and the new copy that can't start says where the data went.
+TEST_F(StoreErrorViewTest, ANewCopyThatCantStartSaysWhereTheDataWent)
+{
+    const QString todays = backupsFolder() + QLatin1Char('/') + backupFolderName(options.version, kNow);
+    ASSERT_TRUE(QDir().mkpath(todays));
+    writeFile(todays + QStringLiteral("/Quillfen.store"), "this morning's copy");
+    QList<QByteArray> contents;
+    for (const QString& file : storeFiles())
+        contents.append(readAll(file));
+    const InstanceLauncher failing = [](const QByteArray&) -> std::variant<pid_t, QString> {
+        return QStringLiteral("No such file or directory");
+    };
+
+    testing::internal::CaptureStdout();
+    const std::optional<QString> problem = startFresh(false, failing, options);
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    const QString moved = todays + QStringLiteral(" (2)");
+    EXPECT_EQ(problem, QStringLiteral("Quillfen couldn\u2019t start again (No such file or directory). Your data was "
+                                      "moved to %1. Open Quillfen again to start fresh.")
+                           .arg(moved));
+    EXPECT_NE(output.find("Store: couldn't start a new copy: "), std::string::npos) << output;
+    EXPECT_EQ(readAll(todays + QStringLiteral("/Quillfen.store")), "this morning's copy");
+    const QStringList files = storeFiles();
+    for (int i = 0; i < files.size(); ++i) {
+        EXPECT_FALSE(QFile::exists(files[i]));
+        EXPECT_EQ(readAll(moved + QLatin1Char('/') + QFileInfo(files[i]).fileName()), contents[i]);
+    }
+
+    // With this start's own backup the store is deleted; the sentence points at the backups.
+    writeFile(files[0], "store again");
+    EXPECT_EQ(startFresh(true, failing, options),
+              QStringLiteral("Quillfen couldn\u2019t start again (No such file or directory). Your data was removed; "
+                             "the copy made when it couldn\u2019t be opened is in %1. Open Quillfen again to start "
+                             "fresh.")
+                  .arg(backupsFolder()));
+    EXPECT_FALSE(QFile::exists(files[0]));
 }
 
 TEST_F(StoreErrorViewTest, Screenshots)
 {
     inLightAndDark([](const QString& appearance) {
-        MainWindow window(new StoreErrorView([] {}, [] {}));
+        auto* view = new StoreErrorView([] {}, [] {});
+        MainWindow window(view);
         window.show();
         window.resize(window.minimumSizeHint());
         QCoreApplication::processEvents();
@@ -163,6 +207,14 @@ TEST_F(StoreErrorViewTest, Screenshots)
         window.resize(1280, 860);
         QCoreApplication::processEvents();
         saveScreenshot(window, appearance + QStringLiteral("-large"));
+
+        // After a Start Fresh that stopped short.
+        view->showProblem(QStringLiteral("Quillfen couldn\u2019t start again (No such file or directory). Your data "
+                                         "was moved to /home/someone/.local/share/quillfen/Backups/1.0 (2) "
+                                         "2025-03-31 (2). Open Quillfen again to start fresh."));
+        window.resize(window.minimumSizeHint());
+        QCoreApplication::processEvents();
+        saveScreenshot(window, appearance + QStringLiteral("-problem"));
     });
 }
 

@@ -62,6 +62,41 @@ int itemCount()
     return count;
 }
 
+// Calls a method of the Secret Service on the session bus; null (with a failure) on an error.
+GVariant* callService(const char* method, GVariant* arguments, const char* replyType)
+{
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        ADD_FAILURE() << error->message;
+        g_error_free(error);
+        return nullptr;
+    }
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+        "org.freedesktop.Secret.Service", method, arguments, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, -1,
+        nullptr, &error);
+    g_object_unref(bus);
+    if (!reply) {
+        ADD_FAILURE() << method << ": " << error->message;
+        g_error_free(error);
+    }
+    return reply;
+}
+
+// Locks the default collection, as a screen lock or the user would.
+void lockDefaultCollection()
+{
+    GVariant* alias = callService("ReadAlias", g_variant_new("(s)", "default"), "(o)");
+    ASSERT_NE(alias, nullptr);
+    const gchar* path = nullptr;
+    g_variant_get(alias, "(&o)", &path);
+    const char* paths[] = {path};
+    GVariant* locked = callService("Lock", g_variant_new("(@ao)", g_variant_new_objv(paths, 1)), "(aoo)");
+    g_variant_unref(alias);
+    ASSERT_NE(locked, nullptr);
+    g_variant_unref(locked);
+}
+
 bool environmentSays(const char* name)
 {
     const char* value = std::getenv(name);
@@ -116,6 +151,30 @@ TEST_F(SecretServiceTest, RemoveDeletesTheItemAndAMissingItemIsFine)
     EXPECT_EQ(Credentials::load(), std::nullopt);
 
     EXPECT_NO_THROW(Credentials::remove());
+}
+
+// A keyring of its own (a run of the wrapper), since nothing here can unlock it again. The
+// wrapper's keyring has no prompter, so asking to unlock fails as a dismissed prompt does.
+TEST(SecretServiceLockedTest, ALockedItemIsNeitherReadNorRemovedAndSaysSo)
+{
+    if (!environmentSays("QUILLFEN_PRIVATE_KEYRING") || !environmentSays("QUILLFEN_LOCK_KEYRING"))
+        GTEST_SKIP() << "needs a private keyring of tests/platform/run-with-keyring.sh to lock";
+    setSecretStoreForTesting(std::make_shared<SecretServiceStore>());
+    sample("85012345").save();
+    lockDefaultCollection();
+
+    try {
+        Credentials::remove();
+        ADD_FAILURE() << "remove should have thrown";
+    } catch (const CredentialsError& error) {
+        EXPECT_STREQ(error.what(), "Couldn't remove the App Store Connect key from the keyring (the keyring is locked).");
+    }
+    EXPECT_EQ(itemCount(), 1) << "the key is still stored";
+
+    EXPECT_THROW(Credentials::read(), KeyringLockedError);
+    EXPECT_EQ(Credentials::load(), std::nullopt);
+
+    setSecretStoreForTesting(nullptr);
 }
 
 // Run with a session bus address that leads nowhere.

@@ -196,7 +196,8 @@ TEST_F(StoreFileTest, TwoVersionsOnOneDayMakeTwoFolders)
 }
 
 // Whether or not this version opened the store before, a store that won't open is copied once
-// per version and UTC day, and neither the file nor "lastRunVersion" changes.
+// per version and UTC day, and neither the file nor "lastRunVersion" changes. Only the start
+// that made the copy counts it as a copy of the store as it is now.
 TEST_F(StoreFileTest, UnopenableStoreIsBackedUpOncePerDayAndLeftAlone)
 {
     const QByteArray garbage("this was never a database, just some bytes on the disk");
@@ -213,7 +214,7 @@ TEST_F(StoreFileTest, UnopenableStoreIsBackedUpOncePerDayAndLeftAlone)
             const std::string printed = testing::internal::GetCapturedStdout();
 
             EXPECT_FALSE(opened.container);
-            EXPECT_TRUE(opened.backupExists);
+            EXPECT_EQ(opened.backupExists, start == 1);
             EXPECT_EQ(printed.rfind("Store: couldn't open: ", 0), 0u) << printed;
             EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
             EXPECT_EQ(lastRunVersion(), lastRun);
@@ -224,6 +225,27 @@ TEST_F(StoreFileTest, UnopenableStoreIsBackedUpOncePerDayAndLeftAlone)
         EXPECT_EQ(entries(backupsFolder()), QStringList{folder});
         EXPECT_EQ(readFile(backupsFolder() + QLatin1Char('/') + folder + QStringLiteral("/Quillfen.store")), garbage);
     }
+}
+
+// This version's first open today made today's backup and went well; the store breaks later
+// the same day. That backup holds the morning's store, not the one that fails now.
+TEST_F(StoreFileTest, ABackupFromAnEarlierGoodOpenTodayIsNoCopyOfTheFailingStore)
+{
+    createStore(QStringLiteral("1.0 (1)"));
+    {
+        const OpenedStore morning = openStore(options(QStringLiteral("1.1 (2)")));
+        ASSERT_TRUE(morning.container);
+        EXPECT_TRUE(morning.backupExists);
+    }
+    for (const QString& file : storeFiles())
+        QFile::remove(file);
+    writeFile(defaultStoreUrl(), "a store that broke after the morning's backup");
+    testing::internal::CaptureStdout();
+    const OpenedStore later = openStore(options(QStringLiteral("1.1 (2)")));
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_FALSE(later.container);
+    EXPECT_FALSE(later.backupExists);
 }
 
 TEST_F(StoreFileTest, PruningKeepsTheThreeNewestItemsHiddenOnesIncluded)

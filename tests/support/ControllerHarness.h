@@ -213,6 +213,7 @@ protected:
     {
         stopController();
         memoryStore()->setFailure(std::nullopt);
+        memoryStore()->setLocked(false);
         Credentials::remove();
     }
 

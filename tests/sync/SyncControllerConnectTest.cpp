@@ -267,6 +267,42 @@ TEST_F(SyncControllerConnectTest, AnotherTeamWhileASyncRunsErasesAfterIt)
     EXPECT_EQ(reread.string("appearance"), "dark");
 }
 
+// A quit while the wipe waits: the next start finishes it before anything syncs.
+TEST_F(SyncControllerConnectTest, AWipeCutShortByAQuitIsFinishedByTheNextStart)
+{
+    storeTeamData("team-A");
+    storeSettings();
+    key("team-A").save();
+    gate = std::make_unique<test::Gate>();
+    SyncController& c = startController();
+    const Started oldSync(c.sync());
+    ASSERT_TRUE(test::spinUntil([&] { return pipeline.runs() == 1; }));
+    c.connect(key("team-B"), true);
+    EXPECT_EQ(Settings().string("pendingWipeIssuerID"), "team-B");
+
+    // The controller goes while its sync still holds the pipeline; that sync's rows land after.
+    controller.reset();
+    gate->open();
+    ASSERT_TRUE(oldSync.waitForEnd());
+    EXPECT_EQ(appIDs(), (QStringList{"100", "run1"}));
+    EXPECT_EQ(Settings().string("dataIssuerID"), "team-A");
+
+    SyncController& next = startController();
+    EXPECT_EQ(storedRows(), 0);
+    Settings reread;
+    EXPECT_EQ(reread.string("dataIssuerID"), "team-B");
+    EXPECT_FALSE(reread.contains("pendingWipeIssuerID"));
+    EXPECT_FALSE(reread.contains("mcpEnabled"));
+    EXPECT_EQ(reread.string("appearance"), "dark");
+    EXPECT_EQ(reread.string("lastRunVersion"), "0.1.0 (7)");
+    EXPECT_EQ(next.lastSyncedAt(), std::nullopt);
+    EXPECT_TRUE(next.d().dismissed.isEmpty());
+    EXPECT_FALSE(next.wouldReplaceData("team-B"));
+
+    ASSERT_TRUE(test::runToEnd(next.sync()));
+    EXPECT_EQ(appIDs(), QStringList{"run2"});
+}
+
 TEST_F(SyncControllerConnectTest, AnotherTeamWhileASideTaskRunsErasesAfterIt)
 {
     storeTeamData("team-A");

@@ -1,4 +1,5 @@
 #include "connect/ASCClient.h"
+#include "platform/ContinuousTimer.h"
 #include "store/ReportEntities.h"
 #include "support/ControllerHarness.h"
 #include "support/FakeAccount.h"
@@ -217,6 +218,52 @@ TEST_F(SyncControllerScheduleTest, TheProbeAsksOnlyWhileYesterdayIsMissingAndAKe
         sleeper = test::ManualSleeper();
         Credentials::remove();
     }
+}
+
+// The product's sleep counts on the boot clock. Its first reading lags the kernel's by an hour,
+// as when the machine slept for that hour right after the loop fell asleep: the monotonic clock
+// saw none of it, and the next pass runs at once all the same.
+TEST_F(SyncControllerScheduleTest, AnHourSpentSuspendedEndsTheSleep)
+{
+    SyncController& c = start();
+    auto readings = std::make_shared<int>(0);
+    c.setScheduleSleeper(continuousSleeper(&c, [readings] {
+        return bootClockNow() - (++*readings == 1 ? std::chrono::nanoseconds(1h) : std::chrono::nanoseconds(0));
+    }));
+    loop = std::make_unique<Started>(c.runSchedule());
+
+    // The first pass syncs fully; the second, already due, probes for yesterday's report.
+    ASSERT_TRUE(test::spinUntil([&] { return probeRequests() == 1; }, 30000));
+    EXPECT_EQ(pipeline.runs(), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return *readings == 2; }, 30000)) << "the second pass sleeps";
+    EXPECT_EQ(c.nextCheck(), clock.now().addSecs(3600));
+}
+
+// Started with the keyring locked: the first pass reads nothing more (no second prompt), a
+// later one asks once more and, the keyring unlocked by then, syncs.
+TEST_F(SyncControllerScheduleTest, ALockedKeyringIsAskedAgainOnTheNextPass)
+{
+    server.credentials().save();
+    memoryStore()->setLocked(true);
+    SyncController& c = start(false);
+    const int readsAtStart = memoryStore()->reads();
+
+    runFirstPass(c);
+    EXPECT_EQ(memoryStore()->reads(), readsAtStart);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(pipeline.runs(), 0);
+    EXPECT_EQ(c.status(), "Your keyring is locked. Unlock it to sync.");
+
+    runPassAfter(3600);
+    EXPECT_EQ(memoryStore()->reads(), readsAtStart + 1);
+    EXPECT_TRUE(c.keyringLocked());
+    EXPECT_EQ(pipeline.runs(), 0);
+
+    memoryStore()->setLocked(false);
+    runPassAfter(3600);
+    EXPECT_FALSE(c.keyringLocked());
+    EXPECT_TRUE(c.connected());
+    EXPECT_EQ(loggedEvents(), (QStringList{"rates", "sync", "rates"}));
 }
 
 // The schedule's own sync is refused while the user's runs. What that sync brings decides the

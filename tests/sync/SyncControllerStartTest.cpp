@@ -132,6 +132,18 @@ TEST_F(SyncControllerStartTest, DemoRunsReadNothingOfTheUsersOwn)
     store("dismissedSuggestions", QVariantList{"100|listing.ipad"});
     store("versionLiveSeen", QVariantMap{{"v1", "2025-03-01"}});
     store("analyticsState", QVariantMap{{"100", "requested"}});
+    // What a real sync in the same home leaves behind; the demo's settings start as a copy.
+    const QDateTime synced = clock.now().addSecs(-3600);
+    store("lastSyncedAt", synced);
+    store("lastQuickSyncAt", synced);
+    store("lastSyncDuration", 42.5);
+    store("lastSyncSteps", QVariantList{
+                               QVariantMap{{"name", "Reviews"}, {"detail", "751 written reviews"}, {"ok", true}},
+                               QVariantMap{{"name", "Analytics"}, {"detail", "Read; 1 waiting"}, {"ok", true}},
+                           });
+    store("listingCheckedAt", QVariantMap{{"100", synced}});
+    store("listingCheckTried", QVariantMap{{"100", synced}});
+    store("listingCheckProblem", QVariantMap{{"100", "No access"}});
     const QMap<QString, QStringList> subjects{{"900000001|conversion.country", {"DE"}},
                                               {"900000002|listing.screenshotsLanguage", {"fr-FR"}}};
     const SyncController::StringMap analytics{{"900000001", "on"}, {"900000002", "on"}, {"900000003", "off"}};
@@ -149,6 +161,15 @@ TEST_F(SyncControllerStartTest, DemoRunsReadNothingOfTheUsersOwn)
         EXPECT_EQ(c.analyticsState(), analytics);
         EXPECT_EQ(c.analyticsOffSince(), (SyncController::StringMap{{"900000003", todayKey(clock.now())}}));
         EXPECT_TRUE(c.analyticsRequestedOn().isEmpty());
+        EXPECT_TRUE(c.steps().isEmpty());
+        EXPECT_EQ(c.lastSyncedAt(), std::nullopt);
+        EXPECT_EQ(c.lastUpdated(), std::nullopt);
+        EXPECT_EQ(c.lastFull(), distantPast());
+        EXPECT_EQ(c.lastDuration(), std::nullopt);
+        EXPECT_TRUE(c.checkedAt().isEmpty());
+        EXPECT_TRUE(c.checkTried().isEmpty());
+        EXPECT_TRUE(c.checkProblem().isEmpty());
+        EXPECT_EQ(c.listingCheckedAt("100"), std::nullopt);
     }
 }
 
@@ -166,6 +187,31 @@ TEST_F(SyncControllerStartTest, AnUnreadableKeyringStartsNotConnectedAndSaysWhy)
     EXPECT_NE(printed.find("Sync: "), std::string::npos) << printed;
     EXPECT_NE(printed.find("locked collection"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("PRIVATE KEY"), std::string::npos);
+}
+
+// A locked keyring is read once, said as such, and not taken for a missing key.
+TEST_F(SyncControllerStartTest, ALockedKeyringIsReadOnceAndSaidSo)
+{
+    key().save();
+    memoryStore()->setLocked(true);
+    const int readsBefore = memoryStore()->reads();
+
+    ::testing::internal::CaptureStdout();
+    SyncController& c = startController();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    memoryStore()->setLocked(false);
+
+    EXPECT_EQ(memoryStore()->reads() - readsBefore, 1);
+    EXPECT_FALSE(c.connected());
+    EXPECT_TRUE(c.keyringLocked());
+    EXPECT_EQ(c.status(), "Your keyring is locked. Unlock it to sync.");
+    EXPECT_NE(printed.find("locked"), std::string::npos) << printed;
+
+    // Unlocked by now: asking again connects.
+    c.retryLockedKeyring();
+    EXPECT_TRUE(c.connected());
+    EXPECT_FALSE(c.keyringLocked());
+    EXPECT_EQ(c.status(), "Not synced yet");
 }
 
 TEST_F(SyncControllerStartTest, SettersNotifyOnlyOnChangeExceptTheFourThatAlwaysDo)

@@ -83,6 +83,10 @@ ConnectSettings::ConnectSettings(SyncController& sync, QWidget* parent) : QWidge
     build();
 
     connect(&m_sync, &SyncController::connectedChanged, this, &ConnectSettings::showKey);
+    connect(&m_sync, &SyncController::keyringLockedChanged, this, [this] {
+        if (m_shown == Shown::notConnected)
+            build();
+    });
     for (const auto changed : {&SyncController::syncingChanged, &SyncController::showProgressChanged,
                                &SyncController::syncProgressChanged, &SyncController::failureChanged,
                                &SyncController::lastSyncedAtChanged, &SyncController::lastQuickChanged})
@@ -133,8 +137,9 @@ void ConnectSettings::build()
 
     if (m_sync.demo() || !m_sync.connected() || !m_key) {
         m_shown = m_sync.demo() ? Shown::demo : Shown::notConnected;
-        m_message = secondaryLine(m_sync.demo() ? QStringLiteral("Demo data · sync is off")
-                                                : QStringLiteral("Not connected. Open Quillfen to connect."));
+        m_message = secondaryLine(m_sync.demo()            ? QStringLiteral("Demo data · sync is off")
+                                  : m_sync.keyringLocked() ? m_sync.status()
+                                                           : QStringLiteral("Not connected. Open Quillfen to connect."));
         m_message->setObjectName(QStringLiteral("message"));
         m_form->addSection(header)->addRow(m_message);
         return;
