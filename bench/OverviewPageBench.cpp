@@ -21,7 +21,7 @@ qf::PortfolioOverview rollUp(int seed)
     qf::PortfolioOverview overview;
     overview.base = QStringLiteral("USD");
     overview.periodLabel = QStringLiteral("Feb 1 – Mar 2");
-    overview.previous = qf::PortfolioOverview::Previous{QStringLiteral("Jan 2 – Jan 31"), 40000, 90000};
+    overview.previous = qf::PortfolioOverview::Previous{QStringLiteral("Jan 2 – Jan 31"), 40000, 90000, {}};
     const QStringList countries = {"US", "DE", "GB", "JP", "FR", "BR", "IT", "ES"};
     for (int i = 0; i < kApps; ++i) {
         qf::PortfolioOverview::AppRow row;

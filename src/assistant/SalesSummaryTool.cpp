@@ -55,7 +55,7 @@ QString groupKey(const QString& grouping, const SalesRow& row, const QString& la
     if (grouping == QLatin1String("country"))
         return row.country.isEmpty() ? QStringLiteral("unknown") : row.country;
     if (grouping == QLatin1String("product"))
-        return label + QStringLiteral(" › ") + (row.productName.isEmpty() ? row.product : row.productName);
+        return label + QStringLiteral(" › ") + row.productLabel();
     if (grouping == QLatin1String("version"))
         return label + QLatin1Char(' ') + row.version;
     if (grouping == QLatin1String("day"))

@@ -230,8 +230,10 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
     {
         const QString since = shiftDay(run.today, -365);
         QHash<QString, Rows<SalesRow>> paid;
+        // Rows that only refund carry no proceeds of their own but are sales all the same; only
+        // rows with neither (free downloads) stay out.
         for (const auto& row : sales) {
-            if (row->proceeds != 0)
+            if (row->proceeds != 0 || row->refundProceeds != 0)
                 paid[row->appleID].push_back(row);
         }
         d.products.clear();
@@ -279,7 +281,7 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
             if (!lifetime.firstSaleDay.isEmpty() &&
                 (portfolio.firstSale.isEmpty() || lifetime.firstSaleDay < portfolio.firstSale))
                 portfolio.firstSale = lifetime.firstSaleDay;
-            portfolio.leavesOut = portfolio.leavesOut || !lifetime.unconverted.isEmpty();
+            portfolio.leftOutDays.unite(leftOutDays(lifetime));
         }
         d.milestones = buildGoals(portfolio, {}, {}, run.appNameTable, d.base, run.today, QString());
         const QHash<QString, Rows<RatingSnapshot>> ratingGroups = ratingsByApp(ratings);
@@ -287,7 +289,7 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
         d.appMilestones.clear();
         for (auto it = d.lifetime.cbegin(); it != d.lifetime.cend(); ++it) {
             d.appMilestones.insert(it.key(), buildGoals(GoalMoney{dailyProceeds(it->daily), it->firstSaleDay,
-                                                                  !it->unconverted.isEmpty()},
+                                                                  leftOutDays(*it)},
                                                         ratingGroups.value(it.key()),
                                                         reviewGroups.value(it.key()), run.appNameTable, d.base,
                                                         run.today, it.key()));

@@ -72,6 +72,14 @@ QHash<QString, double> dailyProceeds(const DailySeries& daily)
     return proceeds;
 }
 
+QSet<QString> leftOutDays(const Lifetime& lifetime)
+{
+    QSet<QString> days;
+    for (auto it = lifetime.unconvertedDays.cbegin(); it != lifetime.unconvertedDays.cend(); ++it)
+        days.insert(dayFormatter().format(it.key()));
+    return days;
+}
+
 JourneyCounts journeyCounts(const Rows<SalesRow>& sales, const Rows<SubscriptionEvent>& events,
                             const Rows<CustomerReview>& reviews)
 {

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -37,6 +38,8 @@ bool productsPending(const Rows<SalesRow>& sales);
 
 // day key → summed proceeds of the series' days.
 QHash<QString, double> dailyProceeds(const DailySeries& daily);
+// The day keys whose proceeds leave out sales that found no rate.
+QSet<QString> leftOutDays(const Lifetime& lifetime);
 
 using JourneyCounts = QHash<QString, QHash<Brain::JourneyKind, DayTable>>;
 JourneyCounts journeyCounts(const Rows<SalesRow>& sales, const Rows<SubscriptionEvent>& events,

@@ -220,6 +220,13 @@ QString signedPercentChange(double before, double after, const icu::Locale& loca
 
 QString signedPercent(double ratio, const icu::Locale& locale)
 {
+    // The formatter keeps the sign of a negative ratio that rounds to nothing ("-0%"): a change
+    // that shows as zero is written as zero.
+    if (std::signbit(ratio) && !std::isnan(ratio)) {
+        const QString zero = format(signedPercentFormatter(locale), 0.0);
+        if (format(signedPercentFormatter(locale), -ratio) == zero)
+            return zero;
+    }
     return format(signedPercentFormatter(locale), ratio);
 }
 

@@ -84,8 +84,16 @@ QHash<QString, Lifetime> buildLifetime(const Rows<SalesRow>& rows, const FX::Rat
             } else {
                 const QString& code = converter.code(row->currency);
                 lifetime.unconverted.insert(code);
-                addUnconverted(lifetime.daily[day.date].unconverted, code);
+                addUnconverted(lifetime.unconvertedDays[day.date], code);
             }
+        }
+    }
+    // A day whose proceeds all found no rate has no entry, so charts leave a gap there; a day
+    // with one names what its proceeds leave out.
+    for (Lifetime& lifetime : result) {
+        for (auto it = lifetime.unconvertedDays.cbegin(); it != lifetime.unconvertedDays.cend(); ++it) {
+            if (const auto entry = lifetime.daily.find(it.key()); entry != lifetime.daily.end())
+                entry->unconverted = it.value();
         }
     }
     return result;

@@ -103,7 +103,11 @@ struct Lifetime
     qint64 installs = 0;
     double proceeds = 0;
     QSet<QString> unconverted;
+    // A day is in `daily` only with a first-time download row or converted proceeds.
     DailySeries daily;
+    // Per day, the currencies of its sales that found no rate, sorted; days whose proceeds all
+    // found none are here and not in `daily`.
+    QMap<QDateTime, QStringList> unconvertedDays;
     SubscriptionSeries subscriptions;
     QHash<QString, qint64> countries;
     QHash<QString, qint64> sources;

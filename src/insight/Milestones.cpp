@@ -135,8 +135,13 @@ void moneyGoals(const GoalMoney& money, const QString& prefix, const QString& ba
         ahead = first;
         return;
     }
-    // Amounts that leave unconverted sales out can't say how far the next threshold is.
-    if (pointer >= kThresholds.size() || money.leavesOut)
+    // Amounts that leave unconverted sales out can't say how far the next threshold is: the goal
+    // measures the 30 days up to the last converted day, and days after it that sold count too.
+    const bool leavesOut = std::any_of(money.leftOutDays.cbegin(), money.leftOutDays.cend(), [&](const QString& key) {
+        const qint64 n = dayNumber(key);
+        return n != kInvalidDayNumber && n >= byDay.lastKey() - 29;
+    });
+    if (pointer >= kThresholds.size() || leavesOut)
         return;
 
     const double target = double(kThresholds[pointer]);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -112,7 +113,9 @@ struct GoalMoney
 {
     QHash<QString, double> proceeds; // day key → converted proceeds in the base currency
     QString firstSale; // the day key of the first sale by units, converted or not; empty while nothing sold
-    bool leavesOut = false; // some proceeds found no rate: no amount ahead can be told
+    // Day keys with proceeds that found no rate: a goal whose 30 days hold one can't tell how far
+    // it is.
+    QSet<QString> leftOutDays;
 };
 
 // An empty appleID stands for the portfolio.

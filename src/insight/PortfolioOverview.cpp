@@ -178,6 +178,7 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
 
     ConversionCache money(in.table);
     std::set<std::size_t> unconvertedCodes;
+    std::set<std::size_t> previousCodes; // of the previous period's sales
     QSet<QString> unconverted;
     StoredTextCache<std::size_t> appIndex;
     std::vector<AppSums> apps;
@@ -213,10 +214,12 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
             }
             if (row.proceeds != 0) {
                 AppSums& app = appOf(row.appleID);
-                if (const auto amount = convert(row.proceeds, row.currency, it->first))
+                if (const auto amount = convert(row.proceeds, row.currency, it->first)) {
                     app.previousProceeds += *amount;
-                else
+                } else {
                     app.previousLeavesOut = true;
+                    previousCodes.insert(money.codeIndex(money.indexOf(row.currency)));
+                }
             }
         }
     }
@@ -342,6 +345,9 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
             previous.proceeds += app.previousProceeds;
             previous.downloads += app.previousDownloads;
         }
+        for (std::size_t code : previousCodes)
+            previous.unconverted.append(money.codes()[qsizetype(code)]);
+        std::sort(previous.unconverted.begin(), previous.unconverted.end());
         result.previous = previous;
     }
     for (std::size_t code : unconvertedCodes)
@@ -449,27 +455,38 @@ QList<PortfolioOverview::Market> PortfolioOverview::topMarkets(const QHash<QStri
 
 void PortfolioOverview::sortByProceeds(QList<AppRow>& rows)
 {
-    // A row that leaves sales out ranks after the whole ones: its amount is no measure of it.
-    std::stable_sort(rows.begin(), rows.end(), [](const AppRow& a, const AppRow& b) {
-        if (a.unconverted.isEmpty() != b.unconverted.isEmpty())
-            return a.unconverted.isEmpty();
-        return a.proceeds > b.proceeds;
-    });
+    // Rows rank by their converted proceeds, also those that leave unconverted sales out: the
+    // apps table marks what each leaves out.
+    std::stable_sort(rows.begin(), rows.end(), [](const AppRow& a, const AppRow& b) { return a.proceeds > b.proceeds; });
 }
+
+namespace {
+
+void addCodes(QStringList& codes, const PortfolioOverview::AppRow& row)
+{
+    for (const QString& code : row.unconverted)
+        addUnconverted(codes, code);
+}
+
+// ", leaving out sales in …" for the currencies the proceeds leave out; empty when none.
+QString leavingOut(const QStringList& codes)
+{
+    return codes.isEmpty() ? QString() : QStringLiteral(", leaving out sales in ") + codes.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 QString PortfolioOverview::headline(const QList<AppRow>& rows)
 {
     const QString notEnough = QStringLiteral("Not enough sales data for an overview yet.");
     if (rows.isEmpty())
         return notEnough;
+    // The figures are the converted proceeds; a sentence that rests on any that leave unconverted
+    // sales out names them.
     const AppRow* best = nullptr;
     double bestValue = 0;
-    // Proceeds that leave unconverted sales out can't be compared or shared out: such a row is
-    // never a candidate, and no share of the total is claimed while one is there.
-    const bool whole =
-        std::all_of(rows.cbegin(), rows.cend(), [](const AppRow& row) { return row.unconverted.isEmpty(); });
     for (const AppRow& row : rows) {
-        if (row.downloads < 30 || !(row.proceeds > 0) || !row.unconverted.isEmpty())
+        if (row.downloads < 30 || !(row.proceeds > 0))
             continue;
         const double value = row.proceeds / double(row.downloads);
         if (!best || value > bestValue) {
@@ -483,27 +500,32 @@ QString PortfolioOverview::headline(const QList<AppRow>& rows)
             if (row.downloads > most->downloads)
                 most = &row;
         }
-        if (best->id != most->id && most->downloads > 0 && most->unconverted.isEmpty()) {
+        if (best->id != most->id && most->downloads > 0) {
             const double mostValue = most->proceeds / double(most->downloads);
             if (mostValue > 0 && bestValue / mostValue >= 1.5) {
                 const qint64 ratio = qint64(roundHalfAway(bestValue / mostValue));
+                QStringList codes;
+                addCodes(codes, *best);
+                addCodes(codes, *most);
                 return best->name + QStringLiteral(" earns ") + QString::number(ratio) +
-                       QStringLiteral("× more per download than ") + most->name + u'.';
+                       QStringLiteral("× more per download than ") + most->name + leavingOut(codes) + u'.';
             }
         }
     }
     // Refunded sales can leave a row below zero; counting only the rows that earned keeps the
     // share at or below 100%.
     double total = 0;
+    QStringList codes;
     for (const AppRow& row : rows) {
         if (row.proceeds > 0)
             total += row.proceeds;
+        addCodes(codes, row);
     }
-    if (!(total > 0) || !whole)
+    if (!(total > 0))
         return notEnough;
     const qint64 percent = qint64(roundHalfAway(rows.first().proceeds / total * 100));
     return rows.first().name + QStringLiteral(" brings ") + QString::number(percent) +
-           QStringLiteral("% of your revenue.");
+           QStringLiteral("% of your revenue") + leavingOut(codes) + u'.';
 }
 
 } // namespace qf

@@ -24,6 +24,9 @@ struct PortfolioOverview
         QString label;
         double proceeds = 0;
         qint64 downloads = 0;
+        // Currencies of the previous period's sales that found no rate, ascending: `proceeds`
+        // leaves those sales out.
+        QStringList unconverted;
     };
 
     struct Market {
@@ -48,6 +51,9 @@ struct PortfolioOverview
         // Currencies of this app's sales in the period that have no rate: `proceeds` leaves them
         // out, so it is not the app's whole. Ascending.
         QStringList unconverted;
+
+        // Every sale of the period found no rate: `proceeds` is no figure at all.
+        bool noneConverted() const { return !unconverted.isEmpty() && proceeds == 0; }
 
         // Sort keys of the apps table.
         double revenuePerDownload() const { return downloads < 1 ? 0 : proceeds / double(downloads); }

@@ -75,7 +75,8 @@ QList<ProductSales> ProductSalesTally::finish(const QStringList& productIDs, con
         const Entry& entry = m_entries[product];
         ProductSales sales;
         sales.id = productIDs[qsizetype(product)];
-        sales.name = entry.first->productName.isEmpty() ? sales.id : entry.first->productName;
+        const QString& label = entry.first->productLabel();
+        sales.name = label.isEmpty() ? sales.id : label;
         sales.source = revenueSource(entry.first->productType.text());
         sales.units = entry.units;
         sales.refunds = entry.refunds;

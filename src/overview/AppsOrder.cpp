@@ -3,7 +3,6 @@
 #include "insight/Formatters.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace qf {
 namespace {
@@ -31,13 +30,14 @@ double sortValue(const PortfolioOverview::AppRow& row, AppRowKey key)
     switch (key) {
     case AppRowKey::name:
         return 0;
-    // A row whose proceeds leave unconverted sales out ranks below every whole one.
+    // A row whose proceeds leave unconverted sales out ranks by its converted part; the table
+    // marks what it leaves out.
     case AppRowKey::proceeds:
-        return row.unconverted.isEmpty() ? row.proceeds : -std::numeric_limits<double>::infinity();
+        return row.proceeds;
     case AppRowKey::downloads:
         return double(row.downloads);
     case AppRowKey::revenuePerDownload:
-        return row.unconverted.isEmpty() ? row.revenuePerDownload() : -std::numeric_limits<double>::infinity();
+        return row.revenuePerDownload();
     case AppRowKey::refunds:
         return row.refunds;
     case AppRowKey::ratingSortValue:

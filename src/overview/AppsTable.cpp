@@ -133,6 +133,14 @@ public:
         m_change->hide();
     }
 
+    // In place of the change note, a mark naming the currencies the figure leaves out.
+    void markLeftOut(const QStringList& codes)
+    {
+        NumberRoll::of(m_change)->showText(QStringLiteral("leaves out ") + codes.join(QStringLiteral(", ")));
+        m_change->setColor(PaletteColor::inkSecondary);
+        m_change->show();
+    }
+
     // The texts the cell ends on, for the row's accessible name.
     void appendTexts(QStringList& texts) const
     {
@@ -680,17 +688,22 @@ void AppsTable::fillRow(Row& row, const PortfolioOverview::AppRow& appRow, const
 
     NumberCell* const* number = row.numbers.constData();
     const auto money = [&overview, &locale](int places) { return moneyFormat(overview.base, places, locale); };
-    // Proceeds that leave unconverted sales out are no figure for the app: "–" instead.
-    if (appRow.unconverted.isEmpty())
-        number[0]->set(appRow.proceeds, money(0), appRow.previousProceeds, locale);
-    else
+    // Proceeds that leave unconverted sales out show their converted part, marked with what it
+    // leaves out and without a change against a whole; "–" only when nothing converted.
+    if (appRow.noneConverted()) {
         number[0]->setText(QStringLiteral("–"), PaletteColor::inkSecondary);
+        number[2]->setText(QStringLiteral("–"), PaletteColor::inkSecondary);
+    } else {
+        number[0]->set(appRow.proceeds, money(0), appRow.unconverted.isEmpty() ? appRow.previousProceeds : std::nullopt,
+                       locale);
+        number[2]->set(appRow.revenuePerDownload(), money(2), std::nullopt, locale);
+    }
+    if (!appRow.unconverted.isEmpty()) {
+        number[0]->markLeftOut(appRow.unconverted);
+        number[2]->markLeftOut(appRow.unconverted);
+    }
     number[1]->set(double(appRow.downloads), countFormat(locale),
                    appRow.previousDownloads ? std::optional(double(*appRow.previousDownloads)) : std::nullopt, locale);
-    if (appRow.unconverted.isEmpty())
-        number[2]->set(appRow.revenuePerDownload(), money(2), std::nullopt, locale);
-    else
-        number[2]->setText(QStringLiteral("–"), PaletteColor::inkSecondary);
     if (appRow.refunds > 0)
         number[3]->set(appRow.refunds, money(0), std::nullopt, locale, PaletteColor::rust);
     else

@@ -53,6 +53,17 @@ TileChange tileChange(double previous, double current, const QString& previousLa
     return {changeLine(previous, current, previousLabel, locale), changeRatio(previous, current)};
 }
 
+// A change of money between periods that leave out different unconverted sales compares unlike
+// parts: "–" then. Periods that leave out the same currencies compare their converted parts.
+TileChange moneyChange(double previous, double current, const QString& previousLabel, const QStringList& leftOut,
+                       const QStringList& previousLeftOut, const icu::Locale& locale)
+{
+    if (leftOut == previousLeftOut)
+        return tileChange(previous, current, previousLabel, locale);
+    return {{{QStringLiteral("\u2013"), PaletteColor::inkSecondary}, QStringLiteral("vs ") + previousLabel},
+            std::nullopt};
+}
+
 QWidget* changeLineWidget(const TileChange& change, const icu::Locale& locale)
 {
     auto* block = new QWidget;
@@ -117,7 +128,7 @@ struct TileText
 {
     QString title;
     std::optional<QString> explanation;
-    double figure = 0;
+    std::optional<double> figure; // none: "–"
     NumberRoll::Format format;
     std::optional<TileChange> change;
     QString footnote;
@@ -139,7 +150,10 @@ QWidget* tile(const TileText& text, ColorRef fill, qreal opacity, const icu::Loc
     figure->setObjectName(QStringLiteral("kpiFigure"));
     figure->setMaxLines(1);
     figure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    NumberRoll::of(figure)->show(text.figure, text.format);
+    if (text.figure)
+        NumberRoll::of(figure)->show(*text.figure, text.format);
+    else
+        NumberRoll::of(figure)->showText(QStringLiteral("\u2013"));
     column->addWidget(figure);
     if (text.change)
         column->addWidget(changeLineWidget(*text.change, locale));
@@ -209,11 +223,12 @@ QString revenueRange(const PortfolioOverview& overview, const icu::Locale& local
     QStringList lines;
     if (const QStringList codes = unconvertedSales(overview); !codes.isEmpty())
         lines.append(QStringLiteral("not converted yet: ") + codes.join(QStringLiteral(", ")));
-    // An app whose sales are partly unconverted has no revenue per download to range over.
+    // Over the converted proceeds, as the apps table shows them; an app with nothing converted
+    // has no figure to range over.
     std::optional<double> least;
     std::optional<double> most;
     for (const PortfolioOverview::AppRow& row : overview.apps) {
-        if (!row.unconverted.isEmpty())
+        if (row.noneConverted())
             continue;
         const double value = row.revenuePerDownload();
         least = least ? std::min(*least, value) : value;
@@ -257,13 +272,21 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
     const Totals totals = totalsOf(overview);
     const QString& base = overview.base;
     const auto& previous = overview.previous;
+    // The sums are of the converted proceeds; with sales left out and nothing converted there
+    // is no figure.
+    const QStringList leftOut = unconvertedSales(overview);
+    const bool noneConverted = !leftOut.isEmpty() && totals.proceeds == 0;
+    const auto moneyFigure = [noneConverted](double value) {
+        return noneConverted ? std::nullopt : std::optional(value);
+    };
     QList<QWidget*> tiles;
 
     tiles.append(tile({QStringLiteral("Proceeds"),
                        QStringLiteral("Proceeds after Apple's cut, converted to ") + base +
                            QStringLiteral(" at each day's reference rates."),
-                       totals.proceeds, moneyFormat(base, 0, in.locale),
-                       previous ? std::optional(tileChange(previous->proceeds, totals.proceeds, previous->label, in.locale))
+                       moneyFigure(totals.proceeds), moneyFormat(base, 0, in.locale),
+                       previous ? std::optional(moneyChange(previous->proceeds, totals.proceeds, previous->label,
+                                                            leftOut, previous->unconverted, in.locale))
                                 : std::nullopt,
                        proceedsFootnote(overview, in.next, in.locale)},
                       PaletteColor::surface, 1.0, in.locale));
@@ -292,15 +315,17 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
                       PaletteColor::surface, 1.0, in.locale));
 
     const double revenue = perDownload(totals.proceeds, totals.downloads);
-    tiles.append(tile({QStringLiteral("Revenue per download"), std::nullopt, revenue, moneyFormat(base, 2, in.locale),
-                       previous ? std::optional(tileChange(perDownload(previous->proceeds, previous->downloads),
-                                                           revenue, previous->label, in.locale))
+    tiles.append(tile({QStringLiteral("Revenue per download"), std::nullopt, moneyFigure(revenue),
+                       moneyFormat(base, 2, in.locale),
+                       previous ? std::optional(moneyChange(perDownload(previous->proceeds, previous->downloads),
+                                                            revenue, previous->label, leftOut, previous->unconverted,
+                                                            in.locale))
                                 : std::nullopt,
                        revenueRange(overview, in.locale)},
                       PaletteColor::teal, 0.14, in.locale));
 
-    // Shares of a total that leaves sales out would claim a whole it doesn't have.
-    if (!overview.apps.isEmpty() && totals.proceeds > 0 && unconvertedSales(overview).isEmpty()) {
+    // Shares of the converted proceeds; the tile names the sales they leave out.
+    if (!overview.apps.isEmpty() && totals.proceeds > 0) {
         CardFrame* card = cardStyle(new ShareTile(overview, in));
         card->setObjectName(QStringLiteral("shareTileCard"));
         TileGrid::setSpan(card, 2);
@@ -333,6 +358,7 @@ ShareTile::ShareTile(const PortfolioOverview& overview, const TileInputs& in, QW
     : QWidget(parent),
       m_slices(shareSlices(overview)),
       m_base(overview.base),
+      m_leftOut(unconvertedSales(overview)),
       m_locale(in.locale),
       m_hovered(in.hoveredSlice)
 {
@@ -387,7 +413,9 @@ void ShareTile::hoverChanged()
             return;
         }
     }
-    m_title->setText(QStringLiteral("Share of proceeds"));
+    m_title->setText(m_leftOut.isEmpty() ? QStringLiteral("Share of proceeds")
+                                         : QStringLiteral("Share of proceeds · leaves out sales in ") +
+                                               m_leftOut.join(QStringLiteral(", ")));
     m_title->setColor(PaletteColor::inkSecondary);
 }
 

@@ -40,7 +40,8 @@ QString subscriberFootnote(const PortfolioOverview::Subscriptions& subscriptions
 QStringList unconvertedSales(const PortfolioOverview& overview);
 
 // "not converted yet: …" when some sales have no rate, over "ranges from <least> to <most> by
-// app" over the revenue per download of the apps whose sales all converted; empty without apps.
+// app" over the revenue per download of the apps' converted proceeds (apps with nothing
+// converted left out); empty without apps.
 QString revenueRange(const PortfolioOverview& overview, const icu::Locale& locale = userLocale());
 
 // The apps with proceeds, largest first: three slices of their own, the rest as one.
@@ -50,7 +51,7 @@ QList<ShareSlice> shareSlices(const PortfolioOverview& overview);
 QString shareText(double value, double total, const icu::Locale& locale = userLocale());
 
 // The tiles in order, each exactly the overview's tile height inside its card. The share tile
-// spans two columns and is left out while nothing sold or some sales have no rate.
+// spans two columns and is left out while no proceeds converted.
 QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in);
 
 // The numbers the tiles under `holder` show now, by tile and figure, and a roll of the new
@@ -75,6 +76,7 @@ private:
 
     QList<ShareSlice> m_slices;
     QString m_base;
+    QStringList m_leftOut; // currencies of the sales the shares leave out
     icu::Locale m_locale;
     HoverKey* m_hovered;
     PlainLabel* m_title;

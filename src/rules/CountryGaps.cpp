@@ -102,8 +102,9 @@ PurchaseTables purchaseTables(const Rows<SalesRow>& rows, const QString& cutoff)
             if (row->product.isEmpty())
                 continue;
             tables.productUnits[row->product] += row->grossUnits();
-            if (!row->productName.isEmpty())
-                tables.productNames.insert(row->product, row->productName);
+            // A blank name leaves the identifier to name the product.
+            if (const QString& label = row->productLabel(); label != row->product)
+                tables.productNames.insert(row->product, label);
         }
     }
     return tables;

@@ -89,7 +89,7 @@ std::optional<Suggestion> refunds(const Rows<SalesRow>& rows, const MoneyPeriods
         addTo(purchases, periods, row->day, row->grossUnits());
         addTo(refunded, periods, row->day, row->refundUnits);
         // A row with neither a name nor an identifier refunds nothing that can be named.
-        const QString& product = row->productName.isEmpty() ? row->product : row->productName;
+        const QString& product = row->productLabel();
         if (row->refundUnits >= 1 && !product.isEmpty())
             addTo(byProduct[product], periods, row->day, row->refundUnits);
     }

@@ -77,7 +77,7 @@ std::optional<Suggestion> releasePurchases(QList<ReleaseEvent> events, const Row
             window.downloads += row->units + row->refundUnits;
         if (revenueSource(row->productType.text()) != RevenueSource::paidApp && row->proceeds > 0) {
             window.buyers += row->grossUnits();
-            const QString& name = row->productName.isEmpty() ? row->product : row->productName;
+            const QString& name = row->productLabel();
             // A row with neither a name nor an identifier buys nothing that can be named.
             if (name.isEmpty())
                 continue;

@@ -1,5 +1,7 @@
 #include "store/ReportEntities.h"
 
+#include <algorithm>
+
 #define QF_FIELD(Type, member) detail::Field<Type>{#member, &Type::member}
 
 namespace qf {
@@ -9,6 +11,13 @@ SalesRow::SalesRow(const QString& appleID, const QString& day, const QString& ve
     : appleID(appleID), day(day), version(version), productType(productType), currency(currency), units(units),
       proceeds(proceeds)
 {
+}
+
+const QString& SalesRow::productLabel() const
+{
+    const QString& name = productName.text();
+    const bool blank = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isSpace(); });
+    return blank ? product.text() : name;
 }
 
 const std::vector<detail::Field<SalesRow>>& SalesRow::fields()

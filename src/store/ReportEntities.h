@@ -36,6 +36,8 @@ struct SalesRow : Entity {
 
     // Units before refunds.
     qint64 grossUnits() const { return units + refundUnits; }
+    // The product's name, or its identifier when the name is empty or only white space.
+    const QString& productLabel() const;
 
     static const std::vector<detail::Field<SalesRow>>& fields();
     static const detail::EntityInfo& entityInfo();

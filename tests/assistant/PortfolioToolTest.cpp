@@ -96,7 +96,7 @@ TEST_F(PortfolioToolTest, RowsTotalsAndOptionalSections)
     EXPECT_EQ(result.keys(), (QStringList{"apps", "currency", "downloads", "milestones_next", "milestones_reached",
                                           "news", "period", "proceeds"}));
 
-    o.previous = PortfolioOverview::Previous{"Apr 1 – Apr 30, 2024", 7.777, 33};
+    o.previous = PortfolioOverview::Previous{"Apr 1 – Apr 30, 2024", 7.777, 33, {}};
     o.subscriptions = PortfolioOverview::Subscriptions{"2024-05-30", 14, 55.556, 3, 1, std::nullopt};
     o.unconverted = {"ARS", "TRY"};
     d.overviews[Period::months] = o;

@@ -2,6 +2,7 @@
 #include "derived/DerivedTables.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "store/DayKey.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
 #include "store/StoreTestSupport.h"
@@ -223,6 +224,60 @@ TEST_F(ComputeDerivedTest, ProductsPendingWhenProceedsHaveNoProductYet)
     context->save();
     d = compute();
     EXPECT_TRUE(d.productsPending);
+}
+
+TEST_F(ComputeDerivedTest, TheTwelveMonthProductsCountRefundOnlyRows)
+{
+    addApp("1", "Ledger");
+    const auto refund = [](const char* day, double proceeds, qint64 refundUnits, double refundProceeds) {
+        auto row = sale("1", day, "IA1", 0, proceeds, "pro");
+        row->refundUnits = refundUnits;
+        row->refundProceeds = refundProceeds;
+        return row;
+    };
+    context->insert(sale("1", "2025-01-01", "IA1", 5, 10.0, "pro"));
+    context->insert(refund("2025-01-02", 0, 2, -4.0));   // only refunds: counted
+    context->insert(refund("2025-01-03", 2.0, 1, -2.0)); // a sale and a refund
+    context->insert(refund("2025-01-04", 0, 0, 0));      // empty: no sale, no refund
+    context->save();
+    const QList<ProductSales> list = compute().products.value("1").list;
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].refunds, 3);
+    EXPECT_EQ(list[0].units, 5);
+    EXPECT_DOUBLE_EQ(list[0].proceeds, 12.0);
+}
+
+TEST_F(ComputeDerivedTest, AnOldSaleWithoutARateLeavesTheMoneyGoalsAhead)
+{
+    addApp("1", "Ledger");
+    const QString base = compute().base;
+    // 20 a day over the 30 days up to 4 March in the base currency; 200 days before, a sale in a
+    // currency no rate table lists.
+    for (int i = 0; i < 30; ++i) {
+        auto row = sale("1", shiftDay(QStringLiteral("2025-03-04"), -i), "IA1", 1, 20, "pro");
+        row->currency = base;
+        context->insert(row);
+    }
+    auto old = sale("1", "2024-08-16", "IA1", 1, 99, "pro");
+    old->currency = QStringLiteral("XTS");
+    context->insert(old);
+    context->save();
+    Derived d = compute();
+    for (const Goals& goals : {d.milestones, d.appMilestones.value("1")}) {
+        ASSERT_FALSE(goals.next.isEmpty());
+        ASSERT_TRUE(goals.next[0].progress);
+        EXPECT_EQ(goals.next[0].progress->value, 600);
+        EXPECT_EQ(goals.next[0].progress->goal, 1000);
+    }
+
+    // Within the goal's 30 days the amount leaves a sale out and tells no distance.
+    auto recent = sale("1", "2025-02-20", "IA1", 1, 99, "pro");
+    recent->currency = QStringLiteral("XTS");
+    context->insert(recent);
+    context->save();
+    d = compute();
+    for (const Goals& goals : {d.milestones, d.appMilestones.value("1")})
+        EXPECT_TRUE(goals.next.isEmpty() || !goals.next[0].progress);
 }
 
 TEST_F(ComputeDerivedTest, NoDayToExplainWithoutCountryDownloads)

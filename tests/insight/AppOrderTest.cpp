@@ -97,6 +97,22 @@ TEST(AppOrderTest, SalesWindowEndsOnTheAccountsLatestDay)
     EXPECT_EQ(sortApps(apps, proceeds, kUS), (QStringList{"recent", "zero", "old", "refunds", "none"}));
 }
 
+TEST(AppOrderTest, ADayWhoseOnlyProceedsHadNoRateDoesNotEndTheWindow)
+{
+    const auto sale = [](const char* app, const char* day, const char* type, double proceeds, const char* currency) {
+        return std::make_shared<SalesRow>(app, day, QStringLiteral("1.0"), type, currency, 1, proceeds);
+    };
+    FX::RateTable table;
+    table.base = QStringLiteral("USD");
+    // The account's last day holds only a sale in a currency without a rate.
+    const Rows<SalesRow> rows{sale("a", "2025-04-01", "IA1", 7, "USD"), sale("a", "2025-04-30", "IA1", 2, "USD"),
+                              sale("b", "2025-04-02", "1F", 0, "USD"), sale("b", "2025-05-20", "IA1", 5, "TWD")};
+    const AppOrderValues values = appOrderValues(buildLifetime(rows, table), {}, {});
+    // The window is 1 to 30 April: the last day with a download or converted proceeds.
+    EXPECT_EQ(values[AppOrder::proceeds], (QHash<QString, double>{{"a", 9}, {"b", 0}}));
+    EXPECT_EQ(values[AppOrder::downloads], (QHash<QString, double>{{"a", 0}, {"b", 1}}));
+}
+
 TEST(AppOrderTest, ImpressionsOfTheLastThirtyEngagementDays)
 {
     const Rows<DailyEngagement> rows{

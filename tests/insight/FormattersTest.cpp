@@ -135,6 +135,21 @@ TEST(FormattersTest, Percentages)
     EXPECT_EQ(signedPercentChange(100, 100, kUS), QStringLiteral("+0%"));
     EXPECT_EQ(signedPercentChange(200, 150, kUS), QStringLiteral("-25%"));
     EXPECT_EQ(signedPercentChange(100, 112, kUS), QStringLiteral("+12%"));
+    // A change that rounds to nothing is zero, whichever side of it the ratio lies.
+    const struct {
+        double before;
+        double after;
+        QString text;
+    } nearZero[] = {
+        {1000, 999, "+0%"},
+        {1000, 1001, "+0%"},
+        {1000, 994, "-1%"},
+        {1, 1 - 1e-12, "+0%"},
+    };
+    for (const auto& c : nearZero)
+        EXPECT_EQ(signedPercentChange(c.before, c.after, kUS), c.text) << c.before << " " << c.after;
+    EXPECT_EQ(signedPercent(-0.0, kUS), QStringLiteral("+0%"));
+    EXPECT_EQ(signedPercent(-0.004, kGermany), signedPercent(0, kGermany));
 }
 
 TEST(FormattersTest, ChangeText)

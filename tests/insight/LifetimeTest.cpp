@@ -165,13 +165,20 @@ TEST(LifetimeTest, ProceedsConversionAndUnconvertedCodes)
     auto lifetime = buildLifetime({sale("1", "2025-03-03", "IA1", 1, 4.99, " gbp\n")}, table).value("1");
     EXPECT_EQ(lifetime.proceeds, 0.0);
     EXPECT_EQ(lifetime.unconverted, QSet<QString>{"GBP"});
-    // The day keeps the codes its proceeds leave out, sorted and once each.
-    EXPECT_EQ(lifetime.daily, (DailySeries{{dateOf("2025-03-03"), DayTotals{0, 0, {"GBP"}}}}));
+    // A day whose only proceeds found no rate is no day of the series (a gap, not a zero), but
+    // its codes are kept by day.
+    EXPECT_TRUE(lifetime.daily.isEmpty());
+    EXPECT_EQ(lifetime.unconvertedDays, (QMap<QDateTime, QStringList>{{dateOf("2025-03-03"), {"GBP"}}}));
+    // A day in the series keeps the codes its proceeds leave out, sorted and once each.
     lifetime = buildLifetime({sale("1", "2025-03-03", "IA1", 1, 4.99, "JPY"), sale("1", "2025-03-03", "1F", 2, 3, "USD"),
-                              sale("1", "2025-03-03", "IA1", 1, 2, "GBP"), sale("1", "2025-03-03", "IA1", 1, 1, "JPY")},
+                              sale("1", "2025-03-03", "IA1", 1, 2, "GBP"), sale("1", "2025-03-03", "IA1", 1, 1, "JPY"),
+                              sale("1", "2025-03-04", "IA1", 1, 1, "JPY"), sale("1", "2025-03-05", "IA1", 1, 1, "EUR")},
                              table)
                    .value("1");
-    EXPECT_EQ(lifetime.daily, (DailySeries{{dateOf("2025-03-03"), DayTotals{2, 3, {"GBP", "JPY"}}}}));
+    EXPECT_EQ(lifetime.daily, (DailySeries{{dateOf("2025-03-03"), DayTotals{2, 3, {"GBP", "JPY"}}},
+                                           {dateOf("2025-03-05"), DayTotals{0, 2}}}));
+    EXPECT_EQ(lifetime.unconvertedDays, (QMap<QDateTime, QStringList>{{dateOf("2025-03-03"), {"GBP", "JPY"}},
+                                                                      {dateOf("2025-03-04"), {"JPY"}}}));
 
     // No proceeds: never converted, so an unknown currency goes unnamed.
     lifetime = buildLifetime({sale("1", "2025-03-03", "IA1", 1, 0, "GBP")}, table).value("1");

@@ -1,4 +1,5 @@
 #include "insight/Milestones.h"
+#include "store/DayKey.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ Goals moneyOnly(const QHash<QString, double>& proceeds, const QString& appleID =
         if (it.value() > 0 && (firstSale.isEmpty() || it.key() < firstSale))
             firstSale = it.key();
     }
-    return buildGoals(GoalMoney{proceeds, firstSale, false}, {}, {}, {}, QStringLiteral("USD"),
+    return buildGoals(GoalMoney{proceeds, firstSale, {}}, {}, {}, {}, QStringLiteral("USD"),
                       QStringLiteral("2025-06-01"), appleID, kUS);
 }
 
@@ -100,26 +101,58 @@ TEST(MoneyGoalsTest, theFirstSaleCountsUnitsNotConvertedMoney)
         QStringList reached;
         const char* ahead;
         bool since;
-        bool leavesOut = false;
+        QSet<QString> leftOutDays = {};
     } cases[] = {
         // Sales in a currency without a rate: no converted money, still a first sale, and no
         // amount ahead that leaves them out.
         {"nothing converted", {{"2025-01-01", 0}, {"2025-01-09", 0}}, "2025-01-03", {"money.first"}, nullptr, false,
-         true},
-        {"no day with downloads or money", {}, "2025-01-03", {"money.first"}, nullptr, true, true},
+         {"2025-01-03"}},
+        {"no day with downloads or money", {}, "2025-01-03", {"money.first"}, nullptr, true, {"2025-01-03"}},
         {"sold on the first day", {{"2025-01-03", 20}}, "2025-01-03", {"money.first"}, "money.100", true},
         {"nothing sold", {{"2025-01-01", 0}}, "", {}, "money.first", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Goals goals =
-            buildGoals(GoalMoney{c.proceeds, c.firstSale, c.leavesOut}, {}, {}, {}, "USD", "2025-06-01", "", kUS);
+            buildGoals(GoalMoney{c.proceeds, c.firstSale, c.leftOutDays}, {}, {}, {}, "USD", "2025-06-01", "", kUS);
         EXPECT_EQ(ids(goals.reached), c.reached);
         if (!goals.reached.isEmpty()) {
             EXPECT_EQ(goals.reached[0].reached, QString::fromLatin1(c.firstSale));
             EXPECT_EQ(goals.reached[0].since, c.since);
         }
         EXPECT_EQ(goals.next.isEmpty() ? QString() : goals.next[0].id, QString::fromLatin1(c.ahead ? c.ahead : ""));
+    }
+}
+
+TEST(MoneyGoalsTest, theGoalAheadLeavesOutOnlyForUnconvertedSalesInItsDays)
+{
+    // 20 a day for the 30 days up to May 31.
+    QHash<QString, double> proceeds{{"2024-11-01", 5}};
+    for (int i = 0; i < 30; ++i)
+        proceeds.insert(shiftDay(QStringLiteral("2025-05-31"), -i), 20);
+    const struct {
+        const char* name;
+        QSet<QString> leftOutDays;
+        bool ahead;
+    } cases[] = {
+        {"nothing left out", {}, true},
+        {"a sale without a rate 200 days before", {"2024-11-12"}, true},
+        {"the day before the goal's 30 days", {"2025-05-01"}, true},
+        {"the goal's first day", {"2025-05-02"}, false},
+        {"the last converted day", {"2025-05-31"}, false},
+        {"a later day whose sales all lack a rate", {"2025-06-02"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Goals goals = buildGoals(GoalMoney{proceeds, "2024-11-01", c.leftOutDays}, {}, {}, {}, "USD",
+                                       "2025-06-03", "", kUS);
+        if (!c.ahead) {
+            EXPECT_TRUE(goals.next.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(goals.next.size(), 1);
+        ASSERT_TRUE(goals.next[0].progress);
+        EXPECT_EQ(goals.next[0].progress->label, "$600 of $1,000 in the last 30 days");
     }
 }
 
@@ -214,7 +247,7 @@ TEST(TrustGoalsTest, choiceOfTheGoalAhead)
     EXPECT_EQ(goals.next[0].next, "Reply to the 3 open reviews; Suggestions lists them.");
 
     const Rows<RatingSnapshot> low{std::make_shared<RatingSnapshot>("3", "2025-01-01", 2.0, 60)};
-    goals = buildGoals(GoalMoney{{{"2025-01-01", 0}}, {}, false}, low, {}, {}, "USD", "2025-06-01", "", kUS);
+    goals = buildGoals(GoalMoney{{{"2025-01-01", 0}}, {}, {}}, low, {}, {}, "USD", "2025-06-01", "", kUS);
     ASSERT_EQ(goals.next.size(), 2); // money first, then trust
     EXPECT_EQ(goals.next[0].id, "money.first");
     EXPECT_EQ(goals.next[1].id, "trust.3.average");

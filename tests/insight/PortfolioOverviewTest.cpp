@@ -129,6 +129,11 @@ TEST(PortfolioOverviewTest, NoChangeAgainstPreviousProceedsThatLeaveSalesOut)
     EXPECT_FALSE(rowOf(months, "1")->previousProceeds);
     ASSERT_NE(rowOf(months, "2"), nullptr);
     EXPECT_EQ(rowOf(months, "2")->previousProceeds, 10.0);
+    ASSERT_TRUE(months.previous);
+    EXPECT_EQ(months.previous->proceeds, 20.0);
+    EXPECT_EQ(months.previous->unconverted, QStringList{"TRY"}) << "the previous period left TRY out";
+    ASSERT_TRUE(store.compute(Period::days).previous);
+    EXPECT_TRUE(store.compute(Period::days).previous->unconverted.isEmpty());
 }
 
 TEST(PortfolioOverviewTest, DownloadsRefundsAndCurrencies)
@@ -169,10 +174,13 @@ TEST(PortfolioOverviewTest, DownloadsRefundsAndCurrencies)
     ASSERT_NE(unrated, nullptr) << "sales without a rate are still sales";
     EXPECT_EQ(unrated->proceeds, 0);
     EXPECT_EQ(unrated->unconverted, QStringList{"TRY"});
+    EXPECT_TRUE(unrated->noneConverted());
+    EXPECT_FALSE(swiss->noneConverted()) << "2 of its proceeds converted";
+    EXPECT_FALSE(rowOf(overview, "1")->noneConverted()) << "nothing left out";
     QStringList order;
     for (const auto& row : overview.apps)
         order.append(row.id);
-    EXPECT_EQ(order, (QStringList{"2", "1", "3", "4"})) << "rows that leave sales out rank last";
+    EXPECT_EQ(order, (QStringList{"2", "3", "1", "4"})) << "rows rank by their converted proceeds";
     EXPECT_EQ(overview.unconverted, (QStringList{"CHF", "TRY"}));
     ASSERT_TRUE(overview.subscriptions);
     EXPECT_EQ(overview.subscriptions->monthly, 0);
@@ -358,10 +366,14 @@ TEST(PortfolioOverviewTest, Headline)
         {{{"A", 250, 100}, {"B", 100, 100}, {"C", 10, 200}}, "A earns 50× more per download than C."},
         // 2.5 a download against 1.0: halves round away from zero.
         {{{"A", 250, 100}, {"B", 200, 200}}, "A earns 3× more per download than B."},
-        // Proceeds that leave unconverted sales out are no whole to share or compare.
-        {{{"A", 100, 50}, {"B", 0, 800, "EUR"}}, "Not enough sales data for an overview yet."},
-        {{{"A", 900, 300}, {"B", 100, 1000, "EUR"}}, "Not enough sales data for an overview yet."},
-        {{{"A", 900, 300, "EUR"}, {"B", 100, 1000}}, "Not enough sales data for an overview yet."},
+        // Converted proceeds that leave unconverted sales out still make a sentence, which names
+        // what the figures it rests on leave out.
+        {{{"A", 100, 50}, {"B", 0, 800, "EUR"}}, "A brings 100% of your revenue, leaving out sales in EUR."},
+        {{{"A", 900, 300}, {"B", 100, 1000, "EUR"}}, "A earns 30× more per download than B, leaving out sales in EUR."},
+        {{{"A", 900, 300, "EUR"}, {"B", 100, 1000}}, "A earns 30× more per download than B, leaving out sales in EUR."},
+        {{{"A", 900, 300}, {"B", 100, 1000}, {"C", 5, 10, "TRY"}}, "A earns 30× more per download than B."},
+        {{{"A", 300, 10, "EUR"}, {"B", 100, 20}}, "A brings 75% of your revenue, leaving out sales in EUR."},
+        {{{"A", 0, 40, "EUR"}}, "Not enough sales data for an overview yet."},
     };
     for (const auto& c : cases) {
         QList<Overview::AppRow> rows;

@@ -37,7 +37,7 @@ TEST(ProductSalesTest, WindowSumsOrderAndCatalogue)
     const Rows<SalesRow> rows{
         sale("2025-03-03", "pro", "Pro", "IA1", "EUR", 2, 5.0),
         sale("2025-03-04", "pro", "Pro renamed", "IA1", " eur\n", 1, 2.5, 1, -2.5),
-        sale("2025-03-09", "tips", "", "IA1", "USD", 4, 4.0),                   // last day inside the window
+        sale("2025-03-09", "tips", " \n", "IA1", "USD", 4, 4.0),                // last day inside the window
         sale("2025-03-10", "tips", "Tips", "IA1", "USD", 100, 100.0),           // the end day itself: outside
         sale("2025-03-02", "tips", "Tips", "IA1", "USD", 100, 100.0),           // before the start
         sale("2025-03-05", "free", "Free", "IA1", "USD", 50, 0.0),              // free: no entry
@@ -62,7 +62,7 @@ TEST(ProductSalesTest, WindowSumsOrderAndCatalogue)
     EXPECT_EQ(pro.units, 3);
     EXPECT_EQ(pro.refunds, 1);
     EXPECT_DOUBLE_EQ(pro.proceeds, 15.0);
-    EXPECT_EQ(result.products[1].name, QStringLiteral("tips")); // no name: the identifier
+    EXPECT_EQ(result.products[1].name, QStringLiteral("tips")); // a blank name: the identifier
     EXPECT_EQ(result.products[1].units, 4);
     EXPECT_FALSE(result.products[1].leavesOut);
     EXPECT_EQ(result.products[5].source, RevenueSource::subscriptions);

@@ -76,20 +76,26 @@ TEST(AppsOrderTest, MissingRatingsSortBelowEveryRealOne)
               (QStringList{"None", "Also none", "Low", "High"}));
 }
 
-TEST(AppsOrderTest, ProceedsThatLeaveSalesOutRankBelowEveryWholeOne)
+TEST(AppsOrderTest, ProceedsThatLeaveSalesOutRankByTheirConvertedPart)
 {
     Row partial = row("Partial", 500);
     partial.downloads = 10;
     partial.unconverted = {QStringLiteral("EUR")};
+    Row none = row("None", 0);
+    none.downloads = 10;
+    none.unconverted = {QStringLiteral("TRY")};
     Row low = row("Low", -5);
     low.downloads = 10;
     Row high = row("High", 40);
     high.downloads = 10;
-    const QList<Row> rows = {partial, low, high};
+    const QList<Row> rows = {partial, none, low, high};
     for (const AppRowKey key : {AppRowKey::proceeds, AppRowKey::revenuePerDownload}) {
-        EXPECT_EQ(ranked(rows, {{key, Qt::DescendingOrder}}), (QStringList{"High", "Low", "Partial"}));
-        EXPECT_EQ(ranked(rows, {{key, Qt::AscendingOrder}}), (QStringList{"Partial", "Low", "High"}));
+        EXPECT_EQ(ranked(rows, {{key, Qt::DescendingOrder}}), (QStringList{"Partial", "High", "None", "Low"}));
+        EXPECT_EQ(ranked(rows, {{key, Qt::AscendingOrder}}), (QStringList{"Low", "None", "High", "Partial"}));
     }
+    QList<Row> rolled = rows;
+    PortfolioOverview::sortByProceeds(rolled);
+    EXPECT_EQ(names(rolled), (QStringList{"Partial", "High", "None", "Low"})) << "the roll-up's order too";
 }
 
 TEST(AppsOrderTest, TiesAndAnEmptyOrderKeepTheRollUpsOrder)
@@ -140,7 +146,7 @@ TEST(AppsOrderTest, CellTexts)
 
     PortfolioOverview overview;
     EXPECT_EQ(appsSubtitle(overview), QStringLiteral("Click a column to rank by it, a row to open the app"));
-    overview.previous = PortfolioOverview::Previous{QStringLiteral("Jan 31 – Mar 1"), 0, 0};
+    overview.previous = PortfolioOverview::Previous{QStringLiteral("Jan 31 – Mar 1"), 0, 0, {}};
     EXPECT_EQ(appsSubtitle(overview), QStringLiteral("Changes under each number are vs Jan 31 – Mar 1. Click a "
                                                      "column to rank by it, a row to open the app"));
 }

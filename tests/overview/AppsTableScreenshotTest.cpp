@@ -27,7 +27,7 @@ PortfolioOverview twelveApps()
 {
     PortfolioOverview overview;
     overview.base = QStringLiteral("USD");
-    overview.previous = PortfolioOverview::Previous{QStringLiteral("Jan 2 – Jan 31"), 0, 0};
+    overview.previous = PortfolioOverview::Previous{QStringLiteral("Jan 2 – Jan 31"), 0, 0, {}};
     const QStringList names = {"Habit Garden", "Photo Fix", "Tip Split", "A rather long application name for a row",
                                "Sleep Notes", "Budget Box", "Quiet Timer", "Word Ladder", "Plant Log", "Run Club",
                                "Tips & Tricks <b>", "Not stored"};

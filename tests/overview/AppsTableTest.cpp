@@ -224,21 +224,28 @@ TEST_F(AppsTableTest, NewRowsKeepTheWidgetsOfAppsThatStayAndSetTheirTexts)
     EXPECT_EQ(opened, (QList<Destination>{{SidebarItem::app("1"), AppTab::lifetime}}));
 }
 
-TEST_F(AppsTableTest, ProceedsThatLeaveUnconvertedSalesOutShowADash)
+TEST_F(AppsTableTest, ProceedsThatLeaveUnconvertedSalesOutShowTheConvertedPartMarked)
 {
     make();
-    Row partial = rowOf("2", "Photo Fix", 0);
+    Row partial = rowOf("2", "Photo Fix", 400);
     partial.downloads = 800;
-    partial.unconverted = {QStringLiteral("EUR")};
-    overview.apps = {overview.apps[0], partial};
+    partial.previousProceeds = 100;
+    partial.unconverted = {QStringLiteral("EUR"), QStringLiteral("TWD")};
+    Row none = rowOf("3", "Atlas", 0);
+    none.downloads = 20;
+    none.unconverted = {QStringLiteral("TWD")};
+    overview.apps = {overview.apps[0], partial, none};
     static_cast<AppsTable*>(table.get())->setRows(overview, overview.apps, in);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QString shown;
-    for (QWidget* row : rows()) {
-        if (row->accessibleName().startsWith(QStringLiteral("Photo Fix")))
-            shown = row->accessibleName();
-    }
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Photo Fix, –, 800, –, "))) << shown.toStdString();
+    QHash<QString, QString> shown;
+    for (QWidget* row : rows())
+        shown.insert(row->accessibleName().section(u',', 0, 0), row->accessibleName());
+    // No change against a previous whole: the mark takes the change note's place.
+    EXPECT_TRUE(shown.value("Photo Fix")
+                    .startsWith(QStringLiteral("Photo Fix, $400, leaves out EUR, TWD, 800, $0.50, leaves out EUR, TWD, ")))
+        << shown.value("Photo Fix").toStdString();
+    EXPECT_TRUE(shown.value("Atlas").startsWith(QStringLiteral("Atlas, –, leaves out TWD, 20, –, leaves out TWD, ")))
+        << shown.value("Atlas").toStdString();
 }
 
 TEST(AppsTablePageTest, TheRankingSurvivesAPeriodSwitch)

@@ -97,7 +97,7 @@ TEST_F(KpiTilesTest, WithoutAPreviousPeriodNoTileHasAChangeLineAndAllKeepTheirHe
 TEST_F(KpiTilesTest, ChangeLinesCompareWithThePreviousPeriod)
 {
     PortfolioOverview overview = overviewOf({{"Habit Garden", 50, 20}});
-    overview.previous = PortfolioOverview::Previous{QStringLiteral("Jan 31 – Mar 1"), 40, 25};
+    overview.previous = PortfolioOverview::Previous{QStringLiteral("Jan 31 – Mar 1"), 40, 25, {}};
     make(overview);
     const QStringList notes = {"+25%", "-20%", "+56%"};
     for (int i = 0; i < 3; ++i) {
@@ -146,23 +146,58 @@ TEST_F(KpiTilesTest, NothingSoldLeavesTheShareTileOut)
         EXPECT_EQ(tile->findChild<ShareTile*>(), nullptr);
 }
 
-TEST_F(KpiTilesTest, SalesWithoutARateLeaveTheShareTileOutAndAreNamedUnderRevenuePerDownload)
+TEST_F(KpiTilesTest, SalesWithoutARateShowTheConvertedPartAndNameWhatItLeavesOut)
 {
-    PortfolioOverview overview = overviewOf({{"Habit Garden", 900, 300}, {"Photo Fix", 0, 800}, {"Atlas", 20, 10}});
-    overview.apps[1].unconverted = {QStringLiteral("EUR")};
-    overview.unconverted = {QStringLiteral("EUR")};
-    make(overview);
-    EXPECT_EQ(tiles.size(), 3);
-    for (QWidget* tile : tiles)
-        EXPECT_EQ(tile->findChild<ShareTile*>(), nullptr);
-    EXPECT_EQ(textOf(tileNamed(tiles, "Revenue per download"), "kpiFootnote"),
-              QStringLiteral("not converted yet: EUR\nranges from $2.00 to $3.00 by app"));
-    EXPECT_EQ(textOf(tileNamed(tiles, "Proceeds"), "kpiFootnote"), QStringLiteral("not converted yet: EUR"));
-
-    overview.apps.removeAt(2);
-    overview.apps.removeAt(0);
-    EXPECT_EQ(revenueRange(overview, test::kUS), QStringLiteral("not converted yet: EUR"))
-        << "no app with a whole revenue per download";
+    const auto partial = [](QStringList previousLeftOut) {
+        PortfolioOverview overview =
+            overviewOf({{"Habit Garden", 900, 300}, {"Photo Fix", 100, 500}, {"Atlas", 20, 10}});
+        overview.apps[1].unconverted = {QStringLiteral("EUR")};
+        overview.unconverted = {QStringLiteral("EUR")};
+        overview.previous = PortfolioOverview::Previous{QStringLiteral("Jan 31 – Mar 1"), 850, 1000, previousLeftOut};
+        return overview;
+    };
+    const struct
+    {
+        const char* what;
+        PortfolioOverview overview;
+        QString proceeds, proceedsChange, revenue, revenueChange, revenueFootnote, shareTitle;
+    } cases[] = {
+        {"the previous period whole", partial({}), "$1,020", "–", "$1.26", "–",
+         "not converted yet: EUR\nranges from $0.20 to $3.00 by app", "Share of proceeds · leaves out sales in EUR"},
+        {"both leave out the same", partial({QStringLiteral("EUR")}), "$1,020", "+20%", "$1.26", "+48%",
+         "not converted yet: EUR\nranges from $0.20 to $3.00 by app", "Share of proceeds · leaves out sales in EUR"},
+        {"the previous leaves out another", partial({QStringLiteral("TRY")}), "$1,020", "–", "$1.26", "–",
+         "not converted yet: EUR\nranges from $0.20 to $3.00 by app", "Share of proceeds · leaves out sales in EUR"},
+        {"nothing converted", [] {
+             PortfolioOverview overview = overviewOf({{"Photo Fix", 0, 800}});
+             overview.apps[0].unconverted = {QStringLiteral("EUR")};
+             overview.unconverted = {QStringLiteral("EUR")};
+             return overview;
+         }(),
+         "–", "<none>", "–", "<none>", "not converted yet: EUR", "<none>"},
+    };
+    for (const auto& c : cases) {
+        make(c.overview);
+        QWidget* proceeds = tileNamed(tiles, "Proceeds");
+        QWidget* revenue = tileNamed(tiles, "Revenue per download");
+        EXPECT_EQ(textOf(proceeds, "kpiFigure"), c.proceeds) << c.what;
+        EXPECT_EQ(textOf(proceeds, "kpiChangeNote"), c.proceedsChange) << c.what;
+        EXPECT_EQ(textOf(proceeds, "kpiFootnote"), QStringLiteral("not converted yet: EUR")) << c.what;
+        EXPECT_EQ(textOf(revenue, "kpiFigure"), c.revenue) << c.what;
+        EXPECT_EQ(textOf(revenue, "kpiChangeNote"), c.revenueChange) << c.what;
+        EXPECT_EQ(textOf(revenue, "kpiFootnote"), c.revenueFootnote) << c.what;
+        auto* share = [&]() -> ShareTile* {
+            for (QWidget* tile : tiles) {
+                if (auto* found = tile->findChild<ShareTile*>())
+                    return found;
+            }
+            return nullptr;
+        }();
+        EXPECT_EQ(share ? share->title()->text() : QStringLiteral("<none>"), c.shareTitle) << c.what;
+        if (share) {
+            EXPECT_EQ(share->slices().size(), 3) << "shares of the converted proceeds";
+        }
+    }
 }
 
 TEST_F(KpiTilesTest, TheMrrTileShowsPayingSubscribersAndWhoCameAndWent)

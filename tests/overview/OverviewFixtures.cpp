@@ -71,11 +71,29 @@ Brain::FixResult fixResult(const QString& title, const QString& day, std::option
     return result;
 }
 
-OverviewInputs generatedDemoInputs()
+void addUnlistedCurrencySales(ModelContext& context)
+{
+    int sale = 0;
+    for (const auto& row : context.fetch<SalesRow>()) {
+        if (!(row->proceeds > 0) || ++sale % 7 != 0)
+            continue;
+        auto copy = std::make_shared<SalesRow>(row->appleID, row->day, row->version, row->productType,
+                                               QStringLiteral("TWD"), 1, 30 * row->proceeds / double(row->units));
+        copy->product = row->product;
+        copy->productName = row->productName;
+        copy->country = QStringLiteral("TW");
+        context.insert(copy);
+    }
+    context.save();
+}
+
+OverviewInputs generatedDemoInputs(const std::function<void(ModelContext&)>& change)
 {
     const std::shared_ptr<ModelContainer> container = ModelContainer::inMemory();
     const std::unique_ptr<ModelContext> context = container->makeContext();
     generateDemoData(*context);
+    if (change)
+        change(*context);
     Settings settings;
     Derived d;
     d.demo = true;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <memory>
@@ -44,9 +45,17 @@ QDateTime noonOn(const QString& day);
 
 } // namespace qf::test
 
+namespace qf {
+class ModelContext;
+} // namespace qf
+
 namespace qf::test {
 
-// The generated demo account through the real derived computation, as the dashboard hands it over.
-OverviewInputs generatedDemoInputs();
+// The generated demo account through the real derived computation, as the dashboard hands it over;
+// `change` edits the stored demo data first.
+OverviewInputs generatedDemoInputs(const std::function<void(ModelContext&)>& change = {});
+
+// Adds beside every seventh sale of the demo one in TWD, a currency its rates don't list.
+void addUnlistedCurrencySales(ModelContext& context);
 
 } // namespace qf::test

@@ -1,6 +1,7 @@
 #include "OverviewFixtures.h"
 
 #include "overview/KpiTiles.h"
+#include "overview/OverviewSections.h"
 #include "overview/OverviewView.h"
 #include "overview/PeriodPill.h"
 #include "platform/Clock.h"
@@ -98,6 +99,30 @@ TEST_F(OverviewPageScreenshotTest, EachPeriod)
             for (const auto& choice : kPeriods) {
                 view->setPeriod(choice.period);
                 shootWhole(*view, QStringLiteral("period-%1-%2-%3")
+                                      .arg(QString::fromLatin1(choice.name), appearance)
+                                      .arg(width));
+            }
+        }
+    });
+}
+
+// Sales in a currency without a rate: each app's converted proceeds, the shares of the converted
+// proceeds and a headline, each naming what it leaves out.
+TEST_F(OverviewPageScreenshotTest, OneUnlistedCurrency)
+{
+    const OverviewInputs in = test::generatedDemoInputs(test::addUnlistedCurrencySales);
+    test::inLightAndDark([&](const QString& appearance) {
+        for (const int width : kWidths) {
+            auto view = shownView(in, width);
+            for (const auto& choice : kPeriods) {
+                view->setPeriod(choice.period);
+                const PortfolioOverview& overview = in.overviews.value(choice.period);
+                if (overview.unconverted.contains(QStringLiteral("TWD"))) {
+                    EXPECT_NE(view->headline()->text(), QStringLiteral("Not enough sales data for an overview yet."))
+                        << choice.name;
+                    EXPECT_NE(view->findChild<ShareTile*>(), nullptr) << choice.name;
+                }
+                shootWhole(*view, QStringLiteral("unlisted-%1-%2-%3")
                                       .arg(QString::fromLatin1(choice.name), appearance)
                                       .arg(width));
             }

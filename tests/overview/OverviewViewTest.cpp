@@ -177,7 +177,7 @@ TEST_F(OverviewViewTest, APeriodSwitchRollsTheNumbersToThePeriodsOwnTexts)
     // Two periods whose figures and changes all differ.
     for (const auto& [period, scale] : {std::pair{Period::weeks, 1.0}, std::pair{Period::months, 4.5}}) {
         PortfolioOverview overview = test::overviewWith({QStringLiteral("Habit Garden"), QStringLiteral("Photo Fix")});
-        overview.previous = PortfolioOverview::Previous{QStringLiteral("before"), 900 * scale, qint64(1500 * scale)};
+        overview.previous = PortfolioOverview::Previous{QStringLiteral("before"), 900 * scale, qint64(1500 * scale), {}};
         for (qsizetype i = 0; i < overview.apps.size(); ++i) {
             PortfolioOverview::AppRow& row = overview.apps[i];
             row.proceeds = 1234.0 * scale + double(i);

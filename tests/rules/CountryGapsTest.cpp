@@ -190,7 +190,8 @@ TEST(CountryGapsTest, AtMostThreeCountries)
 
 TEST(CountryGapsTest, TheProduct)
 {
-    // The most units, the smaller identifier on a tie; its last name seen; its identifier without one.
+    // The most units, the smaller identifier on a tie; its last name seen; its identifier without
+    // one or with a blank one.
     Rows<SalesRow> rows{sale("US", 1000), sale("JP", 100)};
     auto add = [&rows](const char* product, qint64 units, const char* name) {
         auto row = sale("US", units, "IAY", 1, 1, product);
@@ -200,7 +201,7 @@ TEST(CountryGapsTest, TheProduct)
     add("b", 100, "Old name");
     add("b", 50, "Yearly");
     add("b", 50, "");
-    add("a", 200, "");
+    add("a", 200, "  ");
     EXPECT_EQ(priceRun(rows)->next, QStringLiteral("Try a lower price for a in Japan."));
 
     // Purchases without a product identifier name no product.

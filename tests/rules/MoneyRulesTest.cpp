@@ -161,6 +161,8 @@ TEST(MoneyRulesTest, RefundedRowsWithoutANameOrIdentifierNameNoProduct)
         {"no name, no identifier", {refunded(6, "", "")}, "the purchase", {"Purchases refunded"}},
         {"identifier only", {refunded(6, "", "com.skyline.pro")}, "com.skyline.pro",
          {"Purchases refunded", "com.skyline.pro: refunds"}},
+        {"a blank name", {refunded(6, "  \n", "com.skyline.pro")}, "com.skyline.pro",
+         {"Purchases refunded", "com.skyline.pro: refunds"}},
         {"beside a named one", {refunded(6, "", ""), refunded(3, "Alpha", "")}, "Alpha",
          {"Purchases refunded", "Alpha: refunds"}},
     };

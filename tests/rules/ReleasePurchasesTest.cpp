@@ -136,6 +136,11 @@ TEST(ReleasePurchasesTest, RowsWithoutANameOrIdentifierNameNoProduct)
         made->product = InternedText();
         return made;
     };
+    const auto blank = [](qint64 offset, qint64 units) {
+        auto made = row(offset, "IA1", units, 10);
+        made->productName = QStringLiteral(" \t ");
+        return made;
+    };
     const struct {
         const char* name;
         Rows<SalesRow> purchases;
@@ -144,6 +149,7 @@ TEST(ReleasePurchasesTest, RowsWithoutANameOrIdentifierNameNoProduct)
     } cases[] = {
         {"only unnamed rows", {unnamed(-1, 20), unnamed(0, 5)}, "your purchase", 1},
         {"identifier only", {row(-1, "IA1", 20, 10), row(0, "IA1", 5, 10)}, "id.", 1},
+        {"a blank name", {blank(-1, 20), blank(0, 5)}, "id.", 1},
         {"unnamed beside named",
          {unnamed(-1, 15), unnamed(0, 3), row(-1, "IA1", 5, 10, "Pro"), row(0, "IA1", 2, 10, "Pro")}, "Pro", 1},
     };

@@ -63,13 +63,15 @@ QList<LifetimeCard> lifetimeCards(const Lifetime& lifetime, bool showsMoney, con
         std::sort(codes.begin(), codes.end());
         leftOut = QStringLiteral("Leaves out sales in ") + codes.join(QStringLiteral(", "));
     }
-    cards.append({Symbol::handCoins, QStringLiteral("Proceeds"), money(lifetime.proceeds), leftOut});
-    // Part of the proceeds over all the units would understate every unit.
-    const bool whole = !leftOut;
+    // Converted proceeds that leave sales out show with what they leave out, also over the units;
+    // with nothing converted there is no figure.
+    const bool noneConverted = leftOut && lifetime.proceeds == 0;
+    cards.append({Symbol::handCoins, QStringLiteral("Proceeds"), noneConverted ? kNoValue : money(lifetime.proceeds),
+                  leftOut});
     cards.append({Symbol::receipt, QStringLiteral("Revenue per download"),
-                  whole ? perUnit(money, lifetime.proceeds, lifetime.downloads) : kNoValue, {}});
+                  noneConverted ? kNoValue : perUnit(money, lifetime.proceeds, lifetime.downloads), leftOut});
     cards.append({Symbol::receipt, QStringLiteral("Revenue per install"),
-                  whole ? perUnit(money, lifetime.proceeds, lifetime.installs) : kNoValue, {}});
+                  noneConverted ? kNoValue : perUnit(money, lifetime.proceeds, lifetime.installs), leftOut});
     return cards;
 }
 

@@ -190,8 +190,10 @@ ReleaseRow releaseRow(const ReleaseEvent& event, const std::optional<MoneyFormat
     row.verdict = event.verdict;
     row.averages = releaseAverages(event, locale);
     if (formatMoney) {
-        row.proceeds = event.proceeds ? QStringLiteral("%1 \u2192 %2").arg((*formatMoney)(event.proceeds->before),
-                                                                            (*formatMoney)(event.proceeds->after))
+        // Where the data starts the money has no before either.
+        row.proceeds = event.proceeds ? QStringLiteral("%1 \u2192 %2")
+                                            .arg(event.dataStart ? kNoValue : (*formatMoney)(event.proceeds->before),
+                                                 (*formatMoney)(event.proceeds->after))
                                       : kNoValue;
     }
     if (reviews.empty()) {

@@ -54,7 +54,10 @@ QList<ReleaseCard> moneyCardModels(const ReleaseEvent& event, const QString& bas
     ReleaseCard perDownload;
     perDownload.title = QStringLiteral("Revenue per download");
     perDownload.symbol = Symbol::receipt;
-    if (event.beforeTotal < 1 || event.afterTotal < 1) {
+    if (event.dataStart) {
+        perDownload.reason = QStringLiteral("Sales data starts on ") + shortDate(event.liveDay, locale) +
+                             QStringLiteral(": no earlier period to compare");
+    } else if (event.beforeTotal < 1 || event.afterTotal < 1) {
         perDownload.reason = QStringLiteral("No first-time downloads in one of the periods");
     } else {
         // Each side over its own window: proceeds a day times the window's days, per download.
@@ -63,6 +66,9 @@ QList<ReleaseCard> moneyCardModels(const ReleaseEvent& event, const QString& bas
         perDownload.explanation = proceedsPerNewDownloadLine(event, base, locale);
         perDownload.value = moneyText(after, base, locale);
         perDownload.badge = moneyChangeBadge(QStringLiteral("New revenue"), false, base, before, after, locale);
+        // Part of the money over all the downloads: the figure says what it leaves out.
+        if (!currencies.isEmpty())
+            perDownload.note = QStringLiteral("Leaves out sales in ") + currencies;
     }
     cards.append(perDownload);
     return cards;

@@ -64,18 +64,30 @@ TEST(LifetimeCardsTest, FreeAppsShowDownloadsAloneAndMoneyAppsTheirRevenuePerUni
     }
 }
 
-TEST(LifetimeCardsTest, ProceedsFootnoteNamesLeftOutCurrenciesInOrder)
+TEST(LifetimeCardsTest, MoneyFiguresNameTheLeftOutCurrenciesInOrder)
 {
-    const QList<LifetimeCard> cards =
-        lifetimeCards(lifetime(10, 10, 100, {QStringLiteral("JPY"), QStringLiteral("EUR")}), true, kDollars, kUS);
-    ASSERT_EQ(cards.size(), 4);
-    EXPECT_EQ(cards[1].title, QStringLiteral("Proceeds"));
-    EXPECT_EQ(cards[1].footnote, QStringLiteral("Leaves out sales in EUR, JPY"));
-    EXPECT_EQ(cards[2].title, QStringLiteral("Revenue per download"));
-    EXPECT_EQ(cards[3].title, QStringLiteral("Revenue per install"));
-    // Per unit, proceeds that leave sales out are no figure at all.
-    EXPECT_EQ(values(cards), (QStringList{QStringLiteral("10"), QStringLiteral("$100.00"), QStringLiteral("\u2013"),
-                                          QStringLiteral("\u2013")}));
+    const QSet<QString> leftOut{QStringLiteral("JPY"), QStringLiteral("EUR")};
+    const struct {
+        const char* name;
+        Lifetime lifetime;
+        QStringList values;
+    } cases[] = {
+        // The converted part, also per unit, with what it leaves out.
+        {"part converted", lifetime(10, 20, 100, leftOut), {"10", "$100.00", "$10.00", "$5.00"}},
+        {"nothing converted", lifetime(10, 20, 0, leftOut), {"10", "\u2013", "\u2013", "\u2013"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<LifetimeCard> cards = lifetimeCards(c.lifetime, true, kDollars, kUS);
+        ASSERT_EQ(cards.size(), 4);
+        EXPECT_EQ(cards[1].title, QStringLiteral("Proceeds"));
+        EXPECT_EQ(cards[2].title, QStringLiteral("Revenue per download"));
+        EXPECT_EQ(cards[3].title, QStringLiteral("Revenue per install"));
+        EXPECT_EQ(values(cards), c.values);
+        EXPECT_FALSE(cards[0].footnote);
+        for (int i = 1; i < 4; ++i)
+            EXPECT_EQ(cards[i].footnote, QStringLiteral("Leaves out sales in EUR, JPY")) << i;
+    }
 }
 
 TEST(LifetimeCardsTest, CardsOfOneRowAreEquallyHigh)

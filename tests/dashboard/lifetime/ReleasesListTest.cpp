@@ -133,6 +133,11 @@ TEST(ReleaseRowTest, CellsFollowMoneyReviewsAndSwing)
 
     event.swing = Swing{39, 40, Swing::Shape::spike, {}};
     EXPECT_EQ(releaseRow(event, dollars, {}, kUS).swing, QStringLiteral("Unusual \u00b7 spike"));
+
+    // Where the data starts the money has no before, as the downloads have none.
+    event.proceeds = BeforeAfter<double>{0, 17.31};
+    event.dataStart = true;
+    EXPECT_EQ(releaseRow(event, dollars, {}, kUS).proceeds, QStringLiteral("\u2013 \u2192 $17.31"));
 }
 
 TEST(ReleaseRowTest, RowsKeepTheEventsOrderAndOnlyTheAppsReviews)

@@ -1,5 +1,6 @@
 #include "dashboard/release/ReleaseCards.h"
 
+#include "insight/Formatters.h"
 #include "ui/widgets/InfoButton.h"
 #include "ui/widgets/PlainLabel.h"
 
@@ -155,7 +156,28 @@ TEST(ReleaseCardsTest, MoneyCardsByProceedsAndLeftOutCurrencies)
             EXPECT_EQ(cards[0].badge, ChangeBadge{});
             EXPECT_EQ(cards[1].value, QStringLiteral("$0.00"));
         }
+        // Revenue per download over money that leaves sales out says so, as the proceeds do.
+        if (c.proceeds && !c.dataStart) {
+            EXPECT_EQ(cards[1].note, c.unconverted.isEmpty() ? std::nullopt : c.note);
+        }
     }
+}
+
+TEST(ReleaseCardsTest, RevenuePerDownloadWhereTheDataStartsSaysSo)
+{
+    ReleaseEvent e = event(0, 12.0 / 14);
+    e.beforeTotal = 0;
+    e.afterTotal = 12;
+    e.proceeds = BeforeAfter<double>{0, 2};
+    e.dataStart = true;
+    const std::optional<ReleaseCard> card = find(moneyCardModels(e, kUSD, kUS), QStringLiteral("Revenue per download"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->value, std::nullopt);
+    EXPECT_EQ(card->reason, QStringLiteral("Sales data starts on ") + shortDate(e.liveDay, kUS) +
+                                QStringLiteral(": no earlier period to compare"));
+    e.dataStart = false;
+    EXPECT_EQ(find(moneyCardModels(e, kUSD, kUS), QStringLiteral("Revenue per download"))->reason,
+              QStringLiteral("No first-time downloads in one of the periods"));
 }
 
 TEST(ReleaseCardsTest, RevenuePerDownloadOverEachWindowsOwnDays)
