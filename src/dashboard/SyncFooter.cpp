@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -305,9 +306,10 @@ SyncFooter::SyncFooter(SyncController& sync, QWidget* parent)
     connect(m_popover, &SyncDetailsPopover::closed, this, [this] {
         m_shown = false;
         // A pinned popover held the pointer, so the last crossings were its own: the next
-        // entry into the line counts as one.
+        // entry into the line counts as one, unless the pointer is on it already.
         m_overPopover = false;
         m_overFooter = false;
+        m_hoverHeld = m_hoverHeld || (isVisible() && rect().contains(mapFromGlobal(QCursor::pos())));
     });
     connect(this, &QAbstractButton::clicked, this, &SyncFooter::clickedLine);
 
@@ -364,6 +366,7 @@ void SyncFooter::setShown(bool shown)
 void SyncFooter::clickedLine()
 {
     if (pinned()) {
+        m_hoverHeld = true;
         setShown(false);
         return;
     }
@@ -408,7 +411,7 @@ void SyncFooter::pulse()
 
 void SyncFooter::pointerMoved()
 {
-    if (m_overFooter || m_overPopover) {
+    if ((m_overFooter && !m_hoverHeld) || m_overPopover) {
         setShown(true);
         return;
     }
@@ -442,8 +445,11 @@ void SyncFooter::placePopover()
 
 bool SyncFooter::event(QEvent* event)
 {
-    if (trackHover(*event, m_overFooter))
+    if (trackHover(*event, m_overFooter)) {
+        if (!m_overFooter)
+            m_hoverHeld = false;
         pointerMoved();
+    }
     return QAbstractButton::event(event);
 }
 

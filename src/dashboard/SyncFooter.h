@@ -130,6 +130,9 @@ private:
     bool m_shown = false;
     bool m_overFooter = false;
     bool m_overPopover = false;
+    // Closed by a click with the pointer on the line: the pointer opens them again only once it
+    // has left the line.
+    bool m_hoverHeld = false;
     qreal m_dotScale = 1.0;
     std::optional<QDateTime> m_lastUpdated;
     SyncProgressBar* m_bar;
