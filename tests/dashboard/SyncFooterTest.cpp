@@ -41,6 +41,18 @@ protected:
         clock.set(utc(3, 5, 23, 59));
     }
 
+    // A window with the footer along its bottom, shown and active.
+    static SyncFooter* showFooter(QWidget& window, SyncController& sync)
+    {
+        window.resize(300, 200);
+        auto* footer = new SyncFooter(sync, &window);
+        footer->setGeometry(0, 150, 300, footer->sizeHint().height());
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        return footer;
+    }
+
     QStringList titles(const SyncDetails& details) const
     {
         QStringList out;
@@ -292,11 +304,7 @@ TEST_F(SyncFooterTest, ThePointerOpensTheDetailsAndTheyWaitForItBeforeClosing)
 {
     SyncController& sync = startController();
     QWidget window;
-    window.resize(300, 200);
-    auto* footer = new SyncFooter(sync, &window);
-    footer->setGeometry(0, 150, 300, footer->sizeHint().height());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SyncFooter* footer = showFooter(window, sync);
 
     QTest::mouseMove(footer, QPoint(40, 10));
     ASSERT_TRUE(spinUntil([&] { return footer->shown(); }, 2000));
@@ -332,12 +340,7 @@ TEST_F(SyncFooterTest, AClickKeepsOpenWhatThePointerOpenedAndOnlyAClickClosesIt)
     SyncController& sync = startController();
     sync.setConnected(true);
     QWidget window;
-    window.resize(300, 200);
-    auto* footer = new SyncFooter(sync, &window);
-    footer->setGeometry(0, 150, 300, footer->sizeHint().height());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QApplication::setActiveWindow(&window);
+    SyncFooter* footer = showFooter(window, sync);
     SyncDetailsPopover* popover = footer->popover();
     const QPoint onLine(40, footer->height() / 2);
     // Clicks as the window system hands them over, so that an open popup takes them first.
@@ -397,13 +400,8 @@ TEST_F(SyncFooterTest, TheDetailsAndFullSyncNowAreReachedByKeyboard)
     SyncController& sync = startController();
     sync.setConnected(true);
     QWidget window;
-    window.resize(300, 200);
     auto* before = new QPushButton(QStringLiteral("Before"), &window);
-    auto* footer = new SyncFooter(sync, &window);
-    footer->setGeometry(0, 150, 300, footer->sizeHint().height());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QApplication::setActiveWindow(&window);
+    SyncFooter* footer = showFooter(window, sync);
     before->setFocus();
     QTest::keyClick(&window, Qt::Key_Tab);
     ASSERT_TRUE(spinUntil([&] { return footer->hasFocus(); }, 2000));
