@@ -252,9 +252,12 @@ MainWindow* Application::showMainWindow()
 
 SettingsWindow* Application::showSettings()
 {
-    if (!m_settings) {
+    const bool made = !m_settings;
+    if (made)
         m_settings = new SettingsWindow(*m_controller);
-        if (m_mainWindow && m_mainWindow->isVisible())
+    if (m_mainWindow && m_mainWindow->isVisible()) {
+        m_settings->setOwner(*m_mainWindow);
+        if (made)
             m_settings->centreOver(*m_mainWindow);
     }
     m_settings->show();

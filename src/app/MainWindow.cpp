@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qf {
 
 namespace {
@@ -79,10 +81,7 @@ QRect MainWindow::availableArea() const
 
 QSize MainWindow::contentMinimum() const
 {
-    QSize minimum = layout() ? layout()->totalMinimumSize() : minimumSizeHint();
-    // A toolbar folds what doesn't fit behind an extension button; the window shows it whole.
-    if (m_toolbar)
-        minimum.setWidth(std::max(minimum.width(), m_toolbar->sizeHint().width()));
+    const QSize minimum = layout() ? layout()->totalMinimumSize() : minimumSizeHint();
     return minimum.boundedTo(screenRoom(*this));
 }
 
@@ -99,30 +98,46 @@ void MainWindow::placeAtStart()
 {
     m_placed = true;
     const QSize minimum = contentMinimum();
+    if (restoreSaved(minimum))
+        return;
+    const QSize first = sizeHint().expandedTo(minimum).boundedTo(screenRoom(*this));
+    resize(first);
+    if (const QRect area = availableArea(); area.isValid())
+        move(area.center() - QPoint(first.width() / 2, first.height() / 2));
+}
+
+bool MainWindow::restoreSaved(QSize minimum)
+{
+    const std::optional<QString> stored = Settings().string(kGeometryKey);
+    // Qt refuses a frame saved on a screen of a very different width; the first place then.
+    if (!stored || !restoreGeometry(QByteArray::fromBase64(stored->toLatin1())))
+        return false;
+    const Qt::WindowStates states = windowState();
+    const bool maximised = states & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const QRect normal = maximised ? normalGeometry() : geometry();
+    if (normal.width() < minimum.width() || normal.height() < minimum.height()) {
+        setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        return false;
+    }
+    // Qt brings a frame back onto a screen, its title bar below the screen's top, but at its
+    // saved size: one saved on a larger screen is cut to this one's room and moved in from the
+    // right and the bottom.
     const QRect area = availableArea();
-    bool maximised = false;
-    std::optional<QRect> saved;
-    if (const std::optional<QVariantMap> stored = Settings().dictionary(kGeometryKey)) {
-        const QRect frame(stored->value(QStringLiteral("x")).toInt(), stored->value(QStringLiteral("y")).toInt(),
-                          stored->value(QStringLiteral("width")).toInt(), stored->value(QStringLiteral("height")).toInt());
-        bool onScreen = false;
-        for (const QScreen* s : QGuiApplication::screens())
-            onScreen = onScreen || s->availableGeometry().intersects(frame);
-        if (onScreen && frame.width() >= minimum.width() && frame.height() >= minimum.height()) {
-            saved = frame;
-            maximised = stored->value(QStringLiteral("maximized")).toBool();
-        }
+    const QSize room = screenRoom(*this);
+    QRect fitted(normal.topLeft(), normal.size().boundedTo(room));
+    if (area.isValid()) {
+        // The room leaves a border's width at each side; the bottom border is as wide.
+        const int border = (area.width() - room.width()) / 2;
+        fitted.moveLeft(std::clamp(fitted.left(), area.left() + border, area.right() + 1 - border - fitted.width()));
+        if (fitted.bottom() > area.bottom() - border)
+            fitted.moveBottom(area.bottom() - border);
     }
-    if (saved) {
-        setGeometry(*saved);
-    } else {
-        const QSize first = sizeHint().expandedTo(minimum).boundedTo(screenRoom(*this));
-        resize(first);
-        if (area.isValid())
-            move(area.center() - QPoint(first.width() / 2, first.height() / 2));
+    if (fitted != normal) {
+        setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        setGeometry(fitted);
+        setWindowState(states);
     }
-    if (maximised)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    return true;
 }
 
 void MainWindow::rememberPlace()
@@ -130,25 +145,9 @@ void MainWindow::rememberPlace()
     if (!m_placed)
         return;
     m_saveTimer->stop();
-    // Maximised, the size to come back to is the one before.
-    const QRect frame = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
-    if (!frame.isValid())
-        return;
     Settings settings;
-    settings.setValue(kGeometryKey, QVariantMap{{QStringLiteral("x"), frame.x()},
-                                                {QStringLiteral("y"), frame.y()},
-                                                {QStringLiteral("width"), frame.width()},
-                                                {QStringLiteral("height"), frame.height()},
-                                                {QStringLiteral("maximized"), isMaximized()}});
+    settings.setValue(kGeometryKey, QString::fromLatin1(saveGeometry().toBase64()));
     settings.sync();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    // Only the toolbar is watched; it is not touched here, as it may be on its way out.
-    if (event->type() == QEvent::LayoutRequest)
-        QTimer::singleShot(0, this, &MainWindow::holdContent);
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -191,11 +190,10 @@ void MainWindow::setNavigation(DashboardState* dashboard)
         m_toolbar = new DashboardToolbar(*dashboard, this);
         addToolBar(Qt::TopToolBarArea, m_toolbar);
         connect(dashboard, &QObject::destroyed, m_toolbar, [toolbar = m_toolbar] { delete toolbar; });
-        // The toolbar widens when an app's tabs come in.
-        m_toolbar->installEventFilter(this);
     }
     updateGoMenu();
-    // A new page (the dashboard after the setup flow) may need more room than the last.
+    // A new page (the dashboard after the setup flow) may need more room than the last. Within
+    // the page the window keeps its size: the toolbar fits what it holds to its width.
     QTimer::singleShot(0, this, &MainWindow::holdContent);
 }
 

@@ -32,11 +32,11 @@ public:
     // The smallest size that shows the whole content, toolbar included, within the screen's
     // available area.
     QSize contentMinimum() const;
-    // Before the first show: the size, place and maximised state of the last run when they
-    // still fit (no smaller than the content's minimum, on a screen), else a size that holds
-    // the content; never larger than the screen's available area.
+    // Before the first show: the frame and maximised state of the last run, brought onto a
+    // screen and cut to its room, unless they are smaller than the content's minimum; else a
+    // size that holds the content, centred; never larger than the screen's available area.
     void placeAtStart();
-    // Keeps the size, place and maximised state in the settings file for the next run.
+    // Keeps the frame and maximised state in the settings file for the next run.
     void rememberPlace();
 
     static inline const QString kGeometryKey = QStringLiteral("mainWindowGeometry");
@@ -52,11 +52,11 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateGoMenu();
     void holdContent();
+    bool restoreSaved(QSize minimum);
     QRect availableArea() const;
 
     QAction* m_back;

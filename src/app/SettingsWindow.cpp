@@ -5,6 +5,7 @@
 
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -24,6 +25,14 @@ SettingsWindow::SettingsWindow(SyncController& sync, QWidget* parent)
     layout->addWidget(m_view);
     connect(m_view, &SettingsView::titleChanged, this, &QWidget::setWindowTitle);
     addCloseShortcuts(this);
+}
+
+void SettingsWindow::setOwner(QWidget& mainWindow)
+{
+    // Not a child widget, which would go with the main window: only the windows are linked.
+    winId();
+    mainWindow.winId();
+    windowHandle()->setTransientParent(mainWindow.windowHandle());
 }
 
 void SettingsWindow::centreOver(const QWidget& other)

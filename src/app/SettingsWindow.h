@@ -21,7 +21,12 @@ public:
 
     SettingsView* view() const { return m_view; }
 
-    // Places the window's centre on the other window's, inside the screen's available area.
+    // Belongs to the main window: the desktop keeps it over that window and places it there
+    // (a Wayland compositor ignores the place a window asks for). The main window may be
+    // closed first; this window stays.
+    void setOwner(QWidget& mainWindow);
+    // Places the window's centre on the other window's, inside the screen's available area,
+    // where the desktop lets a window choose its place.
     void centreOver(const QWidget& other);
 
 private:

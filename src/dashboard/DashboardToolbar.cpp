@@ -50,6 +50,7 @@ DashboardToolbar::DashboardToolbar(DashboardState& state, QWidget* parent)
     connect(m_forward, &QAbstractButton::clicked, this, [this] { m_state.navigate(false); });
 
     m_middle = new QWidget(row);
+    m_middle->setMinimumHeight(TabBar::barHeight());
     auto* middle = new QHBoxLayout(m_middle);
     middle->setContentsMargins(0, 0, 0, 0);
 

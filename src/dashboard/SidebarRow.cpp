@@ -74,8 +74,7 @@ SidebarRow::SidebarRow(const QString& title, bool selected, QWidget* icon, QWidg
     row->setSpacing(10);
     m_icon->setParent(this);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_effect = new ScaleEffect(ScaleAnchor::center, kGrowth, m_icon);
-    m_icon->setGraphicsEffect(m_effect);
+    m_effect = new ScaleEffect(*m_icon, ScaleAnchor::center, kGrowth);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     // Titles are often outside text (app names): painted literally, cut with an ellipsis.
     m_title = new FittedLabel(title, Fonts::text(), 1.0, this);

@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -69,6 +70,23 @@ QAccessibleInterface* detailRowAccessibleFactory(const QString& className, QObje
     return nullptr;
 }
 
+// A window of details with a button: read as a dialog, not as the tooltip its window type
+// would make it.
+QAccessibleInterface* popoverAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("qf::SyncDetailsPopover") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    return nullptr;
+}
+
+// Opened by the pointer, a tooltip's popup that leaves the focus where it is; pinned, a popup
+// that takes the keyboard. Either is placed relative to the footer's window.
+Qt::WindowFlags popoverFlags(bool pinned)
+{
+    return pinned ? Qt::Popup | Qt::FramelessWindowHint
+                  : Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+}
+
 class Divider : public QWidget
 {
 public:
@@ -118,10 +136,19 @@ DetailRow::DetailRow(bool ok, const QString& title, const QString& detail, QWidg
 // A popup over the footer's window, like the info button's bubble: a compositor that ignores
 // where a top-level window asks to be (Wayland) still places a popup relative to its parent.
 SyncDetailsPopover::SyncDetailsPopover(SyncController& sync, QWidget* parent)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_sync(sync)
+    : QWidget(parent, popoverFlags(false)), m_sync(sync)
 {
+    static const bool registered = [] {
+        QAccessible::installFactory(popoverAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(registered);
+
     setObjectName(QStringLiteral("syncDetails"));
+    setAccessibleName(QStringLiteral("Sync details"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The click outside that closes a pinned popover does nothing else, such as opening it again.
+    setAttribute(Qt::WA_NoMouseReplay);
     setFocusPolicy(Qt::NoFocus);
     setFixedWidth(kPopoverWidth);
     m_column = new QVBoxLayout(this);
@@ -131,9 +158,48 @@ SyncDetailsPopover::SyncDetailsPopover(SyncController& sync, QWidget* parent)
     connect(&Theme::instance(), &Theme::darkChanged, this, qOverload<>(&QWidget::update));
 }
 
+void SyncDetailsPopover::setPinned(bool pinned)
+{
+    if (pinned == m_pinned)
+        return;
+    m_pinned = pinned;
+    const bool visible = isVisible();
+    const QPoint at = pos();
+    m_remaking = true;
+    setWindowFlags(popoverFlags(pinned));
+    setAttribute(Qt::WA_ShowWithoutActivating, !pinned);
+    m_remaking = false;
+    if (visible) {
+        move(at);
+        show();
+    }
+}
+
+void SyncDetailsPopover::takeFocus()
+{
+    if (m_fullSync && m_fullSync->isEnabled())
+        m_fullSync->setFocus(Qt::PopupFocusReason);
+}
+
+void SyncDetailsPopover::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_pinned)
+        takeFocus();
+}
+
+void SyncDetailsPopover::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!m_remaking)
+        emit closed();
+}
+
 void SyncDetailsPopover::rebuild()
 {
     m_details = syncDetails(m_sync);
+    setAccessibleDescription(m_details.note.isEmpty() ? m_details.title
+                                                      : m_details.title + QStringLiteral(". ") + m_details.note);
     // "Full sync now" may be in the middle of its own click when a rebuild comes.
     retireLayoutContents(m_column);
     const int inner = kPopoverWidth - 28;
@@ -195,6 +261,9 @@ void SyncDetailsPopover::rebuild()
         m_column->addWidget(m_fullSync, 0, Qt::AlignLeft);
     }
     adjustSize();
+    // The keyboard stays in a pinned popover whose button was made anew.
+    if (m_pinned && isVisible())
+        takeFocus();
 }
 
 bool SyncDetailsPopover::event(QEvent* event)
@@ -234,7 +303,15 @@ SyncFooter::SyncFooter(SyncController& sync, QWidget* parent)
         m_overPopover = over;
         pointerMoved();
     });
-    connect(this, &QAbstractButton::clicked, this, [this] { setShown(!m_shown); });
+    connect(m_popover, &SyncDetailsPopover::closed, this, [this] {
+        m_shown = false;
+        // A pinned popover held the pointer, so the last crossings were its own: the next
+        // entry into the line counts as one, unless the pointer is on it already.
+        m_overPopover = false;
+        m_overFooter = false;
+        m_hoverHeld = m_hoverHeld || (isVisible() && rect().contains(mapFromGlobal(QCursor::pos())));
+    });
+    connect(this, &QAbstractButton::clicked, this, &SyncFooter::clickedLine);
 
     m_pulse->setDuration(2 * kPulseMs);
     m_pulse->setStartValue(1.0);
@@ -261,6 +338,7 @@ SyncFooter::SyncFooter(SyncController& sync, QWidget* parent)
 
 SyncFooter::~SyncFooter()
 {
+    m_popover->disconnect(this);
     delete m_popover;
 }
 
@@ -276,11 +354,30 @@ void SyncFooter::setShown(bool shown)
         return;
     m_shown = shown;
     if (shown) {
+        m_popover->setPinned(false);
         m_popover->rebuild();
         placePopover();
         m_popover->show();
     } else {
         m_popover->hide();
+    }
+}
+
+void SyncFooter::clickedLine()
+{
+    if (pinned()) {
+        m_hoverHeld = true;
+        setShown(false);
+        return;
+    }
+    // What the pointer opened stays open, now as the click's.
+    const bool open = m_shown;
+    m_shown = true;
+    m_popover->setPinned(true);
+    if (!open) {
+        m_popover->rebuild();
+        placePopover();
+        m_popover->show();
     }
 }
 
@@ -314,13 +411,14 @@ void SyncFooter::pulse()
 
 void SyncFooter::pointerMoved()
 {
-    if (m_overFooter || m_overPopover) {
+    if ((m_overFooter && !m_hoverHeld) || m_overPopover) {
         setShown(true);
         return;
     }
-    // Each departure waits on its own; whichever wait ends with the pointer away closes.
+    // Each departure waits on its own; whichever wait ends with the pointer away closes what
+    // the pointer opened.
     QTimer::singleShot(closeDelayMs, this, [this] {
-        if (!m_overFooter && !m_overPopover)
+        if (!m_overFooter && !m_overPopover && !pinned())
             setShown(false);
     });
 }
@@ -347,8 +445,11 @@ void SyncFooter::placePopover()
 
 bool SyncFooter::event(QEvent* event)
 {
-    if (trackHover(*event, m_overFooter))
+    if (trackHover(*event, m_overFooter)) {
+        if (!m_overFooter)
+            m_hoverHeld = false;
         pointerMoved();
+    }
     return QAbstractButton::event(event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/SyncDetails.h"
+#include "ui/widgets/HoverButton.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -16,7 +17,6 @@ class QVBoxLayout;
 
 namespace qf {
 
-class HoverButton;
 class SyncController;
 class SyncProgressBar;
 
@@ -38,7 +38,9 @@ private:
     QString m_detail;
 };
 
-// The details beside the footer: a frameless window that never takes the focus.
+// The details beside the footer, a popup of its window read aloud as "Sync details". Opened by
+// the pointer it never takes the focus; pinned open by a click or a key it takes the keyboard
+// ("Full sync now" first, Escape closes) and closes on a click outside it.
 class SyncDetailsPopover : public QWidget
 {
     Q_OBJECT
@@ -50,22 +52,36 @@ public:
     const SyncDetails& details() const { return m_details; }
     HoverButton* fullSyncButton() const { return m_fullSync; }
 
+    bool pinned() const { return m_pinned; }
+    // Made again as the other kind of popup; a shown one is shown again, and pinned, focused.
+    void setPinned(bool pinned);
+
 signals:
     void hoveredChanged(bool hovered);
+    // Hidden other than by setPinned: by the footer, by Escape or by a click outside it.
+    void closed();
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void takeFocus();
+
     SyncController& m_sync;
     SyncDetails m_details;
     QVBoxLayout* m_column;
     QPointer<HoverButton> m_fullSync;
+    bool m_pinned = false;
+    bool m_remaking = false;
 };
 
 // The bottom line of the sidebar: a dot and how fresh the data is, with a thin bar while a sync
-// shows its progress. Pointing at it or clicking it opens the details.
+// shows its progress. Pointing at it opens the details for as long as the pointer is over it or
+// them; a click (or Space) opens them, or keeps open what the pointer opened, until a click on
+// the line, a click elsewhere or Escape closes them.
 class SyncFooter : public QAbstractButton
 {
     Q_OBJECT
@@ -83,7 +99,10 @@ public:
     SyncProgressBar* progressBar() const { return m_bar; }
     SyncDetailsPopover* popover() const { return m_popover; }
     bool shown() const { return m_shown; }
+    // Opens the details as the pointer does, or closes them however they were opened.
     void setShown(bool shown);
+    // The details are open and stay so after the pointer leaves.
+    bool pinned() const { return m_shown && m_popover->pinned(); }
     // Where the popover's top-left corner goes, in the footer's coordinates.
     QPoint popoverOffset() const;
 
@@ -101,6 +120,7 @@ protected:
 
 private:
     void refresh();
+    void clickedLine();
     void pointerMoved();
     void placePopover();
     void pulse();
@@ -110,6 +130,9 @@ private:
     bool m_shown = false;
     bool m_overFooter = false;
     bool m_overPopover = false;
+    // Closed by a click with the pointer on the line: the pointer opens them again only once it
+    // has left the line.
+    bool m_hoverHeld = false;
     qreal m_dotScale = 1.0;
     std::optional<QDateTime> m_lastUpdated;
     SyncProgressBar* m_bar;

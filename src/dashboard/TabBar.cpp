@@ -9,6 +9,8 @@
 namespace qf {
 namespace {
 
+constexpr int kInset = 3;
+
 Symbol tabSymbol(AppTab tab)
 {
     switch (tab) {
@@ -78,12 +80,18 @@ void TabButton::present(int suggestionCount, AppTab currentTab, bool compact)
     updateGeometry();
 }
 
+int TabBar::barHeight()
+{
+    const TabButton probe(AppTab::lifetime);
+    return probe.sizeHint().height() + 2 * kInset;
+}
+
 TabBar::TabBar(DashboardState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("tabBar"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(3, 3, 3, 3);
+    row->setContentsMargins(kInset, kInset, kInset, kInset);
     row->setSpacing(2);
     row->setSizeConstraint(QLayout::SetFixedSize);
     for (AppTab tab : allAppTabs()) {

@@ -47,6 +47,10 @@ public:
     const QList<TabButton*>& buttons() const { return m_buttons; }
     void refresh();
 
+    // The bar's height, the same for every app and tab: the toolbar keeps it while no app is
+    // selected, so that the window's content doesn't move when tabs come in.
+    static int barHeight();
+
 private:
     DashboardState& m_state;
     QList<TabButton*> m_buttons;

@@ -2,11 +2,13 @@
 #include "dashboard/DashboardState.h"
 #include "dashboard/DashboardToolbar.h"
 #include "dashboard/DashboardView.h"
+#include "dashboard/TabBar.h"
 #include "support/Screenshot.h"
 #include "support/TempHome.h"
 #include "sync/SyncController.h"
 
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -38,6 +40,36 @@ TEST(MainToolbarTest, TheToolbarComesAndGoesWithTheDashboard)
     EXPECT_TRUE(toolbar.isNull());
     window.setNavigation(nullptr);
     EXPECT_EQ(window.toolbar(), nullptr);
+}
+
+// The window keeps its size while the user works: an app's tabs coming into the toolbar make
+// the toolbar neither taller nor the window larger.
+TEST(MainToolbarTest, TabsComingInMoveNothing)
+{
+    test::TempHome home;
+    SyncController sync;
+    sync.setLoaded(true);
+    auto* dashboard = new DashboardView(sync);
+    MainWindow window(dashboard);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.setNavigation(&dashboard->state());
+    window.placeAtStart();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const QSize size = window.size();
+    const int toolbarHeight = window.toolbar()->height();
+    const QPoint content = window.centralWidget()->mapTo(&window, QPoint());
+
+    dashboard->state().setSelection(SidebarItem::app(QStringLiteral("900000001")));
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_NE(window.toolbar()->tabBar(), nullptr);
+    EXPECT_EQ(window.toolbar()->height(), toolbarHeight);
+    EXPECT_EQ(window.centralWidget()->mapTo(&window, QPoint()), content);
+    EXPECT_EQ(window.size(), size);
 }
 
 TEST(MainToolbarTest, Screenshots)

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 namespace qf {
 namespace {
 
@@ -29,20 +32,21 @@ protected:
 
     static QRect area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
-    static void store(const QVariantMap& geometry)
+    // What a window shown with that frame on this screen keeps for the next run.
+    static void storeFrame(const QRect& r)
     {
-        Settings settings;
-        settings.setValue(MainWindow::kGeometryKey, geometry);
-        settings.sync();
+        QWidget window;
+        window.setGeometry(r);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        store(QString::fromLatin1(window.saveGeometry().toBase64()));
     }
 
-    static QVariantMap frame(const QRect& r, bool maximized = false)
+    static void store(const QVariant& value)
     {
-        return {{QStringLiteral("x"), r.x()},
-                {QStringLiteral("y"), r.y()},
-                {QStringLiteral("width"), r.width()},
-                {QStringLiteral("height"), r.height()},
-                {QStringLiteral("maximized"), maximized}};
+        Settings settings;
+        settings.setValue(MainWindow::kGeometryKey, value);
+        settings.sync();
     }
 
     test::TempHome home;
@@ -102,27 +106,43 @@ TEST_F(MainWindowTest, SizePlaceAndMaximisedStateComeBackAtTheNextStart)
     }
 }
 
-// A saved size that can't hold the content, or a place on no screen now, is not used.
-TEST_F(MainWindowTest, ASavedFrameTooSmallOrOffEveryScreenIsIgnored)
+// A saved size that can't hold the content is not used, nor a value of another shape; a frame
+// off every screen, or with its title bar above the screen, comes back whole on the screen.
+TEST_F(MainWindowTest, ASavedFrameIsBroughtOnScreenOrLeftWhenTooSmall)
 {
+    const QSize minimum(600, 400);
     const struct
     {
         const char* name;
-        QRect saved;
+        std::function<void()> save;
+        std::optional<QSize> kept; // the saved size, when it is used
     } cases[] = {
-        {"smaller than the content", QRect(30, 30, 300, 200)},
-        {"off every screen", QRect(area().right() + 500, area().bottom() + 500, 700, 500)},
+        {"smaller than the content", [] { storeFrame(QRect(30, 30, 300, 200)); }, std::nullopt},
+        {"off every screen",
+         [] { storeFrame(QRect(area().right() + 500, area().bottom() + 500, 700, 500)); }, QSize(700, 500)},
+        {"title bar above the screen", [] { storeFrame(QRect(area().left() + 20, area().top() - 30, 700, 500)); },
+         QSize(700, 500)},
+        {"kept by an older version", [] {
+             store(QVariantMap{{QStringLiteral("x"), 10}, {QStringLiteral("y"), 10},
+                               {QStringLiteral("width"), 700}, {QStringLiteral("height"), 500}});
+         }, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        store(frame(c.saved));
-        MainWindow window(content({600, 400}));
+        c.save();
+        MainWindow window(content(minimum));
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.placeAtStart();
-        EXPECT_NE(window.geometry(), c.saved);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_GE(window.width(), window.contentMinimum().width());
         EXPECT_GE(window.height(), window.contentMinimum().height());
-        EXPECT_TRUE(area().contains(window.geometry()));
+        // Title bar and all.
+        EXPECT_TRUE(area().contains(window.frameGeometry()));
+        if (c.kept)
+            EXPECT_EQ(window.size(), *c.kept);
+        else
+            EXPECT_LE((window.frameGeometry().center() - area().center()).manhattanLength(), 6) << "not the first place";
     }
 }
 

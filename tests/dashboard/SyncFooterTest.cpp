@@ -9,6 +9,8 @@
 #include "ui/widgets/TrayPresence.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QPushButton>
 #include <QPointer>
 #include <QWindow>
 #include <QTest>
@@ -37,6 +39,18 @@ protected:
         ControllerFixture::SetUp();
         // 3:59 PM on 5 March in Los Angeles.
         clock.set(utc(3, 5, 23, 59));
+    }
+
+    // A window with the footer along its bottom, shown and active.
+    static SyncFooter* showFooter(QWidget& window, SyncController& sync)
+    {
+        window.resize(300, 200);
+        auto* footer = new SyncFooter(sync, &window);
+        footer->setGeometry(0, 150, 300, footer->sizeHint().height());
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        return footer;
     }
 
     QStringList titles(const SyncDetails& details) const
@@ -290,11 +304,7 @@ TEST_F(SyncFooterTest, ThePointerOpensTheDetailsAndTheyWaitForItBeforeClosing)
 {
     SyncController& sync = startController();
     QWidget window;
-    window.resize(300, 200);
-    auto* footer = new SyncFooter(sync, &window);
-    footer->setGeometry(0, 150, 300, footer->sizeHint().height());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SyncFooter* footer = showFooter(window, sync);
 
     QTest::mouseMove(footer, QPoint(40, 10));
     ASSERT_TRUE(spinUntil([&] { return footer->shown(); }, 2000));
@@ -320,12 +330,108 @@ TEST_F(SyncFooterTest, ThePointerOpensTheDetailsAndTheyWaitForItBeforeClosing)
     EXPECT_TRUE(footer->shown());
     ASSERT_TRUE(spinUntil([&] { return !footer->shown(); }, 2000));
     EXPECT_FALSE(popover->isVisible());
+}
 
-    // A click toggles.
-    footer->click();
-    EXPECT_TRUE(footer->shown());
-    footer->click();
-    EXPECT_FALSE(footer->shown());
+// A click on the line after the pointer opened the details keeps them open, now until a click
+// closes them: on the line again, or anywhere outside them. Clicked open they are a popup that
+// takes the keyboard.
+TEST_F(SyncFooterTest, AClickKeepsOpenWhatThePointerOpenedAndOnlyAClickClosesIt)
+{
+    SyncController& sync = startController();
+    sync.setConnected(true);
+    QWidget window;
+    SyncFooter* footer = showFooter(window, sync);
+    SyncDetailsPopover* popover = footer->popover();
+    const QPoint onLine(40, footer->height() / 2);
+    // Clicks as the window system hands them over, so that an open popup takes them first.
+    const auto click = [&](QPoint at) {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, footer->mapTo(&window, at));
+    };
+    // The offscreen platform tells a window, not a widget, that the pointer came or went: away
+    // is out of the window.
+    const auto away = [&] { QTest::mouseMove(&window, QPoint(-100, -100)); };
+
+    for (const bool clickOnLine : {true, false}) {
+        SCOPED_TRACE(clickOnLine ? "closed by a click on the line" : "closed by a click outside");
+        QTest::mouseMove(footer, onLine);
+        ASSERT_TRUE(spinUntil([&] { return footer->shown(); }, 2000));
+        EXPECT_FALSE(footer->pinned());
+        click(onLine);
+        EXPECT_TRUE(footer->shown()) << "the click closed what the pointer opened";
+        EXPECT_TRUE(footer->pinned());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+        EXPECT_EQ(popover->windowType(), Qt::Popup);
+        EXPECT_EQ(popover->windowHandle()->transientParent(), window.windowHandle());
+        EXPECT_EQ(popover->x(), footer->mapToGlobal(footer->popoverOffset()).x());
+        ASSERT_NE(popover->fullSyncButton(), nullptr);
+        EXPECT_TRUE(spinUntil([&] { return popover->fullSyncButton()->hasFocus(); }, 2000));
+
+        // The pointer leaving no longer closes them.
+        away();
+        spinFor(SyncFooter::closeDelayMs + 200);
+        EXPECT_TRUE(footer->shown());
+
+        click(clickOnLine ? onLine : QPoint(150, -100));
+        EXPECT_TRUE(spinUntil([&] { return !footer->shown(); }, 2000));
+        EXPECT_FALSE(popover->isVisible());
+        EXPECT_FALSE(footer->pinned());
+        away();
+        spinFor(SyncFooter::closeDelayMs + 100);
+        EXPECT_FALSE(footer->shown()) << "the closing click opened them again";
+    }
+
+    // A click with nothing open opens them; once closed, the pointer opens them as before.
+    click(onLine);
+    EXPECT_TRUE(footer->pinned());
+    click(onLine);
+    EXPECT_TRUE(spinUntil([&] { return !footer->shown(); }, 2000));
+    away();
+    QTest::mouseMove(footer, onLine);
+    ASSERT_TRUE(spinUntil([&] { return footer->shown(); }, 2000));
+    EXPECT_EQ(popover->windowType(), Qt::ToolTip);
+    EXPECT_FALSE(footer->pinned());
+}
+
+// From the keyboard: Space on the line opens the details with "Full sync now" focused, Tab
+// stays inside them, Escape closes them and gives the focus back to the line. Read aloud they
+// are a dialog named "Sync details".
+TEST_F(SyncFooterTest, TheDetailsAndFullSyncNowAreReachedByKeyboard)
+{
+    SyncController& sync = startController();
+    sync.setConnected(true);
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    SyncFooter* footer = showFooter(window, sync);
+    before->setFocus();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_TRUE(spinUntil([&] { return footer->hasFocus(); }, 2000));
+
+    QTest::keyClick(footer, Qt::Key_Space);
+    ASSERT_TRUE(footer->pinned());
+    SyncDetailsPopover* popover = footer->popover();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    QPointer<HoverButton> now = popover->fullSyncButton();
+    ASSERT_NE(now, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return now->hasFocus(); }, 2000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(popover->isAncestorOf(QApplication::focusWidget())) << "Tab left the details";
+
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(popover);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Dialog);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Sync details"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !footer->shown(); }, 2000));
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return footer->hasFocus(); }, 2000));
+
+    // Space again, then Space on "Full sync now": one full sync.
+    QTest::keyClick(footer, Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return popover->fullSyncButton() && popover->fullSyncButton()->hasFocus(); }, 2000));
+    QTest::keyClick(popover->fullSyncButton(), Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return pipeline.runs() == 1 && test::idle(sync); }));
+    footer->setShown(false);
 }
 
 TEST_F(SyncFooterTest, TheFirstSyncScreenStartsAtZeroAndFollowsThePhases)

@@ -1,6 +1,8 @@
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
 
+#include <QApplication>
+#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,46 @@ TEST(PlainTextTest, LineClampEndsTheLastLineWithAnEllipsis)
 
     label.setText(QStringLiteral("Short"));
     EXPECT_EQ(label.visibleLines(180), QStringList{QStringLiteral("Short")});
+}
+
+// Selected text in a coloured label reads in the palette's selected-text colour on the
+// selection, not in the label's own colour, which may not show on it.
+TEST(PlainTextTest, SelectedTextOfAColouredLabelTakesTheSelectionsColours)
+{
+    PlainLabel label(QStringLiteral("MMMM"));
+    QFont font = label.font();
+    font.setPixelSize(40);
+    font.setBold(true);
+    label.setFont(font);
+    label.setColor(PaletteColor::teal);
+    label.setSelectable(true);
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+    label.setSelection(0, int(label.text().size()));
+    ASSERT_TRUE(label.hasSelectedText());
+
+    const QPalette palette = label.palette();
+    EXPECT_EQ(palette.color(QPalette::WindowText), ColorRef(PaletteColor::teal).resolve());
+    EXPECT_EQ(palette.color(QPalette::HighlightedText), QApplication::palette(&label).color(QPalette::HighlightedText));
+    const QColor highlight = palette.color(QPalette::Highlight);
+    const QColor selected = palette.color(QPalette::HighlightedText);
+    const QColor own = palette.color(QPalette::WindowText);
+    ASSERT_NE(selected, own);
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const QImage image = label.grab().toImage();
+    int inSelected = 0;
+    int inOwn = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            inSelected += distance(c, selected) < 30 ? 1 : 0;
+            inOwn += distance(c, own) < 30 && distance(c, highlight) >= 30 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inSelected, 50);
+    EXPECT_EQ(inOwn, 0);
 }
 
 } // namespace

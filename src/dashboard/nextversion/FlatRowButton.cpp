@@ -28,8 +28,7 @@ void FlatRowButton::setHoverGrowth(ScaleAnchor anchor)
 {
     if (m_growth)
         return;
-    m_growth = new ScaleEffect(anchor, 0.06, this);
-    setGraphicsEffect(m_growth);
+    m_growth = new ScaleEffect(*this, anchor, 0.06);
     setAttribute(Qt::WA_Hover);
     m_animation = new QVariantAnimation(this);
     m_animation->setEasingCurve(Animation::curve());

@@ -8,6 +8,7 @@
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
+#include "ui/widgets/ScreenRoom.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -113,7 +114,8 @@ QString SearchPlaceholder::title() const
 FilterSheet::FilterSheet(QSize size, QWidget* parent) : QDialog(parent)
 {
     setWindowModality(Qt::WindowModal);
-    setFixedSize(size);
+    // No taller or wider than the screen of the window it opens over: the list inside scrolls.
+    setFixedSize(size.boundedTo(screenRoom(parent ? *parent->window() : *this)));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(24, 24, 24, 24);
     m_column->setSpacing(12);

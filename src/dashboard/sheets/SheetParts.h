@@ -66,9 +66,10 @@ private:
     PlainLabel* m_title;
 };
 
-// The frame both filter sheets share: a fixed size on the background colour, padded 24 with
-// spacing 12, a header row with the title and the "<shown> of <total>" count, and a "Done"
-// button, the default one, that closes the sheet. Subclasses add their rows between.
+// The frame both filter sheets share: a fixed size, capped to the screen, on the background
+// colour, padded 24 with spacing 12, a header row with the title and the "<shown> of <total>"
+// count, and a "Done" button, the default one, that closes the sheet. Subclasses add their rows
+// between.
 class FilterSheet : public QDialog
 {
     Q_OBJECT

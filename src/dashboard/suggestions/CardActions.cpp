@@ -1,7 +1,6 @@
 #include "dashboard/suggestions/CardActions.h"
 
 #include "assistant/SuggestionPrompt.h"
-#include "dashboard/suggestions/CardViewState.h"
 #include "sync/SyncController.h"
 #include "ui/widgets/HoverButton.h"
 
@@ -22,10 +21,10 @@ void hideSuggestion(SyncController& sync, const QString& cardKey)
 
 } // namespace
 
-CardActions::CardActions(SyncController& sync, Suggestion suggestion, QString appleID, bool inRow,
-                         CardViewState* views, QWidget* parent)
+CardActions::CardActions(SyncController& sync, Suggestion suggestion, QString appleID, bool inRow, bool copied,
+                         QWidget* parent)
     : QWidget(parent), m_sync(sync), m_suggestion(std::move(suggestion)), m_appleID(std::move(appleID)),
-      m_inRow(inRow), m_views(views), m_copy(new HoverButton(Symbol::sparkle, QStringLiteral("Copy prompt for AI")))
+      m_inRow(inRow), m_copied(copied), m_copy(new HoverButton(Symbol::sparkle, QStringLiteral("Copy prompt for AI")))
 {
     setObjectName(QStringLiteral("cardActions"));
     QBoxLayout* box = inRow ? static_cast<QBoxLayout*>(new QHBoxLayout(this)) : new QVBoxLayout(this);
@@ -52,10 +51,7 @@ CardActions::CardActions(SyncController& sync, Suggestion suggestion, QString ap
             [&sync, key = suggestionKey(m_appleID, m_suggestion.key)] { hideSuggestion(sync, key); },
             Qt::QueuedConnection);
     connect(m_copy, &QAbstractButton::clicked, this, &CardActions::copyPrompt);
-    if (m_views && m_views->copied(suggestionKey(m_appleID, m_suggestion.key))) {
-        m_copied = true;
-        showCopyLabel();
-    }
+    showCopyLabel();
 }
 
 void CardActions::hideForApp()
@@ -71,9 +67,8 @@ void CardActions::copyPrompt()
     const auto name = names.constFind(m_appleID);
     clipboard->setText(suggestionPrompt(m_suggestion, name == names.cend() ? m_appleID : *name));
     m_copied = true;
-    if (m_views)
-        m_views->setCopied(suggestionKey(m_appleID, m_suggestion.key), true);
     showCopyLabel();
+    emit promptCopied();
 }
 
 void CardActions::showCopyLabel()

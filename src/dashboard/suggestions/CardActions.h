@@ -7,13 +7,12 @@
 
 namespace qf {
 
-class CardViewState;
 class HoverButton;
 class SyncController;
 
 // A card's "Not for this app" and "Copy prompt for AI", in a row under the card's body or in a
-// column at its trailing edge. Whether the prompt was copied lives as long as this widget, or,
-// given the page's card state, as long as that state keeps it.
+// column at its trailing edge. Whether the prompt was copied is the card's: it comes in at
+// construction and goes up through promptCopied.
 class CardActions : public QWidget
 {
     Q_OBJECT
@@ -25,14 +24,17 @@ public:
         "Copies this suggestion as a prompt for ChatGPT, Claude or another assistant. With Quillfen connected "
         "(Settings \u203a AI Assistants), the assistant can also read the latest numbers.";
 
-    CardActions(SyncController& sync, Suggestion suggestion, QString appleID, bool inRow,
-                CardViewState* views = nullptr, QWidget* parent = nullptr);
+    CardActions(SyncController& sync, Suggestion suggestion, QString appleID, bool inRow, bool copied = false,
+                QWidget* parent = nullptr);
 
     bool inRow() const { return m_inRow; }
     bool copied() const { return m_copied; }
 
     void hideForApp();
     void copyPrompt();
+
+signals:
+    void promptCopied();
 
 private:
     void showCopyLabel();
@@ -41,8 +43,7 @@ private:
     Suggestion m_suggestion;
     QString m_appleID;
     bool m_inRow;
-    CardViewState* m_views;
-    bool m_copied = false;
+    bool m_copied;
     HoverButton* m_copy;
 };
 

@@ -321,6 +321,7 @@ SuggestionCard::SuggestionCard(DashboardState& state, const Suggestion& suggesti
       m_body(new QVBoxLayout), m_flashFade(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("suggestionCard"));
+    m_copied = m_views && m_views->copied(m_model.cardKey);
     m_frame->setContentsMargins(16, 16, 16, 16);
     m_frame->setSpacing(14);
     m_frame->addWidget(kindIcon(m_model.glyph, tint), 0, Qt::AlignTop);
@@ -344,12 +345,8 @@ SuggestionCard::SuggestionCard(DashboardState& state, const Suggestion& suggesti
     });
     connect(&state, &DashboardState::flashCardChanged, this, &SuggestionCard::flashChanged);
     connect(&state, &DashboardState::detailWidthChanged, this, [this] {
-        if ((m_state.detailWidth() >= kWideCardWidth) == m_wide)
-            return;
-        // Actions moved between the column and the row are new ones: the copy feedback starts over.
-        if (m_views)
-            m_views->setCopied(m_model.cardKey, false);
-        placeActions();
+        if ((m_state.detailWidth() >= kWideCardWidth) != m_wide)
+            placeActions();
     });
 }
 
@@ -477,7 +474,12 @@ void SuggestionCard::placeActions()
         connect(fold, &QAbstractButton::clicked, this, [this] { m_fold(); }, Qt::QueuedConnection);
         box->addWidget(fold, 0, anchor);
     }
-    m_actions = new CardActions(m_state.sync(), m_suggestion, m_appleID, !m_wide, m_views);
+    m_actions = new CardActions(m_state.sync(), m_suggestion, m_appleID, !m_wide, m_copied);
+    connect(m_actions, &CardActions::promptCopied, this, [this] {
+        m_copied = true;
+        if (m_views)
+            m_views->setCopied(m_model.cardKey, true);
+    });
     box->addWidget(m_actions, m_wide ? 0 : 1, anchor);
     if (m_wide) {
         box->addStretch(1);

@@ -74,6 +74,8 @@ private:
     QWidget* m_actionsHost = nullptr;
     CardActions* m_actions = nullptr;
     bool m_wide = false;
+    // The prompt was copied: the actions in the row and in the column show it alike.
+    bool m_copied = false;
     qreal m_flashAmount = 0;
     QVariantAnimation* m_flashFade;
 };

@@ -4,8 +4,9 @@ class QWidget;
 
 namespace qf {
 
-// Escape and Ctrl+W close the window: a dialog is rejected (as its own Escape does), any
-// other window is closed.
+// The desktop's Close keys (Ctrl+W) and Escape close the window: a dialog is rejected, any
+// other window is closed. Escape goes to a focused editor first: a search field with text is
+// cleared, any other editor is left; only an Escape no editor takes closes the window.
 void addCloseShortcuts(QWidget* window);
 
 } // namespace qf

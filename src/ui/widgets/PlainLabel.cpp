@@ -38,11 +38,12 @@ void PlainLabel::applyColor()
     if (!m_color)
         return;
     // A parent hands its own text role down (a button's ButtonText, a view's Text, a tooltip's
-    // ToolTipText...), so the label names its role itself and colours every text role.
+    // ToolTipText...), so the label names its role itself and colours every text role. Selected
+    // text keeps the palette's HighlightedText, which reads on the selection's colour.
     const QColor color = m_color->resolve();
     QPalette p = palette();
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
-                                           QPalette::BrightText, QPalette::HighlightedText, QPalette::ToolTipText})
+                                           QPalette::BrightText, QPalette::ToolTipText})
         p.setColor(role, color);
     setPalette(p);
     setForegroundRole(QPalette::WindowText);

@@ -1,12 +1,14 @@
 #include "ui/widgets/ScaleEffect.h"
 
 #include <QPainter>
+#include <QWidget>
 
 namespace qf {
 
-ScaleEffect::ScaleEffect(ScaleAnchor anchor, qreal growth, QObject* parent)
-    : QGraphicsEffect(parent), m_anchor(anchor), m_growth(growth)
+ScaleEffect::ScaleEffect(QWidget& target, ScaleAnchor anchor, qreal growth)
+    : QGraphicsEffect(&target), m_target(target), m_anchor(anchor), m_growth(growth)
 {
+    target.setGraphicsEffect(this);
 }
 
 void ScaleEffect::setScale(qreal scale)
@@ -19,7 +21,9 @@ void ScaleEffect::setScale(qreal scale)
 
 QRectF ScaleEffect::boundingRectFor(const QRectF& rect) const
 {
-    const qreal dx = rect.width() * m_growth + 1;
+    // Grown about its centre a widget passes each side by half its growth; about an edge, the
+    // far side by all of it. The extra pixel holds antialiased edges.
+    const qreal dx = rect.width() * m_growth * (m_anchor == ScaleAnchor::center ? 0.5 : 1.0) + 1;
     const qreal dy = rect.height() * m_growth / 2 + 1;
     return rect.adjusted(m_anchor == ScaleAnchor::leading ? 0 : -dx, -dy,
                          m_anchor == ScaleAnchor::trailing ? 0 : dx, dy);
@@ -31,19 +35,19 @@ void ScaleEffect::draw(QPainter* painter)
         drawSource(painter);
         return;
     }
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
     const qreal x = m_anchor == ScaleAnchor::leading    ? source.left()
                     : m_anchor == ScaleAnchor::trailing ? source.right()
                                                         : source.center().x();
     const QPointF anchor(x, source.center().y());
     painter->save();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->translate(anchor);
     painter->scale(m_scale, m_scale);
     painter->translate(-anchor);
-    painter->drawPixmap(offset, pixmap);
+    // Rendering through the painter draws the widget and its children as vectors under the
+    // scale, where a scaled bitmap of them would blur their text. Inside its own effect the
+    // widget paints itself plainly.
+    m_target.render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter->restore();
 }
 

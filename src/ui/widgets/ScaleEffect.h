@@ -7,14 +7,16 @@
 namespace qf {
 
 // Draws a widget with its children scaled about a point of its edge or its centre. Child
-// widgets can't be scaled, so a row or an icon made of widgets grows through this.
+// widgets can't be scaled, so a row or an icon made of widgets grows through this. The widget
+// is painted again through the scaled painter, so text and icons stay sharp at every scale.
 class ScaleEffect : public QGraphicsEffect
 {
     Q_OBJECT
 
 public:
-    // growth: the most the widget grows by, such as 0.06, which its drawing area leaves room for.
-    ScaleEffect(ScaleAnchor anchor, qreal growth, QObject* parent = nullptr);
+    // Sets itself as the target's effect, owned by the target. growth: the most the widget
+    // grows by, such as 0.06, which its drawing area leaves room for.
+    ScaleEffect(QWidget& target, ScaleAnchor anchor, qreal growth);
 
     void setScale(qreal scale);
     qreal scale() const { return m_scale; }
@@ -25,6 +27,7 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    QWidget& m_target;
     ScaleAnchor m_anchor;
     qreal m_growth;
     qreal m_scale = 1.0;

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "dashboard/AppPage.h"
 #include "dashboard/DashboardView.h"
+#include "dashboard/SyncFooter.h"
 #include "derived/Derived.h"
 #include "dashboard/release/ReleaseStrip.h"
 #include "overview/OverviewView.h"
@@ -356,10 +357,18 @@ void closeWindow(ClickDriver& d, QWidget* window, CloseBy how)
     } else {
         window->activateWindow();
         d.waitFor([&] { return QApplication::activeWindow() == window; }, 2000);
-        if (how == CloseBy::escape)
+        if (how == CloseBy::escape) {
+            // A field typed in takes the first Escape: a search is cleared, any other field left.
+            auto* field = qobject_cast<QLineEdit*>(window->focusWidget());
+            if (field && (field->isModified() || (field->isClearButtonEnabled() && !field->text().isEmpty()))) {
+                d.press(Qt::Key_Escape);
+                QCoreApplication::processEvents();
+                ASSERT_NE(d.topLevel(name), nullptr) << name.toStdString() << " closed by the Escape its field took";
+            }
             d.press(Qt::Key_Escape);
-        else
+        } else {
             d.press(Qt::Key_W, Qt::ControlModifier);
+        }
     }
     ASSERT_TRUE(d.waitFor([&] { return d.topLevel(name) == nullptr; }, 5000))
         << name.toStdString() << " still open after " << closeName(how);
@@ -470,9 +479,10 @@ void settingsKeys(ClickDriver& d)
     }
 }
 
-// The sync details open beside the footer while the pointer is on it, close once it has left,
-// and a click on the footer closes them too. (Staying open under the pointer is left to the
-// footer's own test: the offscreen platform hands the pointer to the main window under them.)
+// The sync details open beside the footer while the pointer is on it and close once it has
+// left; a click on the footer keeps them open until another click on it. (Staying open under
+// the pointer is left to the footer's own test: the offscreen platform hands the pointer to the
+// main window under them.)
 void syncDetails(ClickDriver& d)
 {
     QWidget* footer = d.one(QStringLiteral("syncFooter"), d.one(QStringLiteral("sidebar")));
@@ -506,11 +516,17 @@ void syncDetails(ClickDriver& d)
 
     ASSERT_NO_FATAL_FAILURE(leave());
 
-    // Pointed at again, then clicked: the click closes them.
+    // Pointed at again, then clicked: the click keeps them open after the pointer leaves; the
+    // next click on the footer closes them.
     d.hover(footer, onFooter);
     ASSERT_TRUE(d.waitFor([&] { return details() != nullptr; }, 3000));
     d.click(footer, onFooter);
-    ASSERT_TRUE(d.waitFor([&] { return details() == nullptr; }, 3000)) << "a click on the footer left the details open";
+    ASSERT_NE(details(), nullptr) << "the click on the footer closed the details the pointer opened";
+    const auto* syncFooter = qobject_cast<SyncFooter*>(footer);
+    ASSERT_NE(syncFooter, nullptr);
+    EXPECT_TRUE(syncFooter->pinned()) << "the details would close when the pointer leaves";
+    d.click(footer, onFooter);
+    ASSERT_TRUE(d.waitFor([&] { return details() == nullptr; }, 3000)) << "a second click left the details open";
     ASSERT_NO_FATAL_FAILURE(leave());
     ASSERT_TRUE(d.showsPortfolio());
 }

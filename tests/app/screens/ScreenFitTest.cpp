@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QScrollArea>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,7 @@ TEST_F(ScreenFitTest, EverySheetOfTheDemoFitsTheScreen)
     settle();
     ASSERT_NE(sheets.marketsSheet(), nullptr);
     check(*sheets.marketsSheet(), QStringLiteral("markets"));
+    EXPECT_TRUE(sheets.marketsSheet()->screen()->availableGeometry().contains(sheets.marketsSheet()->frameGeometry()));
     state.setMarketsSheet(std::nullopt);
     settle();
 
@@ -159,6 +161,7 @@ TEST_F(ScreenFitTest, EverySheetOfTheDemoFitsTheScreen)
     settle();
     ASSERT_NE(sheets.reviewSheet(), nullptr);
     check(*sheets.reviewSheet(), QStringLiteral("review"));
+    EXPECT_TRUE(sheets.reviewSheet()->screen()->availableGeometry().contains(sheets.reviewSheet()->frameGeometry()));
     state.setReviewSheet(std::nullopt);
     settle();
 
@@ -170,9 +173,12 @@ TEST_F(ScreenFitTest, EverySheetOfTheDemoFitsTheScreen)
     }
 
     SettingsWindow* settings = app->showSettings();
-    // Over the main window's middle, not in a corner of the screen.
+    // Over the main window's middle, not in a corner of the screen; the main window's own, so
+    // that a desktop that places windows itself puts it there too.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
     EXPECT_LE((settings->frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_EQ(settings->windowHandle()->transientParent(), window.windowHandle());
+    EXPECT_EQ(settings->parentWidget(), nullptr) << "Settings would close with the main window";
     for (const Pane pane : allPanes) {
         settings->view()->row(pane)->click();
         settle();

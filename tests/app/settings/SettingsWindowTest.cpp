@@ -3,6 +3,7 @@
 
 #include "XdgFolders.h"
 #include "app/DesktopSettings.h"
+#include "connect/Credentials.h"
 #include "app/SettingsWindow.h"
 #include "app/settings/GeneralSettings.h"
 #include "app/settings/LoginItem.h"
@@ -19,6 +20,10 @@
 #include "ui/widgets/SymbolIcon.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -267,6 +272,51 @@ TEST_F(SettingsWindowTest, NotificationSwitchesStartFreshAndWriteAtOnce)
     NotificationSettings reopened;
     EXPECT_TRUE(reopened.mainSwitch()->isChecked());
     EXPECT_FALSE(reopened.kindSwitches().at(2)->isChecked());
+}
+
+// An Issuer ID being typed in Settings (the replace-key form) keeps it through Escape: the
+// first Escape leaves the field, the next closes the form; Escape then closes Settings.
+TEST_F(SettingsWindowTest, EscapeInAFieldBeingTypedLeavesTheFieldBeforeItClosesAnything)
+{
+    key().save();
+    SyncController& sync = startController();
+    sync.setConnected(true);
+    QPointer<SettingsWindow> window = new SettingsWindow(sync);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    click(window->view()->row(Pane::connect));
+    click(window->findChild<QAbstractButton*>(QStringLiteral("replaceKey")));
+    QPointer<QDialog> form = window->findChild<QDialog*>(QStringLiteral("replaceKeyDialog"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QApplication::setActiveWindow(form);
+    auto* field = form->findChild<QWidget*>(QStringLiteral("issuerInput"))->findChild<QLineEdit*>(QStringLiteral("field"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("57246542-96fe"));
+    const QString typed = field->text();
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible()) << "Escape in the field closed the form";
+    EXPECT_EQ(field->text(), typed);
+    EXPECT_FALSE(field->hasFocus());
+
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return form.isNull();
+    }));
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull();
+    }));
+    Credentials::remove();
 }
 
 TEST_F(SettingsWindowTest, Screenshots)

@@ -1,4 +1,5 @@
 #include "dashboard/support/DashboardFixture.h"
+#include "support/Screenshot.h"
 
 #include "dashboard/nextversion/FlatRowButton.h"
 #include "dashboard/nextversion/NextVersionPanel.h"
@@ -8,6 +9,7 @@
 #include "ui/widgets/SymbolIcon.h"
 
 #include <QEnterEvent>
+#include <QHash>
 #include <QLayout>
 #include <QTest>
 #include <memory>
@@ -181,6 +183,74 @@ TEST_F(NextVersionPanelTest, RowsGrowFromTheirLeadingEdgeWhileHovered)
     pointer(true);
     EXPECT_DOUBLE_EQ(row->currentScale(), 1.0);
     Motion::setReduced(false);
+}
+
+// How crisp the text in the area is: of the pixels the text marks, the share drawn in (nearly)
+// full ink. A bitmap of the text scaled up spreads each edge over more pixels, so the share drops.
+double crispness(const QImage& image, const QRect& area)
+{
+    QHash<int, int> greys;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++greys[qGray(image.pixel(x, y))];
+    // The most common grey is the background; the farthest from it, the ink.
+    int background = 0;
+    for (auto it = greys.cbegin(); it != greys.cend(); ++it)
+        if (it.value() > greys.value(background))
+            background = it.key();
+    int ink = 0;
+    for (auto it = greys.cbegin(); it != greys.cend(); ++it)
+        ink = std::max(ink, std::abs(it.key() - background));
+    int marked = 0;
+    int solid = 0;
+    for (auto it = greys.cbegin(); it != greys.cend(); ++it) {
+        const double depth = double(std::abs(it.key() - background)) / std::max(ink, 1);
+        marked += depth > 0.2 ? it.value() : 0;
+        solid += depth > 0.8 ? it.value() : 0;
+    }
+    return marked > 0 ? double(solid) / marked : 0;
+}
+
+// A row grown under the pointer draws its text anew at the larger size, as sharp as at rest.
+TEST_F(NextVersionPanelTest, AHoveredRowsTextStaysSharp)
+{
+    const auto widget = summary(std::nullopt, {suggestion(QStringLiteral("listing.ipad"))});
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    auto* row = widget->findChild<FlatRowButton*>(QStringLiteral("nextVersionRow"));
+    ASSERT_TRUE(row);
+    auto* title = row->findChild<QWidget*>(QStringLiteral("nextVersionRowTitle"));
+    ASSERT_TRUE(title);
+    // Without the keyboard's focus ring round the row.
+    row->clearFocus();
+    // The title at rest and grown 6 % from the row's leading edge, with a pixel around.
+    const QRect rest(title->mapTo(widget.get(), QPoint()), title->size());
+    const QRect rowRect(row->mapTo(widget.get(), QPoint()), row->size());
+    const qreal grown = 1.06;
+    const QRect area = rest.united(QRectF(rowRect.left() + (rest.left() - rowRect.left()) * grown,
+                                          rowRect.center().y() + (rest.top() - rowRect.center().y()) * grown,
+                                          rest.width() * grown, rest.height() * grown)
+                                       .toAlignedRect())
+                           .adjusted(-1, -1, 1, 1)
+                           .intersected(widget->rect());
+
+    const QImage before = widget->grab().toImage();
+    test::saveScreenshot(*widget, QStringLiteral("rest"));
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), row->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(row, &enter);
+    ASSERT_TRUE(test::spinUntil([row] { return qFuzzyCompare(row->currentScale(), 1.06); }, 3000));
+    const QImage during = widget->grab().toImage();
+    test::saveScreenshot(*widget, QStringLiteral("hovered"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(row, &leave);
+
+    EXPECT_NE(before.copy(area), during.copy(area)) << "the row didn't grow";
+    const double atRest = crispness(before, area);
+    const double hovered = crispness(during, area);
+    EXPECT_GT(atRest, 0.2);
+    // Text drawn at the larger size keeps most of its solid stems (some fall across pixels at
+    // the new size); a bitmap of it scaled up keeps about half.
+    EXPECT_GE(hovered, 0.7 * atRest) << "edges at rest " << atRest << ", hovered " << hovered;
 }
 
 TEST_F(NextVersionPanelTest, FixableSuggestionsAreTheListingOnesOfTheAppsFirstFinding)

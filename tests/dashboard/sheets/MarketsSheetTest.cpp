@@ -3,6 +3,7 @@
 #include "dashboard/sheets/MarketsSheet.h"
 #include "dashboard/sheets/MarketsTable.h"
 #include "insight/Formatters.h"
+#include "ui/widgets/ScreenRoom.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -111,7 +112,9 @@ TEST_F(MarketsSheetTest, OneProductIsNamedInTheTitleAndHasNoMenu)
 {
     Choice choice{QStringLiteral("Pro Unlock")};
     MarketsSheet sheet(QStringLiteral("Photo Fix"), oneProduct({row("US")}), choice.binding());
-    EXPECT_EQ(sheet.size(), QSize(820, 560));
+    // No wider than this screen (800 wide, where it is cut) and no taller.
+    EXPECT_EQ(sheet.size(), QSize(820, 560).boundedTo(screenRoom(sheet)));
+    EXPECT_LT(sheet.width(), 820);
     EXPECT_EQ(sheet.productBox(), nullptr);
     EXPECT_EQ(sheet.titleLabel()->text(), QStringLiteral("Photo Fix · Pro Unlock"));
     EXPECT_EQ(sheet.countLabel()->text(), QStringLiteral("1 of 1"));

@@ -159,9 +159,13 @@ TEST_F(SuggestionsPageTest, ActionsMoveBetweenRowAndColumnAtNinehundredPoints)
     EXPECT_TRUE(card.findChild<QWidget*>(QStringLiteral("actionsColumn")));
     EXPECT_FALSE(card.actions()->inRow());
     EXPECT_FALSE(card.findChild<QWidget*>(QStringLiteral("cardBody"))->findChild<CardActions*>());
-    // New actions: the copy feedback starts over.
-    EXPECT_EQ(button(&card, "copyPrompt")->text(), QStringLiteral("Copy prompt for AI"));
     EXPECT_EQ(card.findChildren<CardActions*>().size(), 1);
+    // The card copied its prompt, whichever way its actions stand: across 900 and back.
+    EXPECT_EQ(button(&card, "copyPrompt")->text(), QStringLiteral("Copied"));
+    state().setDetailWidth(899);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(card.actions()->inRow());
+    EXPECT_EQ(button(&card, "copyPrompt")->text(), QStringLiteral("Copied"));
 }
 
 TEST_F(SuggestionsPageTest, OnlyTheFlashedCardHasTheTealBorder)
@@ -308,13 +312,11 @@ TEST_F(SuggestionsPageTest, WhatTheUserDidOnTheCardsSurvivesANewPublishedValue)
     ASSERT_TRUE(draftRow);
     EXPECT_TRUE(draftRow->isOpen());
 
-    // Actions moved between the column and the row are new ones, for the next value too.
+    // The copy is the card's, whichever way its actions stand, for the next value too.
     state().setDetailWidth(899);
-    EXPECT_EQ(button(cardWith(QStringLiteral("reviews.reply")), "copyPrompt")->text(),
-              QStringLiteral("Copy prompt for AI"));
+    EXPECT_EQ(button(cardWith(QStringLiteral("reviews.reply")), "copyPrompt")->text(), QStringLiteral("Copied"));
     publish(next);
-    EXPECT_EQ(button(cardWith(QStringLiteral("reviews.reply")), "copyPrompt")->text(),
-              QStringLiteral("Copy prompt for AI"));
+    EXPECT_EQ(button(cardWith(QStringLiteral("reviews.reply")), "copyPrompt")->text(), QStringLiteral("Copied"));
     state().setDetailWidth(1200);
 
     // Leaving the tab and coming back builds the cards anew.
