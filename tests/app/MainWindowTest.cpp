@@ -120,8 +120,9 @@ TEST_F(MainWindowTest, ASavedFrameTooSmallOrOffEveryScreenIsIgnored)
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.placeAtStart();
         EXPECT_NE(window.geometry(), c.saved);
-        EXPECT_GE(window.width(), window.contentMinimum().width());
-        EXPECT_GE(window.height(), window.contentMinimum().height());
+        // The content whole, below the menu bar.
+        EXPECT_GE(window.width(), 600);
+        EXPECT_GE(window.height(), 400 + window.menuBar()->sizeHint().height());
         EXPECT_TRUE(area().contains(window.geometry()));
     }
 }
