@@ -8,6 +8,7 @@
 #include "sync/SyncController.h"
 
 #include "BenchStatement.h"
+#include "RemoveAtExit.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -97,6 +98,7 @@ Account& account()
     static Account* const made = [] {
         auto* a = new Account;
         qputenv("QUILLFEN_HOME", QFile::encodeName(a->home.path()));
+        qf::bench::removeAtExit(a->home.path());
         qf::setSecretStoreForTesting(std::make_shared<qf::MemorySecretStore>());
         const QString path = a->home.filePath(QStringLiteral("Quillfen.store"));
         a->container = qf::ModelContainer::open(path);

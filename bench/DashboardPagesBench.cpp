@@ -18,6 +18,7 @@
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
 #include "sync/SyncController.h"
+#include "RemoveAtExit.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -177,6 +178,7 @@ Account& account()
     static Account* const made = [] {
         auto* a = new Account;
         qputenv("QUILLFEN_HOME", QFile::encodeName(a->home.path()));
+        qf::bench::removeAtExit(a->home.path());
         qf::setSecretStoreForTesting(std::make_shared<qf::MemorySecretStore>());
         const QString path = a->home.filePath(QStringLiteral("Quillfen.store"));
         QElapsedTimer timer;

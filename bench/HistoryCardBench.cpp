@@ -6,6 +6,7 @@
 #include "platform/SecretStore.h"
 #include "store/ModelContainer.h"
 #include "sync/SyncController.h"
+#include "RemoveAtExit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,7 @@ Account& account()
     static Account* const made = [] {
         auto* a = new Account;
         qputenv("QUILLFEN_HOME", QFile::encodeName(a->home.path()));
+        qf::bench::removeAtExit(a->home.path());
         qf::setSecretStoreForTesting(std::make_shared<qf::MemorySecretStore>());
         qf::setClockForTesting([] { return qf::test::noonAt(QStringLiteral("2025-06-15")); });
         a->container = qf::ModelContainer::inMemory();

@@ -3,6 +3,7 @@
 #include "store/DayKey.h"
 #include "ui/icons/Symbol.h"
 #include "ui/theme/Theme.h"
+#include "RemoveAtExit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +56,7 @@ Sheet& sheet()
     static Sheet* const made = [] {
         auto* s = new Sheet;
         qputenv("QUILLFEN_HOME", QFile::encodeName(s->home.path()));
+        qf::bench::removeAtExit(s->home.path());
         QStringList countries;
         for (int c = 0; c < kCountries; ++c)
             countries << QString(QChar('A' + c / 26)) + QChar('A' + c % 26);

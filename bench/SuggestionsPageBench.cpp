@@ -6,6 +6,7 @@
 #include "sync/SyncController.h"
 
 #include "dashboard/suggestions/CardFixtures.h"
+#include "RemoveAtExit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +48,7 @@ Account& account()
     static Account* const made = [] {
         auto* a = new Account;
         qputenv("QUILLFEN_HOME", QFile::encodeName(a->home.path()));
+        qf::bench::removeAtExit(a->home.path());
         qf::setSecretStoreForTesting(std::make_shared<qf::MemorySecretStore>());
         a->container = qf::ModelContainer::open(a->home.filePath(QStringLiteral("Quillfen.store")));
         a->controller = std::make_unique<qf::SyncController>(a->container, false);

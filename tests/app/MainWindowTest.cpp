@@ -135,8 +135,9 @@ TEST_F(MainWindowTest, ASavedFrameIsBroughtOnScreenOrLeftWhenTooSmall)
         window.placeAtStart();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        EXPECT_GE(window.width(), window.contentMinimum().width());
-        EXPECT_GE(window.height(), window.contentMinimum().height());
+        // The content whole, below the menu bar.
+        EXPECT_GE(window.width(), minimum.width());
+        EXPECT_GE(window.height(), minimum.height() + window.menuBar()->sizeHint().height());
         // Title bar and all.
         EXPECT_TRUE(area().contains(window.frameGeometry()));
         if (c.kept)

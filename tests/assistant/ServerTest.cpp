@@ -601,7 +601,9 @@ TEST_F(ServerTest, APeerOfAnotherUserGetsNothing)
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(sockaddr_un)) != 0)
             ::_exit(3);
         const char ping[] = "{\"id\":1,\"method\":\"ping\"}\n";
-        if (::write(fd, ping, sizeof ping - 1) != ssize_t(sizeof ping - 1))
+        // The server may have closed the connection before the ping went out: refused already.
+        const ssize_t sent = ::send(fd, ping, sizeof ping - 1, MSG_NOSIGNAL);
+        if (sent < 0 ? errno != EPIPE && errno != ECONNRESET : sent != ssize_t(sizeof ping - 1))
             ::_exit(4);
         // The ping was never read, so the close may come as a reset rather than an end of file.
         char answer[64];

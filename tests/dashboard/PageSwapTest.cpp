@@ -1,4 +1,5 @@
 #include "dashboard/AppPage.h"
+#include "dashboard/DashboardState.h"
 #include "dashboard/PortfolioPage.h"
 #include "dashboard/support/PageFixture.h"
 #include "demo/DemoData.h"
@@ -7,6 +8,7 @@
 #include "ui/widgets/Donut.h"
 #include "ui/widgets/PlainLabel.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -146,8 +149,21 @@ TEST_F(PageSwapTest, AClickInTheOverviewOpensTheAppInPlaceOfTheOverview)
             QTest::mouseMove(view->windowHandle(), at);
             QCoreApplication::processEvents();
         }
+        // The replaced page outlives the event that replaced it: right after the dashboard's own
+        // handler it still exists, hidden, and only the deferred-delete pass removes it.
+        const QPointer<OverviewView> replaced(overview);
+        int swaps = 0;
+        const QMetaObject::Connection watch =
+            QObject::connect(&state(), &DashboardState::selectionChanged, view.get(), [&] {
+                ++swaps;
+                ASSERT_FALSE(replaced.isNull()) << "the replaced page was deleted inside the swap";
+                EXPECT_FALSE(replaced->isVisible()) << "the replaced page still shows";
+            });
         QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, at);
         settle();
+        QObject::disconnect(watch);
+        EXPECT_EQ(swaps, 1);
+        EXPECT_TRUE(replaced.isNull()) << "the replaced page outlived the deferred-delete pass";
         expectLifetimeOf(appleIDNamed(target->name));
         EXPECT_EQ(view->window()->windowTitle(), target->name);
     }
@@ -213,11 +229,21 @@ TEST_F(PageSwapTest, ANewValueThenAResizeLeaveOneOverviewDrawnAsAFreshOne)
     QSignalSpy loaded(fresh.get(), &OverviewView::seenLoaded);
     fresh->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fresh.get()));
-    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(2000));
-    // A page just shown settles its heights over several passes of the event loop.
-    QTest::qWait(100);
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10000));
     const auto picture = [](QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    EXPECT_EQ(picture(overview), picture(fresh.get()));
+    // A page just shown settles its heights over several passes of the event loop, however long
+    // a busy machine takes for them: each page is taken once two grabs in a row agree.
+    const auto settled = [&](QWidget* widget) {
+        QImage last;
+        QImage now;
+        const bool same = QTest::qWaitFor([&] {
+            now = picture(widget);
+            return std::exchange(last, now) == now;
+        }, 20000);
+        EXPECT_TRUE(same) << "the page never settled";
+        return now;
+    };
+    EXPECT_EQ(settled(overview), settled(fresh.get()));
 }
 
 } // namespace

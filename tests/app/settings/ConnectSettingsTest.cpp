@@ -10,12 +10,12 @@
 #include "support/Screenshot.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
-#include "ui/widgets/ScreenRoom.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -321,8 +321,10 @@ TEST_F(ConnectSettingsTest, ReplaceKeyShowsTheConnectFlowThatCancelCloses)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->parentWidget(), pane->window());
-    // As tall as it asks, unless the screen is shorter.
-    EXPECT_EQ(dialog->height(), std::min(780, screenRoom(*pane->window()).height()));
+    // As tall as it asks (780), unless the screen is shorter: the emulated screen's 800 less a
+    // title bar's 40.
+    EXPECT_EQ(pane->window()->screen()->availableGeometry().size(), QSize(800, 800));
+    EXPECT_EQ(dialog->height(), 760);
     EXPECT_GE(dialog->width(), 980);
     auto* setup = dialog->findChild<SetupView*>();
     ASSERT_NE(setup, nullptr);

@@ -45,7 +45,11 @@ protected:
 
     void TearDown() override
     {
-        spinUntil([] { return !relaunchInProgress(); }, 5000);
+        // A hand-over still waiting would swallow the next test's relaunch and hand it this
+        // test's ready: its child ends here, and so does the hand-over.
+        for (const pid_t child : ChildReaper::children())
+            ::kill(child, SIGTERM);
+        EXPECT_TRUE(spinUntil([] { return !relaunchInProgress(); }, 60000)) << "a hand-over outlived its test";
         setRelaunchHooksForTesting({});
         qunsetenv("QF_READY_CHILD");
     }
