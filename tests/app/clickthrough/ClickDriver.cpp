@@ -276,8 +276,10 @@ void ClickDriver::click(const std::function<QWidget*()>& find, std::optional<QPo
                            << inWindow.y() << " in place of " << name;
     const auto watch = std::make_unique<PressWatch>(widget);
     const QPointer<QWindow> pressed(handle);
+    // An open popup takes the press outside it and closes, as it does under a user's pointer.
+    const QPointer<QWidget> popup = QApplication::activePopupWidget();
     QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, inWindow);
-    const bool reached = watch->pressed();
+    const bool reached = watch->pressed() || (popup && !popup->isVisible());
     // The press may have closed its window; the button comes up all the same.
     if (pressed && QGuiApplication::allWindows().contains(pressed) && pressed->isVisible())
         QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, inWindow);
