@@ -169,8 +169,10 @@ std::string describe(const QWidget* widget)
         if (!text.empty())
             text += " < ";
         text += up->metaObject()->className();
-        if (!up->objectName().isEmpty())
-            text += ":" + up->objectName().toStdString();
+        if (!up->objectName().isEmpty()) {
+            text += ':';
+            text += up->objectName().toStdString();
+        }
         if (up->isWindow())
             break;
     }
