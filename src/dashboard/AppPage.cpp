@@ -150,24 +150,17 @@ void AppPage::scheduleRebuild()
 
 void AppPage::rebuild()
 {
-    const bool newData = m_rebuildScheduled || m_shownTab == m_state.tab();
     m_rebuildScheduled = false;
     const AppTab tab = m_state.tab();
     if (tab != AppTab::suggestions)
         endFlash();
     const bool sameTab = m_shownTab == tab;
-    const std::optional<AppTab> leftTab = m_shownTab;
     m_shownTab = tab;
     // What was done on the cards lasts while the user stays on the tab.
     if (!sameTab)
         m_cardViews.clear();
 
     m_cards.clear();
-    // The pages of other tabs were built from the data this one replaces.
-    if (newData)
-        dropKeptPages();
-    if (!sameTab && showKeptPage(tab, leftTab))
-        return;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("appPageContent"));
     content->setAccessibleName(rawValue(tab));
@@ -196,7 +189,17 @@ void AppPage::rebuild()
     stack->addStretch(1);
 
     const int scrollY = m_scroll->verticalScrollBar()->value();
-    putAwayShownPage(sameTab || newData ? std::nullopt : leftTab);
+    // Hiding a page that holds the focus makes Qt pass the focus along the window's focus
+    // chain, and that walk crashed once parts of the page had moved into the new one; the
+    // page goes anyway, so its focus is simply cleared.
+    if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused))
+        focused->clearFocus();
+    // Taking the page out of the scroll area orphans it; parented to the page again it dies
+    // with this page at the latest.
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->setParent(this);
+        retireWidget(old);
+    }
     m_scroll->setWidget(content);
     m_content = content;
     // The same tab rebuilt for new data keeps its place; another tab starts at the top.
@@ -206,49 +209,6 @@ void AppPage::rebuild()
     }
     else if (tab == AppTab::suggestions)
         startFlash();
-}
-
-void AppPage::putAwayShownPage(std::optional<AppTab> keepFor)
-{
-    // Hiding a page that holds the focus makes Qt pass the focus along the window's focus
-    // chain, and that walk crashed once parts of the page had moved into the new one; the
-    // page goes or hides anyway, so its focus is simply cleared.
-    if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused))
-        focused->clearFocus();
-    // Taking the page out of the scroll area orphans it; parented to the page again it dies
-    // with this page at the latest.
-    QWidget* old = m_scroll->takeWidget();
-    if (!old)
-        return;
-    old->setParent(this);
-    // A tab left for another keeps its page while the data stays, so that going back to it
-    // shows it at once; a Suggestions page starts over on each visit.
-    if (keepFor && *keepFor != AppTab::suggestions) {
-        old->hide();
-        m_kept.insert(*keepFor, old);
-        return;
-    }
-    retireWidget(old);
-}
-
-bool AppPage::showKeptPage(AppTab tab, std::optional<AppTab> leftTab)
-{
-    const QPointer<QWidget> kept = m_kept.take(tab);
-    if (!kept)
-        return false;
-    putAwayShownPage(leftTab);
-    m_scroll->setWidget(kept);
-    m_content = kept;
-    return true;
-}
-
-void AppPage::dropKeptPages()
-{
-    for (const QPointer<QWidget>& page : std::as_const(m_kept)) {
-        if (page)
-            retireWidget(page);
-    }
-    m_kept.clear();
 }
 
 std::optional<Period> AppPage::chosenPeriod() const

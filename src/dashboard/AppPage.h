@@ -51,11 +51,6 @@ private:
     // One build for however many values are published before the event loop turns again.
     void scheduleRebuild();
     void layOut();
-    // Takes the shown page out of the scroll area: kept for that tab, or retired.
-    void putAwayShownPage(std::optional<AppTab> keepFor);
-    // Shows the page kept for the tab, if any; the shown one is kept for the tab left.
-    bool showKeptPage(AppTab tab, std::optional<AppTab> leftTab);
-    void dropKeptPages();
     // What the page shows now, for a fade to the next look; null when there is nothing to fade.
     QPixmap pictureForFade() const;
     std::optional<Period> chosenPeriod() const;
@@ -70,8 +65,6 @@ private:
     std::optional<AppTab> m_shownTab;
     std::optional<Period> m_period;
     QHash<QString, QPointer<QWidget>> m_cards;
-    // Hidden pages of the tabs shown since the data last changed, by tab.
-    QHash<AppTab, QPointer<QWidget>> m_kept;
     CardViewState m_cardViews;
     bool m_rebuildScheduled = false;
     QTimer* m_flashTimer;

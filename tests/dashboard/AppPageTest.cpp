@@ -7,7 +7,6 @@
 #include "ui/widgets/HoverButton.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -154,46 +153,6 @@ TEST_F(AppPageTest, AnotherReleaseOrPeriodFadesTheOldLookIntoTheNew)
         }
     }
     Motion::setReduced(false);
-}
-
-TEST_F(AppPageTest, ATabLeftKeepsItsPageUntilNewDataButSuggestionsStartOver)
-{
-    const Derived value = DerivedBuilder()
-                              .release(appID, QStringLiteral("e1"), QStringLiteral("1.0"), QStringLiteral("2025-01-01"))
-                              .release(appID, QStringLiteral("e2"), QStringLiteral("1.1"), QStringLiteral("2025-02-01"));
-    openApp(AppTab::lifetime, value);
-    const QPointer<QWidget> lifetime = content();
-    state().setTab(AppTab::summary);
-    const QPointer<QWidget> summary = content();
-    ASSERT_NE(summary, lifetime);
-    // Kept out of sight while another tab shows, and shown again as it was.
-    ASSERT_TRUE(lifetime);
-    EXPECT_FALSE(lifetime->isVisibleTo(view->appPage()));
-    state().setTab(AppTab::lifetime);
-    EXPECT_EQ(content(), lifetime);
-    EXPECT_EQ(view->appPage()->scrollArea()->verticalScrollBar()->value(), 0);
-    state().setTab(AppTab::summary);
-    EXPECT_EQ(content(), summary);
-
-    state().setTab(AppTab::suggestions);
-    const QPointer<QWidget> suggestions = content();
-    state().setTab(AppTab::summary);
-    state().setTab(AppTab::suggestions);
-    EXPECT_NE(content(), suggestions);
-
-    // Another release is new data for every tab: none of the kept pages comes back.
-    state().setPicked({{appID, QStringLiteral("e2")}});
-    state().setTab(AppTab::lifetime);
-    EXPECT_NE(content(), lifetime);
-    publish(value);
-    const QPointer<QWidget> afterPublish = content();
-    state().setTab(AppTab::summary);
-    EXPECT_NE(content(), summary);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(summary);
-    EXPECT_FALSE(lifetime);
-    state().setTab(AppTab::lifetime);
-    EXPECT_EQ(content(), afterPublish);
 }
 
 // The Suggestions page of an app with enough cards that the last one can reach the top.
