@@ -23,8 +23,7 @@
 namespace qf {
 
 DashboardView::DashboardView(SyncController& sync, QWidget* parent)
-    : QWidget(parent), m_state(std::make_unique<DashboardState>(sync)),
-      m_queries(*m_state, [this] { overviewInputsMoved(); }), m_sync(sync)
+    : QWidget(parent), m_state(std::make_unique<DashboardState>(sync)), m_queries(*m_state), m_sync(sync)
 {
     setObjectName(QStringLiteral("dashboard"));
     setMinimumSize(1000, 560);
@@ -181,15 +180,12 @@ OverviewView* DashboardView::overview() const
 
 void DashboardView::overviewInputsMoved()
 {
-    // A refresh changes several inputs in a row; the page takes them once, and after a published
-    // value once the store rows have followed it.
-    if (m_overviewPending || !overview() || m_queries.refreshing())
+    // A refresh changes several inputs in a row; the page takes them once.
+    if (m_overviewPending || !overview())
         return;
     m_overviewPending = true;
     QTimer::singleShot(0, this, [this] {
         m_overviewPending = false;
-        if (m_queries.refreshing())
-            return;
         if (OverviewView* page = overview())
             page->setInputs(overviewInputs(*m_state));
     });
@@ -233,7 +229,7 @@ void DashboardView::derivedPublished()
 {
     if (m_markingAttention)
         return;
-    m_queries.refreshInBackground();
+    m_queries.refresh();
 }
 
 } // namespace qf

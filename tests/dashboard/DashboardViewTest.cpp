@@ -6,7 +6,6 @@
 
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QThreadPool>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -271,42 +270,6 @@ TEST_F(DashboardViewTest, ReviewsNewestDayFirstInTheOrderWritten)
     for (const auto& review : state().reviews())
         ids << review->reviewID;
     EXPECT_EQ(ids, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
-}
-
-TEST_F(DashboardViewTest, APublishedValueBringsTheStoreRowsOnALaterTurnAndASaveOvertakesIt)
-{
-    storeApp(QStringLiteral("1"), QStringLiteral("One"));
-    storeReview(QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("2025-03-01"));
-    showDashboard();
-    const auto reviewIDs = [this] {
-        QStringList ids;
-        for (const auto& review : state().reviews())
-            ids << review->reviewID;
-        return ids;
-    };
-    storeReview(QStringLiteral("b"), QStringLiteral("1"), QStringLiteral("2025-03-02"));
-    storeCountryRating(QStringLiteral("1"), QStringLiteral("2025-03-02"), QStringLiteral("ratings.territory"),
-                       QStringLiteral("US"), 4);
-    controller->setD(DerivedBuilder());
-    // The publish itself reads nothing.
-    EXPECT_TRUE(view->queries().refreshing());
-    EXPECT_EQ(reviewIDs(), QStringList{QStringLiteral("a")});
-    ASSERT_TRUE(test::spinUntil([&] { return !view->queries().refreshing(); }));
-    EXPECT_EQ(reviewIDs(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
-    ASSERT_EQ(state().countryRatings().size(), 1u);
-    EXPECT_EQ(state().apps().size(), 1u);
-
-    // A save through the main context reads at once; the read still under way brings nothing older.
-    controller->setD(DerivedBuilder());
-    storeReview(QStringLiteral("c"), QStringLiteral("1"), QStringLiteral("2025-03-03"));
-    state().contextSaved();
-    EXPECT_FALSE(view->queries().refreshing());
-    const QStringList saved{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")};
-    EXPECT_EQ(reviewIDs(), saved);
-    // Once the worker is done and its results had their turn.
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(reviewIDs(), saved);
 }
 
 TEST_F(DashboardViewTest, ShowingTwiceInstallsOneMonitorAndHidingRemovesIt)

@@ -75,22 +75,11 @@ LifetimePage::LifetimePage(DashboardState& state, const QString& appleID, const 
     m_column->setSpacing(kSectionSpacing);
     // A new derived value or view state makes the dashboard build a new page; the stored rows
     // read here change on their own.
-    for (auto changed : {&DashboardState::appsChanged, &DashboardState::reviewsChanged,
-                         &DashboardState::ratingSnapshotsChanged, &DashboardState::countryRatingsChanged})
-        connect(&state, changed, this, &LifetimePage::rowsChanged);
+    connect(&state, &DashboardState::appsChanged, this, &LifetimePage::rebuild);
+    connect(&state, &DashboardState::reviewsChanged, this, &LifetimePage::rebuild);
+    connect(&state, &DashboardState::ratingSnapshotsChanged, this, &LifetimePage::rebuild);
+    connect(&state, &DashboardState::countryRatingsChanged, this, &LifetimePage::rebuild);
     rebuild();
-}
-
-void LifetimePage::rowsChanged()
-{
-    // A refresh sets the lists one after another: one build for all of them, on a turn of its own.
-    if (m_rebuildPosted)
-        return;
-    m_rebuildPosted = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_rebuildPosted = false;
-        rebuild();
-    }, Qt::QueuedConnection);
 }
 
 void LifetimePage::rebuild()

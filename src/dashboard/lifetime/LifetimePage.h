@@ -29,7 +29,6 @@ public:
 
 private:
     void rebuild();
-    void rowsChanged();
     void addSections(const LifetimeModel& model);
 
     DashboardState& m_state;
@@ -39,7 +38,6 @@ private:
     LifetimeModel m_model;
     QVBoxLayout* m_column;
     HoverKey* m_hovered; // the slice pointed at on any card of the page
-    bool m_rebuildPosted = false;
 };
 
 // The two opening sentences, one under the other.

@@ -134,16 +134,12 @@ TEST_F(LifetimePageTest, NewRatingRowsBringTheRatingsSectionInPlace)
     EXPECT_FALSE(sections().contains(QStringLiteral("ratingsSection")));
 
     state().setRatingSnapshots({std::make_shared<RatingSnapshot>(kFreeApp, QStringLiteral("2025-06-14"), 4.2, 12)});
-    // The page builds on the next turn, once for however many lists changed before it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_EQ(sections().indexOf(QStringLiteral("ratingsSection")),
               sections().indexOf(QStringLiteral("milestonesSection")) - 1);
     EXPECT_TRUE(page->findChildren<QWidget*>(QStringLiteral("countryRatings")).isEmpty());
     state().setCountryRatings({std::make_shared<DailyBreakdown>(kFreeApp, QStringLiteral("2025-06-14"),
                                                                 QStringLiteral("ratings.territory"),
                                                                 QStringLiteral("US"), 12)});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("countryRatings")).size(), 1);
 }
 
@@ -214,7 +210,6 @@ TEST_F(LifetimePageTest, ReleasesListFollowsTheStoredReviews)
                                                            QStringLiteral("2025-05-02"), stars, QStringLiteral("USA"),
                                                            QStringLiteral("Title"), QStringLiteral("Body")));
     state().setReviews(reviews);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(reviewsCell(), QStringLiteral("3 reviews, average 4.3\u2605"));
 }

@@ -58,10 +58,6 @@ DashboardView& DashboardFixture::showDashboard(bool demo, QSize size)
 void DashboardFixture::publish(const Derived& value)
 {
     controller->setD(value);
-    // The store rows follow from a worker; the views take them on later turns.
-    if (view) {
-        EXPECT_TRUE(spinUntil([this] { return !view->queries().refreshing(); }));
-    }
     // Replaced pages and sections go once the event loop has them.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
