@@ -266,13 +266,21 @@ void ClickDriver::click(const std::function<QWidget*()>& find, std::optional<QPo
     QWidget* top = widget->window();
     QWindow* handle = top->windowHandle();
     ASSERT_NE(handle, nullptr);
-    const QPoint inWindow = widget->mapTo(top, point);
+    QPoint inWindow = widget->mapTo(top, point);
     // What lies over the page while it changes (a fade's picture, say) goes once the change is
-    // over; what stays there takes the user's click.
+    // over; what stays there takes the user's click. A page scrolled by a rebuild meanwhile is
+    // scrolled back to the target, as a user would.
     QWidget* under = nullptr;
     const bool reachable = waitFor([&] {
+        if (!widget)
+            return false;
         under = top->childAt(inWindow);
-        return under == widget || (under && widget->isAncestorOf(under));
+        if (under == widget || (under && widget->isAncestorOf(under)))
+            return true;
+        scrollIntoView(widget, point);
+        if (widget)
+            inWindow = widget->mapTo(top, point);
+        return false;
     }, 5000);
     ASSERT_TRUE(reachable) << describe(under) << " lies under the pointer at " << inWindow.x() << ", "
                            << inWindow.y() << " in place of " << name;
