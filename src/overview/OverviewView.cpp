@@ -17,6 +17,7 @@
 #include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPainter>
@@ -229,6 +230,10 @@ void OverviewView::rebuild()
     rows->addStretch(1);
 
     QTimer::singleShot(0, this, [this, value] {
+        // The new content's height reaches the scroll bar's range only in a later layout pass;
+        // set before it, the value would be clamped to the shrunk range and the page jump to
+        // the top.
+        settleRange();
         verticalScrollBar()->setValue(value);
         m_restoring = false;
     });
@@ -372,10 +377,17 @@ void OverviewView::hideEvent(QHideEvent* event)
     }
 }
 
-void OverviewView::restoreScroll()
+void OverviewView::settleRange()
 {
     if (m_body->layout())
         m_body->layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+}
+
+void OverviewView::restoreScroll()
+{
+    settleRange();
     const double y = m_scrollY.get ? m_scrollY.get() : 0;
     verticalScrollBar()->setValue(qRound(y));
     m_restoring = false;

@@ -104,6 +104,8 @@ private:
     BriefCard* makeBrief() const;
     // Tells the brief again after the seen state changed.
     void refreshBrief();
+    // Brings the scroll bar's range up to the content before a position is set.
+    void settleRange();
     void restoreScroll();
     void loadSeen();
     void dataChanged(const std::optional<QString>& oldLatest, const QStringList& oldReached);

@@ -298,6 +298,25 @@ TEST_F(OverviewViewTest, ScrollPositionIsKeptAndRestoredBeforeTheMarkersAreRead)
     EXPECT_TRUE(Settings().date(QStringLiteral("portfolioSeenAt")).has_value());
 }
 
+TEST_F(OverviewViewTest, ANewValueKeepsTheScrollPosition)
+{
+    auto view = makeView();
+    view->resize(700, 260);
+    showAndLoad(*view);
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 60);
+    bar->setValue(60);
+
+    view->setInputs(in);
+    // The rebuild's layout and the restore are posted: let every one of them run.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(bar->value(), 60);
+    EXPECT_EQ(scrollY, 60);
+}
+
 TEST_F(OverviewViewTest, BriefRowsOpenTheirAppAndTab)
 {
     in.demo = true; // a day back: the review and the day are told
