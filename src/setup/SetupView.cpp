@@ -137,6 +137,9 @@ void SetupView::showPage(StartPage* page)
     if (leaving && leaving != page && leaving->isVisible() && Motion::duration(kFadeMs) > 0) {
         // The leaving page's picture fades out over the page that fades in.
         auto* picture = new QLabel(this);
+        picture->setObjectName(QStringLiteral("fadePicture"));
+        // Only a picture: a click during the fade reaches the page underneath.
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         picture->setPixmap(leaving->grab());
         picture->setGeometry(leaving->geometry());
         leaving->hide();

@@ -351,6 +351,43 @@ TEST_F(SetupFlowTest, TheSameTeamInOtherLetterCaseIsNotAskedAbout)
     EXPECT_FALSE(view->state().erase());
 }
 
+// Records, as each fade picture shows, whether a click at the new page's button would pass
+// through it.
+class FadePictureWatch : public QObject
+{
+public:
+    explicit FadePictureWatch(QWidget* view) : m_view(view) { view->installEventFilter(this); }
+    QList<bool> passesClicks;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A child is announced before it is constructed as a widget: watch every one.
+        if (watched == m_view && event->type() == QEvent::ChildAdded) {
+            static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+        } else if (event->type() == QEvent::Show && watched->objectName() == QStringLiteral("fadePicture")) {
+            auto* picture = static_cast<QWidget*>(watched);
+            QWidget* under = m_view->childAt(picture->geometry().center());
+            passesClicks.append(under != picture);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_view;
+};
+
+TEST_F(SetupFlowTest, TheLeavingPagesPictureLetsClicksThrough)
+{
+    test::serveLiveApps(server, {{QStringLiteral("101"), QStringLiteral("Alpha"), false}});
+    makeView();
+    FadePictureWatch watch(view.get());
+    fill();
+    connectAndWait();
+    EXPECT_EQ(view->page()->objectName(), QStringLiteral("analyticsPage"));
+    EXPECT_EQ(watch.passesClicks, QList<bool>{true});
+}
+
 TEST_F(SetupFlowTest, StepTwoConnectsByItselfWhenNothingIsOffOrWhenSkipped)
 {
     for (const bool anyOff : {false, true}) {
