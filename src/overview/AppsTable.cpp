@@ -54,21 +54,29 @@ struct Head
     QString title;
     std::optional<AppRowKey> key;
     std::optional<QString> info;
+    QString brokenTitle; // on two lines, for a window too narrow for the heads on one
 };
 
 const QList<Head>& heads()
 {
     static const QList<Head> all = {
-        {QStringLiteral("App"), AppRowKey::name, std::nullopt},
-        {QStringLiteral("Proceeds"), AppRowKey::proceeds, std::nullopt},
-        {QStringLiteral("First-time downloads"), AppRowKey::downloads, std::nullopt},
-        {QStringLiteral("Revenue per download"), AppRowKey::revenuePerDownload, std::nullopt},
-        {QStringLiteral("Refunds"), AppRowKey::refunds, kRefundsInfo},
-        {QStringLiteral("Rating"), AppRowKey::ratingSortValue, std::nullopt},
-        {QStringLiteral("Sessions a day"), AppRowKey::sessionsSortValue, kSessionsInfo},
-        {QStringLiteral("Top markets"), std::nullopt, kMarketsInfo},
+        {QStringLiteral("App"), AppRowKey::name, std::nullopt, {}},
+        {QStringLiteral("Proceeds"), AppRowKey::proceeds, std::nullopt, {}},
+        {QStringLiteral("First-time downloads"), AppRowKey::downloads, std::nullopt,
+         QStringLiteral("First-time\ndownloads")},
+        {QStringLiteral("Revenue per download"), AppRowKey::revenuePerDownload, std::nullopt,
+         QStringLiteral("Revenue per\ndownload")},
+        {QStringLiteral("Refunds"), AppRowKey::refunds, kRefundsInfo, {}},
+        {QStringLiteral("Rating"), AppRowKey::ratingSortValue, std::nullopt, {}},
+        {QStringLiteral("Sessions a day"), AppRowKey::sessionsSortValue, kSessionsInfo, QStringLiteral("Sessions\na day")},
+        {QStringLiteral("Top markets"), std::nullopt, kMarketsInfo, QStringLiteral("Top\nmarkets")},
     };
     return all;
+}
+
+QString headTitle(const Head& head, bool broken)
+{
+    return broken && !head.brokenTitle.isEmpty() ? head.brokenTitle : head.title;
 }
 
 Qt::Alignment columnAlignment(int column)
@@ -154,7 +162,7 @@ private:
     PlainLabel* m_change;
 };
 
-QWidget* headWidget(const Head& head, const AppsTableInputs& in)
+QWidget* headWidget(const Head& head, Qt::Alignment alignment, const AppsTableInputs& in)
 {
     auto* block = new QWidget;
     auto* row = new QHBoxLayout(block);
@@ -166,6 +174,8 @@ QWidget* headWidget(const Head& head, const AppsTableInputs& in)
         button->setObjectName(QStringLiteral("sortHead"));
         button->setFontRole(FontRole::detail);
         button->setAnchor(ScaleAnchor::center);
+        button->setLineAlignment(alignment);
+        button->setAccessibleName(head.title);
         button->setCheckable(true);
         button->setChecked(active);
         button->setColor(active ? PaletteColor::ink : PaletteColor::inkSecondary);
@@ -185,6 +195,7 @@ QWidget* headWidget(const Head& head, const AppsTableInputs& in)
         row->addWidget(button);
     } else {
         auto* text = new PlainLabel(head.title, FontRole::detail);
+        text->setObjectName(QStringLiteral("plainHead"));
         text->setColor(PaletteColor::inkSecondary);
         row->addWidget(text);
     }
@@ -317,7 +328,7 @@ private:
 class TableScroller : public QScrollArea
 {
 public:
-    explicit TableScroller(QWidget* table)
+    TableScroller(QWidget* table, std::function<void()> onResize) : m_onResize(std::move(onResize))
     {
         setObjectName(QStringLiteral("appsTableScroller"));
         setFrameShape(QFrame::NoFrame);
@@ -345,8 +356,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QScrollArea::resizeEvent(event);
+        if (m_onResize)
+            m_onResize();
         fitHeight();
     }
+
+private:
+    std::function<void()> m_onResize;
 };
 
 // Colour emoji glyphs are decoded from PNG every time text is measured or drawn; a table of 50
@@ -537,7 +553,7 @@ AppsTable::AppsTable(QWidget* parent) : QWidget(parent)
     m_grid->setVerticalSpacing(0);
     m_grid->setRowMinimumHeight(1, 8);
     m_grid->setColumnStretch(0, 1);
-    m_scroller = new TableScroller(gridHolder);
+    m_scroller = new TableScroller(gridHolder, [this] { fitHeads(); });
     column->addWidget(cardStyle(m_scroller));
 
     static const bool factory = [] {
@@ -558,11 +574,12 @@ void AppsTable::setRows(const PortfolioOverview& overview, const QList<Portfolio
             retireWidget(head);
         m_heads.clear();
         for (int c = 0; c < kColumns; ++c) {
-            QWidget* head = headWidget(heads()[c], in);
+            QWidget* head = headWidget(heads()[c], columnAlignment(c), in);
             m_grid->addWidget(head, 0, c, columnAlignment(c));
             m_heads.append(head);
         }
         m_headsOrder = in.order;
+        m_brokenHeads = false;
     }
 
     QSet<QString> ids;
@@ -610,8 +627,33 @@ void AppsTable::setRows(const PortfolioOverview& overview, const QList<Portfolio
         }
         ++r;
     }
+    // The width the heads need on one line, measured with them on one line.
+    showHeadTitles(false);
+    m_oneLineWidth = m_scroller->widget()->minimumSizeHint().width();
+    fitHeads();
     m_grid->activate();
     static_cast<TableScroller*>(m_scroller)->fitHeight();
+}
+
+void AppsTable::fitHeads()
+{
+    // Long heads break onto two lines before the table scrolls sideways; the one-line width
+    // decides, so the choice doesn't swing with the heads' own width.
+    showHeadTitles(m_oneLineWidth > m_scroller->width());
+}
+
+void AppsTable::showHeadTitles(bool broken)
+{
+    if (broken == m_brokenHeads || m_heads.size() != kColumns)
+        return;
+    m_brokenHeads = broken;
+    for (int c = 0; c < kColumns; ++c) {
+        const QString title = headTitle(heads()[c], broken);
+        if (auto* button = m_heads[c]->findChild<HoverButton*>(QStringLiteral("sortHead")))
+            button->setText(title);
+        else if (auto* text = m_heads[c]->findChild<PlainLabel*>(QStringLiteral("plainHead")))
+            text->setText(title);
+    }
 }
 
 std::unique_ptr<AppsTable::Row> AppsTable::makeRow(const PortfolioOverview::AppRow& appRow,

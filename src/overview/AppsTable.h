@@ -88,12 +88,17 @@ private:
     std::unique_ptr<Row> makeRow(const PortfolioOverview::AppRow& appRow, const AppsTableInputs& in);
     void fillRow(Row& row, const PortfolioOverview::AppRow& appRow, const PortfolioOverview& overview,
                  const AppsTableInputs& in);
+    // Breaks the long heads onto two lines while the table's width can't hold them on one.
+    void fitHeads();
+    void showHeadTitles(bool broken);
 
     PlainLabel* m_subtitle = nullptr;
     QGridLayout* m_grid = nullptr;
     QScrollArea* m_scroller = nullptr;
     QList<QWidget*> m_heads;
     PortfolioOrder m_headsOrder;
+    bool m_brokenHeads = false;
+    int m_oneLineWidth = 0;
     std::unordered_map<QString, std::unique_ptr<Row>> m_rows;
 };
 

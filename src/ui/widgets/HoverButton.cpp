@@ -71,6 +71,12 @@ void HoverButton::setColor(ColorRef color)
     update();
 }
 
+void HoverButton::setLineAlignment(Qt::Alignment alignment)
+{
+    m_lineAlignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
 void HoverButton::setMinimumLabelWidth(int width)
 {
     m_minimumLabelWidth = width;
@@ -123,16 +129,22 @@ qreal HoverButton::contentWidth() const
             w += kIconSpacing;
         // Button texts follow Qt's mnemonic rule ("&&" shows one "&"; outside text goes
         // through menuText), without underlining.
-        w += fm.size(Qt::TextSingleLine | Qt::TextHideMnemonic, text()).width();
+        w += fm.size(textFlags(), text()).width();
     }
     return w;
+}
+
+int HoverButton::textFlags() const
+{
+    // A text broken on purpose keeps its lines; any other stays on one line.
+    return Qt::TextHideMnemonic | (text().contains(QLatin1Char('\n')) ? 0 : Qt::TextSingleLine);
 }
 
 QSizeF HoverButton::baseSize() const
 {
     const QFontMetricsF fm(labelFont());
     const qreal w = qMax<qreal>(contentWidth(), m_minimumLabelWidth);
-    qreal h = fm.height();
+    qreal h = text().isEmpty() ? fm.height() : qMax<qreal>(fm.height(), fm.size(textFlags(), text()).height());
     if (m_symbol)
         h = qMax<qreal>(h, kIconSize);
     const QMargins pad = padding();
@@ -245,8 +257,7 @@ void HoverButton::paintEvent(QPaintEvent*)
         QRectF textRect(x, content.top(), content.right() - x, content.height());
         if (rtl)
             textRect.moveRight(content.right() - (x - content.left()));
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine | Qt::TextHideMnemonic,
-                   text());
+        p.drawText(textRect, int(Qt::AlignVCenter | m_lineAlignment) | textFlags(), text());
     }
 }
 

@@ -39,6 +39,8 @@ public:
     void setFontWeight(std::optional<QFont::Weight> weight);
     // The label's content (text and icon) takes at least this width, centred in it.
     void setMinimumLabelWidth(int width);
+    // How the lines of a text broken with "\n" align to each other (leading by default).
+    void setLineAlignment(Qt::Alignment alignment);
 
     // The look the button is heading for, and the scale it shows now.
     ButtonLook look() const;
@@ -61,6 +63,7 @@ protected:
 private:
     QFont labelFont() const;
     qreal contentWidth() const;
+    int textFlags() const;
     QSizeF baseSize() const;
     QPointF anchorPoint(const QRectF& label) const;
     QMargins padding() const;
@@ -74,6 +77,7 @@ private:
     FontRole m_fontRole = FontRole::text;
     std::optional<QFont::Weight> m_fontWeight;
     int m_minimumLabelWidth = 0;
+    Qt::Alignment m_lineAlignment = Qt::AlignLeading;
     bool m_hovered = false;
     bool m_focusRing = false; // focus that came from the keyboard
     qreal m_scale = 1.0;

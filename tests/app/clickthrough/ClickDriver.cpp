@@ -245,6 +245,7 @@ void ClickDriver::click(const std::function<QWidget*()>& find, std::optional<QPo
     // what shows under the pointer once it stays. A page that keeps being rebuilt can't be
     // clicked by anyone.
     for (int rebuilds = 0;;) {
+        layOut();
         scrollIntoView(widget, at.value_or(widget ? widget->rect().center() : QPoint()));
         if (widget && widget->isVisible()) {
             ASSERT_NO_FATAL_FAILURE(pointAt(widget, at.value_or(widget->rect().center())));
@@ -262,6 +263,7 @@ void ClickDriver::click(const std::function<QWidget*()>& find, std::optional<QPo
     ASSERT_TRUE(widget->isEnabled()) << name << " is disabled";
 
     // Laid out again meanwhile (a tab's title folding away), its middle may have moved.
+    layOut();
     const QPoint point = at.value_or(widget->rect().center());
     QWidget* top = widget->window();
     QWindow* handle = top->windowHandle();
@@ -475,6 +477,14 @@ bool ClickDriver::waitUntilIdle() const
 void ClickDriver::settle()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void ClickDriver::layOut()
+{
+    // A widget shows where its layout puts it: one built a moment ago (a head of a table ranked
+    // anew) is still at its first place until the posted layout passes run, nested ones in turn.
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 QString ClickDriver::title() const

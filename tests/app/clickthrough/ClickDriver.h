@@ -108,6 +108,8 @@ public:
 
     // Lets posted events and deferred deletions run until the condition holds.
     static bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+    // Runs the layout passes that are due, so that widgets stand where they will be painted.
+    static void layOut();
     static void settle();
     // Waits until the application has no sync or recompute of its own running and what it
     // posted has run: the pages show the current value.

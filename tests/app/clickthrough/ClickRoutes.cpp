@@ -17,11 +17,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -139,6 +142,48 @@ void sidebarApps(ClickDriver& d)
 void appsTableRows(ClickDriver& d)
 {
     clickEachNamedRow(d, QStringLiteral("appRow"), QStringLiteral(", "), QStringLiteral("appsTable"));
+}
+
+// Each sortable head ranks the table by its column; the App head puts the names in order.
+void appsTableHeads(ClickDriver& d)
+{
+    const auto heads = [&] {
+        const QWidget* table = d.only(QStringLiteral("appsTable"));
+        return table ? d.shown<QAbstractButton>(QStringLiteral("sortHead"), table) : QList<QAbstractButton*>();
+    };
+    const auto head = [&](const QString& title) -> QAbstractButton* {
+        for (QAbstractButton* button : heads()) {
+            if (button->accessibleName() == title)
+                return button;
+        }
+        return nullptr;
+    };
+    QStringList titles;
+    for (QAbstractButton* button : heads())
+        titles.append(button->accessibleName());
+    QF_OFFERED(titles.size() >= 2, "the apps table's heads");
+    for (const QString& title : titles) {
+        ASSERT_NO_FATAL_FAILURE(d.click([&]() -> QWidget* { return head(title); }));
+        ASSERT_TRUE(d.waitFor([&] { return head(title) && head(title)->isChecked(); }, 5000))
+            << "\"" << title.toStdString() << "\" did not become the ranking; the checked heads: " << [&] {
+                   QStringList checked;
+                   for (QAbstractButton* button : heads())
+                       checked.append(button->accessibleName() + (button->isChecked() ? "*" : ""));
+                   return checked.join(QStringLiteral(", ")).toStdString();
+               }();
+        for (QAbstractButton* other : heads())
+            EXPECT_TRUE(other->accessibleName() == title || !other->isChecked()) << other->accessibleName().toStdString();
+        if (title != QStringLiteral("App"))
+            continue;
+        QMap<int, QString> byTop;
+        for (const auto& [id, row] : namedRows(d, QStringLiteral("appRow"), QStringLiteral(", "),
+                                              d.only(QStringLiteral("appsTable"))))
+            byTop.insert(row->mapTo(row->window(), QPoint()).y(), d.appName(id));
+        QStringList sorted = byTop.values();
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(byTop.values(), sorted) << "the App head did not put the names in order";
+    }
+    ASSERT_TRUE(d.showsPortfolio());
 }
 
 void shareLegendRows(ClickDriver& d)
@@ -614,6 +659,53 @@ void turnOnSheet(ClickDriver& d)
     EXPECT_EQ(d.shownTab(), AppTab::acquisition);
 }
 
+// With no browser or terminal to start, the sheet says so and offers the address and the
+// command to copy.
+void turnOnSheetWhenNothingStarts(ClickDriver& d)
+{
+    QTemporaryDir emptyBin;
+    ASSERT_TRUE(emptyBin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        qputenv("BROWSER", browser);
+        qputenv("DEFAULT_BROWSER", defaultBrowser);
+    });
+    qputenv("PATH", QFile::encodeName(emptyBin.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+
+    QWidget* sheet = openTurnOnSheet(d);
+    QF_OFFERED(sheet, "\"Turn on…\"");
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("setUpButton"), sheet).isEmpty(); }, 10000));
+    d.click(d.one(QStringLiteral("setUpButton"), sheet));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("openTeamKeysButton"), sheet).isEmpty(); }, 5000));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    d.click(d.shown(QStringLiteral("openTeamKeysButton"), sheet).first());
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("copyAddressButton"), sheet).isEmpty(); }, 5000))
+        << "a link that could not open said nothing";
+    auto* address = d.one<QLineEdit>(QStringLiteral("pageAddress"), sheet);
+    ASSERT_NE(address, nullptr);
+    clipboard->setText(QStringLiteral("before"));
+    auto* copyAddress = qobject_cast<QAbstractButton*>(d.shown(QStringLiteral("copyAddressButton"), sheet).first());
+    d.click(copyAddress);
+    ASSERT_TRUE(d.waitFor([&] { return copyAddress->text() == QStringLiteral("Copied"); }, 3000));
+    EXPECT_EQ(clipboard->text(), address->text());
+    EXPECT_TRUE(address->text().startsWith(QStringLiteral("https://")));
+
+    d.click(d.one(QStringLiteral("openTerminalButton"), sheet));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("terminalProblem"), sheet).isEmpty(); }, 5000))
+        << "a terminal that could not start said nothing";
+    clipboard->setText(QStringLiteral("before"));
+    d.click(d.one(QStringLiteral("copyCommandButton"), sheet));
+    ASSERT_TRUE(d.waitFor([&] { return clipboard->text() != QStringLiteral("before"); }, 3000))
+        << "Copy command put nothing on the clipboard";
+    ASSERT_NO_FATAL_FAILURE(closeWindow(d, sheet, CloseBy::escape));
+}
+
 } // namespace
 
 const std::vector<ClickRoute>& dashboardRoutes()
@@ -621,6 +713,7 @@ const std::vector<ClickRoute>& dashboardRoutes()
     static const std::vector<ClickRoute> routes{
         {"SidebarApps", sidebarApps},
         {"AppsTableRows", appsTableRows},
+        {"AppsTableHeads", appsTableHeads},
         {"ShareLegendRows", shareLegendRows},
         {"ShareDonutSlices", shareDonutSlices},
         {"BackAndForward", backAndForward},
@@ -637,6 +730,7 @@ const std::vector<ClickRoute>& dashboardRoutes()
         {"SyncDetails", syncDetails},
         {"CopyPrompt", copyPrompt},
         {"TurnOnSheet", turnOnSheet},
+        {"TurnOnSheetWhenNothingStarts", turnOnSheetWhenNothingStarts},
     };
     return routes;
 }

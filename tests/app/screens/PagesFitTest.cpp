@@ -1,5 +1,6 @@
-// The demo's pages at the window's first size and across the whole screen: the releases table
-// keeps every column in view, milestone titles and tile captions show whole.
+// The demo's pages at the window's first size and across the whole screen: the releases table,
+// and across the screen the apps table, keep every column in view; milestone titles and tile
+// captions show whole.
 
 #include "ScreenFit.h"
 
@@ -81,6 +82,11 @@ TEST_F(PagesFitTest, TheDemosTablesTitlesAndCaptionsShowWhole)
         dashboard().state().setPlace(SidebarItem::overview(), AppTab::lifetime);
         settlePage();
         expectWhole(window, "appTileCaption");
+        // Across the screen the long heads break onto two lines before the table scrolls.
+        if (wide) {
+            for (QScrollArea* scroller : shown<QScrollArea>(window, "appsTableScroller"))
+                EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0) << "the apps table is cut";
+        }
         for (QWidget* table : shown<QWidget>(window, "appsTable"))
             saveScreenshot(*table, QStringLiteral("appsTable-") + size);
 
