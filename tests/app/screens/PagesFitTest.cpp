@@ -90,6 +90,8 @@ TEST_F(PagesFitTest, TheDemosTablesTitlesAndCaptionsShowWhole)
         for (QWidget* table : shown<QWidget>(window, "appsTable"))
             saveScreenshot(*table, QStringLiteral("appsTable-") + size);
 
+        // Opening a page never makes the window grow under the user's hands.
+        const QSize before = window.size();
         int releaseTables = 0;
         for (const QString& id : {QStringLiteral("900000001"), QStringLiteral("900000002"), QStringLiteral("900000003")}) {
             SCOPED_TRACE(id.toStdString());
@@ -99,6 +101,7 @@ TEST_F(PagesFitTest, TheDemosTablesTitlesAndCaptionsShowWhole)
                 ++releaseTables;
                 EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0) << "the releases table is cut";
             }
+            EXPECT_EQ(window.size(), before) << "the window grew as the app's page opened";
             expectWhole(window, "reachedMilestoneTitle");
             for (const char* part : {"releasesList", "milestonesSection"}) {
                 for (QWidget* section : shown<QWidget>(window, part))
