@@ -101,8 +101,16 @@ QString appSubtitle(const QString& appleID, AppOrder order, const Derived& d, in
     case AppOrder::release: {
         if (!value)
             return kSeparator + QStringLiteral("no release in the sales data");
-        const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(*value * 1000)), Qt::UTC);
-        return kSeparator + QStringLiteral("latest release ") + shortDate(dayFormatter().format(at), locale);
+        const auto dayOf = [](double seconds) {
+            return dayFormatter().format(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000)), Qt::UTC));
+        };
+        // The list's release dates read together: each with its year once one lies in another year.
+        QStringList days;
+        for (const double seconds : *values)
+            days.append(dayOf(seconds));
+        const QString day = dayOf(*value);
+        return kSeparator + QStringLiteral("latest release ") +
+               (yearNeeded(days, currentTime(), locale) ? shortDateWithYear(day, locale) : shortDate(day, locale));
     }
     case AppOrder::name:
     case AppOrder::needsALook:

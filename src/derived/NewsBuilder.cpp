@@ -63,7 +63,7 @@ void reviewItems(QList<NewsItem>& news, const Rows<CustomerReview>& reviews, con
 }
 
 void crashItems(QList<NewsItem>& news, const Rows<DailyBreakdown>& breakdowns, const Names& name,
-                const QString& recent)
+                const QString& recent, const QDateTime& now)
 {
     struct AppRows
     {
@@ -95,7 +95,7 @@ void crashItems(QList<NewsItem>& news, const Rows<DailyBreakdown>& breakdowns, c
         news.append(item(QStringLiteral("crash.") + it.key() + QLatin1Char('.') + summary->day, NewsItem::Kind::crash,
                          name(it.key()) + QLatin1Char(' ') + summary->top + QStringLiteral(": ") +
                              QString::number(summary->count) + QStringLiteral(" crashes on ") +
-                             shortDate(summary->day) + QStringLiteral(", ") + usual + QLatin1Char('.'),
+                             screenDate(summary->day, now) + QStringLiteral(", ") + usual + QLatin1Char('.'),
                          it.key(), AppTab::usage));
     }
 }
@@ -118,7 +118,7 @@ void moneyItems(QList<NewsItem>& news, const Derived& d, const Names& name)
     }
 }
 
-void resultItems(QList<NewsItem>& news, const Derived& d, const Names& name)
+void resultItems(QList<NewsItem>& news, const Derived& d, const Names& name, const QDateTime& now)
 {
     QStringList apps = d.results.keys();
     apps.sort();
@@ -128,7 +128,7 @@ void resultItems(QList<NewsItem>& news, const Derived& d, const Names& name)
                 continue;
             const QString ending = result.version
                                        ? QStringLiteral("after ") + *result.version + QLatin1Char('.')
-                                       : QStringLiteral("since ") + shortDate(result.day) + QLatin1Char('.');
+                                       : QStringLiteral("since ") + screenDate(result.day, now) + QLatin1Char('.');
             news.append(item(QStringLiteral("result.") + app + QLatin1Char('|') + result.title + QLatin1Char('|') +
                                  result.day,
                              NewsItem::Kind::result,
@@ -205,14 +205,14 @@ void buildNews(Derived& d, const Rows<CustomerReview>& reviews, const QMap<QStri
                          it.key(), AppTab::acquisition));
     }
 
-    crashItems(news, breakdowns, name, recent);
+    crashItems(news, breakdowns, name, recent, now);
     moneyItems(news, d, name);
-    resultItems(news, d, name);
+    resultItems(news, d, name, now);
 
     if (d.dayWhy) {
         if (const std::optional<QString> day = latestDay(d.countryDaily))
             news.append(item(QStringLiteral("day.") + *day, NewsItem::Kind::day,
-                             shortDate(*day) + QStringLiteral(": ") + *d.dayWhy, std::nullopt, std::nullopt));
+                             screenDate(*day, now) + QStringLiteral(": ") + *d.dayWhy, std::nullopt, std::nullopt));
     }
 
     d.news = std::move(news);

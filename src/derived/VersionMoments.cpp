@@ -96,6 +96,7 @@ QList<VersionMoment> versionMoments(const VersionMomentInputs& in, const icu::Lo
             byID.insert(version->versionID, version.get());
     }
     const qint64 today = dayNumber(in.today);
+    const QDateTime now = dayFormatter().parse(in.today).value_or(currentTime());
     for (auto it = in.liveSeen.cbegin(); it != in.liveSeen.cend(); ++it) {
         const qint64 seen = dayNumber(it.value());
         if (seen == kInvalidDayNumber || today - seen >= 31)
@@ -103,10 +104,10 @@ QList<VersionMoment> versionMoments(const VersionMomentInputs& in, const icu::Lo
         const AppVersion* version = byID.value(it.key());
         if (!version)
             continue;
+        const QStringList dates = screenDates({it.value(), shiftDay(it.value(), 7)}, now, locale);
         const QString text = nameOf(in.appNames, version->appleID) + QLatin1Char(' ') + version->versionString +
-                             QLatin1String(" went live on ") + shortDate(it.value(), locale) +
-                             QLatin1String(". Quillfen compares its first week from ") +
-                             shortDate(shiftDay(it.value(), 7), locale) + QLatin1Char('.');
+                             QLatin1String(" went live on ") + dates[0] +
+                             QLatin1String(". Quillfen compares its first week from ") + dates[1] + QLatin1Char('.');
         moments.append(VersionMoment{it.key() + QLatin1String("|live"), version->appleID, text, false});
     }
 

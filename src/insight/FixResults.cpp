@@ -446,17 +446,19 @@ QHash<QString, QList<FixResult>> buildFixResults(const QList<ResolvedRecord>& re
         else
             result.how = chosen ? Resolution::afterRelease : Resolution::onItsOwn;
 
+        // Read as of today, as the age above.
+        const QDateTime now = dayFormatter().parse(today).value_or(currentTime());
         QString phrase;
         if (priceDay) {
             result.day = *priceDay;
-            phrase = QStringLiteral("since the price change on ") + shortDate(*priceDay);
+            phrase = QStringLiteral("since the price change on ") + screenDate(*priceDay, now);
         } else if (chosen) {
             result.day = chosen->liveDay;
             result.version = chosen->version;
             phrase = QStringLiteral("after ") + chosen->version;
         } else {
             result.day = record.resolvedAt;
-            phrase = QStringLiteral("since ") + shortDate(record.resolvedAt);
+            phrase = QStringLiteral("since ") + screenDate(record.resolvedAt, now);
         }
         const QString& fixDay = result.day;
 

@@ -124,11 +124,17 @@ QString floorSentence(const ReleaseEvent& event)
            QStringLiteral(" on one side are needed to tell a change from noise.");
 }
 
-QString dayRange(const QString& start, int days, const icu::Locale& locale)
+QString dayText(const QString& day, bool withYear, const icu::Locale& locale)
+{
+    return withYear ? shortDateWithYear(day, locale) : shortDate(day, locale);
+}
+
+QString dayRange(const QString& start, int days, bool withYear, const icu::Locale& locale)
 {
     if (days == 1)
-        return shortDate(start, locale);
-    return shortDate(start, locale) + QStringLiteral(" – ") + shortDate(shiftDay(start, days - 1), locale);
+        return dayText(start, withYear, locale);
+    return dayText(start, withYear, locale) + QStringLiteral(" – ") +
+           dayText(shiftDay(start, days - 1), withYear, locale);
 }
 
 QString windowCount(int days)
@@ -243,17 +249,20 @@ QString headline(const ReleaseEvent& event, const icu::Locale& locale)
 QString windowLabel(const ReleaseEvent& event, const icu::Locale& locale)
 {
     const QString beforeStart = shiftDay(event.liveDay, -event.windowDays);
+    // The two windows read together: all four days with their years once one needs it.
+    const bool withYear = yearNeeded({beforeStart, event.liveDay, shiftDay(event.liveDay, event.afterDays - 1)},
+                                     currentTime(), locale);
     return windowCount(event.windowDays) + QStringLiteral(" before (") +
-           dayRange(beforeStart, event.windowDays, locale) + QStringLiteral(") → ") +
+           dayRange(beforeStart, event.windowDays, withYear, locale) + QStringLiteral(") → ") +
            windowCount(event.afterDays) + QStringLiteral(" after (") +
-           dayRange(event.liveDay, event.afterDays, locale) + QStringLiteral(")");
+           dayRange(event.liveDay, event.afterDays, withYear, locale) + QStringLiteral(")");
 }
 
 QString comparedText(const ReleaseEvent& event, const icu::Locale& locale)
 {
     // No days before the live day are stored, so there is no before window to name.
     if (event.dataStart)
-        return QStringLiteral("Sales data starts on ") + shortDate(event.liveDay, locale) +
+        return QStringLiteral("Sales data starts on ") + screenDate(event.liveDay, currentTime(), locale) +
                QStringLiteral(", so there is no earlier period to compare against.");
     return QStringLiteral("Compared: ") + windowLabel(event, locale);
 }
@@ -302,9 +311,7 @@ std::optional<QString> swingExplanation(const ReleaseEvent& event, const icu::Lo
         shape = QStringLiteral("the latest week held less than half the ") + word;
         break;
     case Swing::Shape::spike: {
-        QStringList days;
-        for (const QString& day : swing.peakDays)
-            days.append(shortDate(day, locale));
+        const QStringList days = screenDates(swing.peakDays, currentTime(), locale);
         shape = days.join(QStringLiteral(" and ")) + QStringLiteral(" carried most of the ") + word;
         break;
     }
@@ -463,7 +470,8 @@ QString timingCaveat(const ReleaseEvent& event, const icu::Locale& locale)
     if (event.afterDays < event.windowDays) {
         sentences.append(number(event.afterDays) + QStringLiteral(" of ") + number(event.windowDays) +
                          QStringLiteral(" days observed; the verdict lands on ") +
-                         shortDate(shiftDay(event.liveDay, event.windowDays), locale) + QStringLiteral("."));
+                         screenDate(shiftDay(event.liveDay, event.windowDays), currentTime(), locale) +
+                         QStringLiteral("."));
     }
     sentences.append(QStringLiteral("This shows timing, not proof."));
     if (event.money == Verdict::notEnoughData && event.unconverted.isEmpty() &&
@@ -505,7 +513,7 @@ QString sourceAdvice(const QString& source, bool rose)
 
 QString nextSteps(const ReleaseEvent& event, const QDateTime& now, const icu::Locale& locale)
 {
-    const auto checkAgainOn = [&](qint64 days) { return shortDate(shiftDay(event.liveDay, days), locale); };
+    const auto checkAgainOn = [&](qint64 days) { return screenDate(shiftDay(event.liveDay, days), now, locale); };
     switch (event.verdict) {
     case Verdict::noClearChange:
         if (listingUnchanged(event))
@@ -545,9 +553,7 @@ QString nextSteps(const ReleaseEvent& event, const QDateTime& now, const icu::Lo
 
     std::optional<QString> spikeAdvice;
     if (event.swing && event.swing->shape == Swing::Shape::spike) {
-        QStringList days;
-        for (const QString& day : event.swing->peakDays)
-            days.append(shortDate(day, locale));
+        const QStringList days = screenDates(event.swing->peakDays, now, locale);
         // Dates are listed as they are: no language-name look-up.
         const QString dayList = andListText(days, locale);
         if (source) {
@@ -566,7 +572,7 @@ QString nextSteps(const ReleaseEvent& event, const QDateTime& now, const icu::Lo
             return source->key + QStringLiteral(" ") + word + QStringLiteral(" the most downloads: ") +
                    sourceAdvice(source->key, improved) + QStringLiteral(".");
         }
-        return QStringLiteral("Add a note on what else happened around ") + shortDate(event.liveDay, locale) +
+        return QStringLiteral("Add a note on what else happened around ") + screenDate(event.liveDay, now, locale) +
                QStringLiteral(": a link, a post, featuring or a competitor.");
     };
     const auto languages = [&](const QStringList& codes) {
@@ -578,7 +584,7 @@ QString nextSteps(const ReleaseEvent& event, const QDateTime& now, const icu::Lo
             return *spikeAdvice;
         const QString checkAgain = shiftDay(event.liveDay, 7 * kFullWeeks);
         const QString tail = todayKey(now) < checkAgain
-                                 ? QStringLiteral(" Check again on ") + shortDate(checkAgain, locale) +
+                                 ? QStringLiteral(" Check again on ") + screenDate(checkAgain, now, locale) +
                                        QStringLiteral(", with ") + number(kFullWeeks) +
                                        QStringLiteral(" weeks to compare.")
                                  : QString();

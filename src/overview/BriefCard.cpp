@@ -211,7 +211,7 @@ QString BriefCard::heading(const std::optional<QDateTime>& seenAt, const icu::Lo
 {
     QString text = QStringLiteral("SINCE YOU LAST LOOKED");
     if (seenAt)
-        text += QStringLiteral(" · ") + shortDate(dayFormatter().format(*seenAt), locale);
+        text += QStringLiteral(" · ") + screenDate(dayFormatter().format(*seenAt), currentTime(), locale);
     return text;
 }
 

@@ -103,7 +103,7 @@ std::optional<BriefLine> resultLine(const OverviewInputs& in, const QSet<QString
         return std::nullopt;
     const Brain::FixResult& result = *best->result;
     const QString when = result.version ? QStringLiteral("after ") + *result.version
-                                        : QStringLiteral("since ") + shortDate(result.day, locale);
+                                        : QStringLiteral("since ") + screenDate(result.day, currentTime(), locale);
     return appLine(QStringLiteral("result.") + best->app + result.title + u'|' + result.day, Symbol::checkCircle,
                    PaletteColor::teal,
                    QStringLiteral("Result for %1: %2 %3.").arg(appName(in.apps, best->app), *result.shortText, when),
@@ -119,7 +119,8 @@ std::optional<BriefLine> milestoneLine(const OverviewInputs& in, const QSet<QStr
                                            milestone.title.toLower()
                                      : QStringLiteral("Milestone: ") + milestone.title;
         text += milestone.since ? QStringLiteral(".")
-                                : QStringLiteral(" on ") + shortDate(milestone.reached.value_or(QString()), locale) +
+                                : QStringLiteral(" on ") +
+                                      screenDate(milestone.reached.value_or(QString()), currentTime(), locale) +
                                       u'.';
         return BriefLine{QStringLiteral("milestone.") + milestone.id, Symbol::flag, PaletteColor::teal, text,
                          std::nullopt, std::nullopt};
@@ -164,7 +165,7 @@ std::optional<QString> daySentence(const PortfolioDaily& daily, const QString& d
     while (streak < prior.size() && dayAmount(prior[streak], daily, moneyMode) < value)
         ++streak;
 
-    const QString label = day == yesterday ? QStringLiteral("Yesterday") : shortDate(day, locale);
+    const QString label = day == yesterday ? QStringLiteral("Yesterday") : screenDate(day, currentTime(), locale);
     QString figure = groupedWholeNumber(entry->downloads, locale) + QStringLiteral(" first-time downloads");
     // Money that leaves out sales without a rate says so; with nothing converted there is no amount.
     QStringList unconverted = moneyMode ? entry->unconverted : QStringList();

@@ -292,15 +292,18 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
                       PaletteColor::surface, 1.0, in.locale));
 
     if (const auto& subs = overview.subscriptions) {
+        // The tile's two days read together.
+        const QStringList days = screenDates({subs->day, subs->previous ? subs->previous->day : QString()},
+                                             currentTime(), in.locale);
         tiles.append(tile(
             {QStringLiteral("MRR"),
-             QStringLiteral("Estimated monthly proceeds from subscriptions on ") + shortDate(subs->day, in.locale) +
+             QStringLiteral("Estimated monthly proceeds from subscriptions on ") + days[0] +
                  QStringLiteral(", after Apple's cut: each paying subscription's proceeds per billing period ÷ months "
                                 "in it. Paying means standard price or a paid offer, not free trials. New and canceled "
                                 "count the whole period; a canceled subscriber keeps paying until their period ends."),
              subs->monthly, moneyFormat(base, 0, in.locale),
              subs->previous ? std::optional(tileChange(subs->previous->monthly, subs->monthly,
-                                                       shortDate(subs->previous->day, in.locale), in.locale))
+                                                       days[1], in.locale))
                             : std::nullopt,
              subscriberFootnote(*subs, in.locale)},
             PaletteColor::surface, 1.0, in.locale));

@@ -320,7 +320,7 @@ QString countryPriceLabel(const QString& region, const std::optional<QString>& p
     QString suffix;
     const QStringList next = iapPricesNext.value(*productID).value(region);
     if (!next.isEmpty() && !next.first().isEmpty())
-        suffix = QStringLiteral(" until ") + shortDate(next.first(), locale);
+        suffix = QStringLiteral(" until ") + screenDate(next.first(), currentTime(), locale);
     return country + QStringLiteral(" (now ") + currencyText(currency, places, *price, locale) + suffix
            + QLatin1Char(')');
 }

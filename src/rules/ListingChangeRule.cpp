@@ -171,7 +171,7 @@ std::optional<Suggestion> listingChange(QList<ReleaseEvent> events,
     suggestion.detail = QStringLiteral("In ") + version + QStringLiteral(" you changed the hidden keywords for ")
                         + (languages.size() == 1 ? first.name
                                                  : QString::number(languages.size()) + QStringLiteral(" languages"))
-                        + QStringLiteral(". Since it went live on ") + shortDate(latest.liveDay, locale)
+                        + QStringLiteral(". Since it went live on ") + screenDate(latest.liveDay, currentTime(), locale)
                         + QStringLiteral(", ") + pieces.join(QStringLiteral(", and "))
                         + QStringLiteral(". That can be the words you changed, or something else that happened at the "
                                          "same time.");
@@ -182,7 +182,7 @@ std::optional<Suggestion> listingChange(QList<ReleaseEvent> events,
             ? QStringLiteral("Or keep the new words, if you'd rather be found for them.")
             : QStringLiteral("Or keep the new words for now: the picture gets clearer with more days, and Quillfen "
                              "checks again on ")
-                  + shortDate(shiftDay(latest.liveDay, 28), locale) + QLatin1Char('.');
+                  + screenDate(shiftDay(latest.liveDay, 28), currentTime(), locale) + QLatin1Char('.');
     double weight = drop;
     if (worse)
         weight = std::max(1 - latest.afterPerDay / std::max(0.001, latest.beforePerDay), drop);

@@ -130,7 +130,7 @@ std::optional<Suggestion> refunds(const Rows<SalesRow>& rows, const MoneyPeriods
     };
     suggestion.alternative = QStringLiteral("If most refunds came from a few days, it may pass by itself: Quillfen "
                                             "checks again on ")
-                             + shortDate(shiftDay(periods.lastDay, 7), locale) + QLatin1Char('.');
+                             + screenDate(shiftDay(periods.lastDay, 7), currentTime(), locale) + QLatin1Char('.');
     Comparison comparison{periods.beforeLabel, periods.afterLabel, {}};
     comparison.metrics.append(percentMetric(QStringLiteral("Purchases refunded"), earlierRate, recentRate, false, locale));
     for (qsizetype i = 0; i < std::min<qsizetype>(3, products.size()); ++i) {
@@ -268,7 +268,7 @@ std::optional<Suggestion> billing(const Rows<SubscriptionEvent>& events, const M
     }
     suggestion.alternative = QStringLiteral("If failed payments come from one country or one payment method, it may "
                                             "be outside your control; Quillfen checks again on ")
-                             + shortDate(shiftDay(periods.lastDay, 7), locale) + QLatin1Char('.');
+                             + screenDate(shiftDay(periods.lastDay, 7), currentTime(), locale) + QLatin1Char('.');
     const double periodDays = 7.0 * periods.weeks;
     Comparison comparison{periods.beforeLabel, periods.afterLabel, {}};
     comparison.metrics.append(percentMetric(QStringLiteral("Cancellations from failed payments"), earlierShare,

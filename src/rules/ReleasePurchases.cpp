@@ -115,7 +115,7 @@ std::optional<Suggestion> releasePurchases(QList<ReleaseEvent> events, const Row
     suggestion.title = QStringLiteral("Fewer downloaders buy since ") + v;
     suggestion.detail = QStringLiteral("Before ") + v + QStringLiteral(", ") + compactDecimal(rB * 100, locale)
                         + QStringLiteral(" of every 100 people who downloaded bought something; since it went live on ")
-                        + shortDate(latest.liveDay, locale) + QStringLiteral(", ") + compactDecimal(rA * 100, locale)
+                        + screenDate(latest.liveDay, currentTime(), locale) + QStringLiteral(", ") + compactDecimal(rA * 100, locale)
                         + QStringLiteral(". That's at the same time as the release; it may also be who downloads now "
                                          "(another country or source).")
                         + quoteOf(localizations.value(latest.id));

@@ -126,7 +126,7 @@ std::optional<QString> SyncController::analyticsNote(const QString& appleID) con
         return std::nullopt;
     QString on;
     if (const auto day = m_analyticsRequestedOn.constFind(appleID); day != m_analyticsRequestedOn.cend())
-        on = QStringLiteral(" on ") + shortDate(*day);
+        on = QStringLiteral(" on ") + screenDate(*day);
     return QStringLiteral("Store analytics requested") + on +
            QStringLiteral(". Apple prepares the first reports in 1–2 days.");
 }

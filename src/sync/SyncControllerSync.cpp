@@ -216,7 +216,7 @@ QCoro::Task<> SyncController::refreshRates()
         }
         QString detail = QStringLiteral("None needed yet");
         if (newest && dayFormatter().parse(newest->day))
-            detail = QStringLiteral("As of ") + shortDate(newest->day);
+            detail = QStringLiteral("As of ") + screenDate(newest->day);
         setRates(SyncStep{QStringLiteral("Exchange rates"), detail, true});
     }
     co_await recompute();

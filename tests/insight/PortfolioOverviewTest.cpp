@@ -108,8 +108,13 @@ TEST(PortfolioOverviewTest, WindowsOfEachPeriod)
     EXPECT_EQ(days.previous->label, screenDate("2025-03-30"));
 
     // Days of another year than the current one say which.
-    EXPECT_EQ(Overview::rangeLabel("2025-03-02", "2025-03-31"),
-              yearNeeded({"2025-03-31"}) ? QStringLiteral("Mar 2, 2025 – Mar 31, 2025") : QStringLiteral("Mar 2 – Mar 31"));
+    setClockForTesting([] { return QDateTime::fromString("2025-04-02T19:00:00Z", Qt::ISODate); });
+    const QString sameYear = Overview::rangeLabel("2025-03-02", "2025-03-31");
+    setClockForTesting([] { return QDateTime::fromString("2026-01-02T19:00:00Z", Qt::ISODate); });
+    const QString nextYear = Overview::rangeLabel("2025-03-02", "2025-03-31");
+    setClockForTesting({});
+    EXPECT_EQ(sameYear, QStringLiteral("Mar 2 – Mar 31"));
+    EXPECT_EQ(nextYear, QStringLiteral("Mar 2, 2025 – Mar 31, 2025"));
 }
 
 TEST(PortfolioOverviewTest, NoChangeAgainstPreviousProceedsThatLeaveSalesOut)

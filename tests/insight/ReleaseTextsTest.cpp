@@ -2,6 +2,7 @@
 
 #include "insight/Formatters.h"
 #include "insight/LanguageTexts.h"
+#include "support/TestClock.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -64,6 +65,8 @@ const char* const kTiming = "This shows timing, not proof.";
 
 TEST(ReleaseTextsTest, TextsByVerdictAndBranch)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     const TextCase cases[] = {
         {"improved, keywords kept, search fell while downloads rose",
          [](ReleaseEvent& e) {
@@ -377,6 +380,8 @@ TEST(ReleaseTextsTest, ShortSummaryOnlyWhenProceedsMovedWithDownloads)
 
 TEST(ReleaseTextsTest, SwingExplanationAndLabel)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     ReleaseEvent e = baseEvent();
     EXPECT_EQ(swingExplanation(e, kUS), std::nullopt);
 

@@ -1,6 +1,7 @@
 #include "rules/CountryGaps.h"
 
 #include "store/DayKey.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,8 @@ TEST(CountryGapsTest, TheProduct)
 
 TEST(CountryGapsTest, CountryPriceLabel)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     const QStringList entry{"2025-01-01", "4.99", "USD", "4.24"};
     const struct {
         const char* name;

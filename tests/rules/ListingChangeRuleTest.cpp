@@ -1,4 +1,5 @@
 #include "rules/ListingChangeRule.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,8 @@ std::optional<Suggestion> run(const QList<ReleaseEvent>& events, const Rows<Vers
 
 TEST(ListingChangeRuleTest, SearchFellAfterAKeywordChange)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     const auto suggestion = run(releases());
     ASSERT_TRUE(suggestion);
     EXPECT_EQ(suggestion->kind, Suggestion::Kind::listingChange);
@@ -99,6 +102,8 @@ TEST(ListingChangeRuleTest, WhenNothingIsSuggested)
 
 TEST(ListingChangeRuleTest, DownloadsFellWithoutASearchDrop)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     QList<ReleaseEvent> events = releases();
     events[0].search = BeforeAfter<double>{10, 9};
     events[0].verdict = Verdict::worse;

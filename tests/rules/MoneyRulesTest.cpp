@@ -1,6 +1,7 @@
 #include "rules/MoneyRules.h"
 
 #include "store/DayKey.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,8 @@ TEST(MoneyRulesTest, ThirteenDaysOfSalesGiveNothing)
 
 TEST(MoneyRulesTest, Refunds)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     // 2 of 200 earlier, 12 of 200 recent; a free row is no purchase.
     const QList<Suggestion> suggestions = money({sale(day(13), 198, 100, 2), sale(day(3), 188, 100, 12),
                                                  sale(day(2), 5000, 0)});

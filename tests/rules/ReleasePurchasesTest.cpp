@@ -1,6 +1,7 @@
 #include "rules/ReleasePurchases.h"
 
 #include "store/DayKey.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,8 @@ std::optional<Suggestion> run(const Rows<SalesRow>& rows, const QList<ReleaseEve
 
 TEST(ReleasePurchasesTest, FewerBuyersSinceTheRelease)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     const auto suggestion = run(sales(100, 20, 100, 5));
     ASSERT_TRUE(suggestion);
     EXPECT_EQ(suggestion->key, QStringLiteral("monetize.releasePurchases"));

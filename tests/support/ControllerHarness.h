@@ -8,6 +8,7 @@
 #include "store/ModelContext.h"
 #include "support/FakeRateService.h"
 #include "support/TempHome.h"
+#include "support/TestClock.h"
 #include "sync/SyncController.h"
 #include "sync/SyncReporter.h"
 
@@ -105,26 +106,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_open = false;
-};
-
-// The clock of one test, safe to move from any thread; the system clock comes back at the end.
-class TestClock
-{
-public:
-    explicit TestClock(const QDateTime& start) : m_msecs(start.toMSecsSinceEpoch())
-    {
-        setClockForTesting([this] { return QDateTime::fromMSecsSinceEpoch(m_msecs.load(), Qt::UTC); });
-    }
-    ~TestClock() { setClockForTesting({}); }
-    TestClock(const TestClock&) = delete;
-    TestClock& operator=(const TestClock&) = delete;
-
-    QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(m_msecs.load(), Qt::UTC); }
-    void set(const QDateTime& at) { m_msecs = at.toMSecsSinceEpoch(); }
-    void advance(qint64 seconds) { m_msecs += seconds * 1000; }
-
-private:
-    std::atomic<qint64> m_msecs;
 };
 
 // A full sync played from a script on the worker thread, counting its runs (from 1).

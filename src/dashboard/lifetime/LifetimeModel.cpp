@@ -39,7 +39,8 @@ bool showsMoney(const Lifetime& lifetime, const Rows<TrackedApp>& apps, const QS
 
 QString launchText(const QString& firstDay, const QString& today, const icu::Locale& locale)
 {
-    const QString date = shortDate(firstDay, locale);
+    const std::optional<QDateTime> now = dayFormatter().parse(today);
+    const QString date = now ? screenDate(firstDay, *now, locale) : shortDate(firstDay, locale);
     if (shiftDay(today, -kLaunchDays) < firstDay)
         return QStringLiteral("launch on ") + date;
     return date;

@@ -206,7 +206,7 @@ std::optional<RatingsModel> ratingsModel(const QString& appleID, const Rows<Cust
                      groupedWholeNumber(model.reviewCount, locale) + QStringLiteral(" written");
         if (first->count < latest->count)
             model.growth = QStringLiteral("\u00b7 +") + groupedWholeNumber(latest->count - first->count, locale) +
-                           QStringLiteral(" since ") + shortDate(first->day, locale);
+                           QStringLiteral(" since ") + screenDate(first->day, currentTime(), locale);
     } else {
         QList<qint64> stars;
         for (const auto& review : appReviews)

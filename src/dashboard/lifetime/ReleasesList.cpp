@@ -186,7 +186,7 @@ ReleaseRow releaseRow(const ReleaseEvent& event, const std::optional<MoneyFormat
     row.id = event.id;
     row.version = event.version;
     row.toolTip = QStringLiteral("Open %1 in Summary").arg(event.version);
-    row.liveDate = shortDate(event.liveDay, locale);
+    row.liveDate = screenDate(event.liveDay, currentTime(), locale);
     row.verdict = event.verdict;
     row.averages = releaseAverages(event, locale);
     if (formatMoney) {
@@ -225,10 +225,17 @@ QList<ReleaseRow> releaseRows(const QString& appleID, const QList<ReleaseEvent>&
         if (event.appleID == appleID)
             appEvents.append(event);
     }
+    // The list's dates read together: each with its year once one of them lies in another year.
+    QStringList liveDays;
+    for (const ReleaseEvent& event : events)
+        liveDays.append(event.liveDay);
+    const QStringList liveDates = screenDates(liveDays, currentTime(), locale);
     QList<ReleaseRow> rows;
     rows.reserve(events.size());
-    for (const ReleaseEvent& event : events)
-        rows.append(releaseRow(event, formatMoney, releaseReviews(event, appEvents, appReviews), locale));
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        rows.append(releaseRow(events[i], formatMoney, releaseReviews(events[i], appEvents, appReviews), locale));
+        rows.back().liveDate = liveDates[i];
+    }
     return rows;
 }
 

@@ -83,8 +83,20 @@ std::optional<SourcesModel> sourcesModel(const Lifetime& lifetime, const icu::Lo
         return std::nullopt;
     for (size_t i = kTopCountries; i < model.countries.size(); ++i)
         model.otherCount += model.countries[i].second;
+    // The section's "since" dates read together: all with their years once one needs it.
+    QStringList sinceDays{lifetime.firstDay};
     if (lifetime.analyticsSince)
-        model.sinceText = QStringLiteral("since ") + shortDate(*lifetime.analyticsSince, locale);
+        sinceDays.append(*lifetime.analyticsSince);
+    if (lifetime.devices)
+        sinceDays.append(lifetime.devices->since);
+    if (lifetime.referrers)
+        sinceDays.append(lifetime.referrers->since);
+    const bool withYear = yearNeeded(sinceDays, currentTime(), locale);
+    const auto since = [&](const QString& day) {
+        return QStringLiteral("since ") + (withYear ? shortDateWithYear(day, locale) : shortDate(day, locale));
+    };
+    if (lifetime.analyticsSince)
+        model.sinceText = since(*lifetime.analyticsSince);
 
     if (!model.sources.empty()) {
         std::vector<DonutSlice> slices;
@@ -104,7 +116,7 @@ std::optional<SourcesModel> sourcesModel(const Lifetime& lifetime, const icu::Lo
                 {QStringLiteral("Other %1 countries").arg(model.countries.size() - kTopCountries),
                  double(model.otherCount), otherSliceColor()});
         model.byCountry =
-            donut(QStringLiteral("By country \u00b7 since ") + shortDate(lifetime.firstDay, locale),
+            donut(QStringLiteral("By country \u00b7 ") + since(lifetime.firstDay),
                   std::move(slices), sum(model.countries), locale);
     }
     model.channels = lifetime.channels;
@@ -112,12 +124,12 @@ std::optional<SourcesModel> sourcesModel(const Lifetime& lifetime, const icu::Lo
         // The shares cover at most the last year of device rows, which may start after the analytics.
         const QString period = lifetime.devices->since.isEmpty()
                                    ? model.sinceText
-                                   : QStringLiteral("since ") + shortDate(lifetime.devices->since, locale);
+                                   : since(lifetime.devices->since);
         model.devices = SourcesModel::Devices{lifetime.devices->total, lifetime.devices->shares, period};
     }
     if (lifetime.referrers)
         model.referrers =
-            SourcesModel::Named{QStringLiteral("since ") + shortDate(lifetime.referrers->since, locale),
+            SourcesModel::Named{since(lifetime.referrers->since),
                                 lifetime.referrers->list};
     return model;
 }

@@ -66,14 +66,14 @@ WholeAppChartModel::WholeAppChartModel(const WholeAppChartInputs& inputs) : m_ap
     buildCharts(inputs);
     buildMarks(inputs);
     buildFlags(inputs, periods);
-    buildAccessibilityValue(inputs.locale);
+    buildAccessibilityValue(inputs.now, inputs.locale);
 }
 
 void WholeAppChartModel::buildCharts(const WholeAppChartInputs& inputs)
 {
     const icu::Locale& locale = inputs.locale;
     const QString word = periodWord(m_period);
-    const QString firstDay = shortDate(inputs.lifetime.firstDay, locale);
+    const QString firstDay = screenDate(inputs.lifetime.firstDay, inputs.now, locale);
     const QString perSince = QStringLiteral(" per ") + word + QStringLiteral(" since ") + firstDay;
     const auto counting = [locale](const QString& suffix) {
         return [locale, suffix](double value) { return countText(value, suffix, locale); };
@@ -148,15 +148,25 @@ void WholeAppChartModel::buildFlags(const WholeAppChartInputs& inputs, PeriodCal
     }
 }
 
-void WholeAppChartModel::buildAccessibilityValue(const icu::Locale& locale)
+void WholeAppChartModel::buildAccessibilityValue(const QDateTime& now, const icu::Locale& locale)
 {
-    QStringList items;
-    for (const ReleaseMark& mark : std::as_const(m_marks))
-        items.append(mark.event.version + QStringLiteral(" live ") + shortDate(mark.event.liveDay, locale));
-    for (const QList<Milestone>& milestones : std::as_const(m_flags)) {
-        for (const Milestone& milestone : milestones)
-            items.append(milestone.title + QLatin1Char(' ') + shortDate(milestone.reached.value_or(QString()), locale));
+    // Read out as one list: every date with its year once one of them lies in another year.
+    QStringList names;
+    QStringList days;
+    for (const ReleaseMark& mark : std::as_const(m_marks)) {
+        names.append(mark.event.version + QStringLiteral(" live "));
+        days.append(mark.event.liveDay);
     }
+    for (const QList<Milestone>& milestones : std::as_const(m_flags)) {
+        for (const Milestone& milestone : milestones) {
+            names.append(milestone.title + QLatin1Char(' '));
+            days.append(milestone.reached.value_or(QString()));
+        }
+    }
+    const QStringList dates = screenDates(days, now, locale);
+    QStringList items;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        items.append(names[i] + dates[i]);
     m_downloadsValue = items.join(QStringLiteral(", "));
 }
 

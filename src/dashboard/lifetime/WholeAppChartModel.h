@@ -114,7 +114,7 @@ private:
     void buildCharts(const WholeAppChartInputs& inputs);
     void buildMarks(const WholeAppChartInputs& inputs);
     void buildFlags(const WholeAppChartInputs& inputs, PeriodCalendar& calendar);
-    void buildAccessibilityValue(const icu::Locale& locale);
+    void buildAccessibilityValue(const QDateTime& now, const icu::Locale& locale);
 
     QString m_appleID;
     Period m_period = Period::days;

@@ -129,7 +129,7 @@ AcquisitionTabModel acquisitionTabModel(const ReleaseEvent& event, const Derived
         model.countries.append(splitRowTexts(split, territory, locale));
 
     model.period = QStringLiteral("since ") + event.version + QStringLiteral(" \u00b7 ") +
-                   shortDate(event.liveDay, locale);
+                   screenDate(event.liveDay, currentTime(), locale);
     if (const auto devices = d.deviceMix.constFind(event.id); devices != d.deviceMix.cend())
         model.devices = *devices;
     if (const auto referrers = d.referrers.constFind(event.id); referrers != d.referrers.cend())

@@ -32,7 +32,7 @@ ChannelCardModel proceedsByChannelModel(const Channels& channels, const QString&
     model.title = QStringLiteral("Proceeds by channel");
     if (compact.needsCode)
         model.title += QStringLiteral(", ") + base;
-    model.title += QStringLiteral(" \u00b7 since ") + shortDate(channels.since, locale);
+    model.title += QStringLiteral(" \u00b7 since ") + screenDate(channels.since, currentTime(), locale);
     model.center = compact.text;
     model.centerFull = moneyText(model.total, base, locale) + QStringLiteral(" in total");
     return model;

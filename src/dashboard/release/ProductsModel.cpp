@@ -67,7 +67,7 @@ ProductsSectionModel allProductsModel(const AppProducts& products, const QString
 {
     ProductsSectionModel model;
     model.subtitle = QStringLiteral("Last 12 months, all releases");
-    model.info = QStringLiteral("Everything the app sold since ") + shortDate(products.since, locale) +
+    model.info = QStringLiteral("Everything the app sold since ") + screenDate(products.since, currentTime(), locale) +
                  QStringLiteral(", best seller first; products on sale that sold nothing show 0. Units are net of "
                                 "refunds.");
     double sum = 0;

@@ -55,7 +55,7 @@ QList<ReleaseCard> moneyCardModels(const ReleaseEvent& event, const QString& bas
     perDownload.title = QStringLiteral("Revenue per download");
     perDownload.symbol = Symbol::receipt;
     if (event.dataStart) {
-        perDownload.reason = QStringLiteral("Sales data starts on ") + shortDate(event.liveDay, locale) +
+        perDownload.reason = QStringLiteral("Sales data starts on ") + screenDate(event.liveDay, currentTime(), locale) +
                              QStringLiteral(": no earlier period to compare");
     } else if (event.beforeTotal < 1 || event.afterTotal < 1) {
         perDownload.reason = QStringLiteral("No first-time downloads in one of the periods");

@@ -29,7 +29,7 @@ ReleaseDownloadsChartModel releaseDownloadsChartModel(const ReleaseEvent& event,
         return model;
     model.valid = true;
     model.liveDate = *live;
-    model.liveLabel = event.version + QStringLiteral(" live \u00B7 ") + shortDate(event.liveDay, locale);
+    model.liveLabel = event.version + QStringLiteral(" live \u00B7 ") + screenDate(event.liveDay, now, locale);
 
     for (const DayCount& entry : dayCounts(downloads, event.liveDay, event.windowDays, now)) {
         ReleaseDayBar bar;
@@ -53,7 +53,7 @@ DayBubble dayBubble(const ReleaseDayBar& bar, const icu::Locale& locale)
 {
     // "downloads" also for 1: the callout reads as a figure with its unit.
     return {groupedWholeNumber(bar.count, locale) + QStringLiteral(" downloads"),
-            shortDate(dayFormatter().format(bar.day), locale) +
+            screenDate(dayFormatter().format(bar.day), currentTime(), locale) +
                 (bar.before ? QStringLiteral(" \u00B7 before") : QStringLiteral(" \u00B7 after"))};
 }
 

@@ -257,7 +257,7 @@ void ReleaseStrip::refresh()
         bubble.y = double(day->count);
         bubble.offset = QPointF(0, -(pointDiameter(kDaySize) / 2 + 4));
         bubble.widget = hoverBubble(ReleaseStripModel::dayTitle(day->count),
-                                    shortDate(dayFormatter().format(day->day)));
+                                    screenDate(dayFormatter().format(day->day)));
         // The pointer keeps talking to the chart while it passes over the callout.
         bubble.widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_callouts.append(bubble.widget);

@@ -101,12 +101,12 @@ QString ReleaseStripModel::dayTitle(qint64 count, const icu::Locale& locale)
 
 QString ReleaseStripModel::markLabel(const ReleaseEvent& event, const icu::Locale& locale)
 {
-    return event.version + QStringLiteral(" \u00B7 ") + shortDate(event.liveDay, locale);
+    return event.version + QStringLiteral(" \u00B7 ") + screenDate(event.liveDay, currentTime(), locale);
 }
 
 QString ReleaseStripModel::markAccessibleName(const ReleaseEvent& event, const icu::Locale& locale)
 {
-    return event.version + QStringLiteral(", live ") + shortDate(event.liveDay, locale) + QStringLiteral(", ") +
+    return event.version + QStringLiteral(", live ") + screenDate(event.liveDay, currentTime(), locale) + QStringLiteral(", ") +
            rawValue(event.verdict);
 }
 

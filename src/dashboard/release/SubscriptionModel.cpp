@@ -218,7 +218,7 @@ QString payingChartLabel(const QList<PayingPoint>& series, const ReleaseEvent& e
     const qint64 first = series.isEmpty() ? 0 : series.first().paying;
     const qint64 last = series.isEmpty() ? 0 : series.last().paying;
     return QStringLiteral("Paying subscribers per day, from %1 to %2, %3 live on %4")
-        .arg(groupedWholeNumber(first, locale), groupedWholeNumber(last, locale), event.version, shortDate(event.liveDay, locale));
+        .arg(groupedWholeNumber(first, locale), groupedWholeNumber(last, locale), event.version, screenDate(event.liveDay, currentTime(), locale));
 }
 
 std::optional<SubscriptionRow> rowNamed(const QList<SubscriptionRow>& rows, const QString& name)

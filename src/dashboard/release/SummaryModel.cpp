@@ -24,7 +24,7 @@ QString reviewsSinceLine(const ReleaseEvent& event, const QList<ReleaseEvent>& a
 
 QString notePrompt(const ReleaseEvent& event, const icu::Locale& locale)
 {
-    return QStringLiteral("What else happened around ") + shortDate(event.liveDay, locale) + QLatin1Char('?');
+    return QStringLiteral("What else happened around ") + screenDate(event.liveDay, currentTime(), locale) + QLatin1Char('?');
 }
 
 AddressedResults addressedResults(const ReleaseEvent& event, const QList<Brain::FixResult>& appResults)

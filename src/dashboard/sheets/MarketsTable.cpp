@@ -54,14 +54,28 @@ QString marketMoney(const std::optional<double>& amount, const std::optional<QSt
     return currencyText(*currency, U_FAILURE(status) ? 2 : places, *amount, locale);
 }
 
-QString priceChange(const Markets::Row& row, const icu::Locale& locale)
+QString priceChange(const Markets::Row& row, bool withYear, const icu::Locale& locale)
 {
+    const auto date = [&](const QString& day) {
+        return withYear ? shortDateWithYear(day, locale) : shortDate(day, locale);
+    };
     if (row.next)
-        return marketMoney(row.next->price, row.currency, locale) + QStringLiteral(" from ")
-               + shortDate(row.next->day, locale);
+        return marketMoney(row.next->price, row.currency, locale) + QStringLiteral(" from ") + date(row.next->day);
     if (row.priceSince)
-        return QStringLiteral("since ") + shortDate(*row.priceSince, locale);
+        return QStringLiteral("since ") + date(*row.priceSince);
     return {};
+}
+
+bool changeNeedsYear(const QList<Markets::Row>& rows, const QDateTime& now, const icu::Locale& locale)
+{
+    QStringList days;
+    for (const Markets::Row& row : rows) {
+        if (row.next)
+            days.append(row.next->day);
+        else if (row.priceSince)
+            days.append(*row.priceSince);
+    }
+    return yearNeeded(days, now, locale);
 }
 
 bool showsChange(const QList<Markets::Row>& rows)
@@ -83,6 +97,7 @@ MarketsTable::MarketsTable(const QList<Markets::Row>& rows, QWidget* parent) : Q
         m_grid->addWidget(title, 0, column, kColumns[column].alignment | Qt::AlignVCenter);
     }
     const QFont digits = Fonts::tabular(FontRole::text);
+    const bool withYear = changeNeedsYear(rows);
     for (int index = 0; index < rows.size(); ++index) {
         const Markets::Row& row = rows.at(index);
         const QString cells[] = {
@@ -91,7 +106,7 @@ MarketsTable::MarketsTable(const QList<Markets::Row>& rows, QWidget* parent) : Q
             groupedWholeNumber(row.sales),
             marketMoney(row.price, row.currency),
             marketMoney(row.proceeds, row.currency),
-            priceChange(row),
+            priceChange(row, withYear),
         };
         for (int column = 0; column < columns; ++column) {
             auto* cell = new PlainLabel(cells[column], this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "insight/InsightTypes.h"
+#include "platform/Clock.h"
 #include "platform/Locale.h"
 
 #include <QList>
@@ -23,8 +24,12 @@ QString productOption(const Markets::Product& product, const icu::Locale& locale
 QString marketMoney(const std::optional<double>& amount, const std::optional<QString>& currency,
                     const icu::Locale& locale = userLocale());
 
-// "<next price> from <day>" for a scheduled price, else "since <day>", else "".
-QString priceChange(const Markets::Row& row, const icu::Locale& locale = userLocale());
+// "<next price> from <day>" for a scheduled price, else "since <day>", else "": the day with its
+// year when the column's days need one (changeNeedsYear).
+QString priceChange(const Markets::Row& row, bool withYear, const icu::Locale& locale = userLocale());
+// Whether the change column's days, read together, need their years.
+bool changeNeedsYear(const QList<Markets::Row>& rows, const QDateTime& now = currentTime(),
+                     const icu::Locale& locale = userLocale());
 
 // Whether a row has a start day or a scheduled price, and so the table a "Price change" column.
 bool showsChange(const QList<Markets::Row>& rows);

@@ -28,7 +28,12 @@ QString fixHeadline(const Brain::FixResult& result)
 
 QString fixDateLine(const Brain::FixResult& result, const icu::Locale& locale)
 {
-    const QString date = shortDate(result.day, locale);
+    // The line's two dates read together.
+    QStringList days{result.day};
+    if (result.lands && !result.comparison)
+        days.append(*result.lands);
+    const QStringList dates = screenDates(days, currentTime(), locale);
+    const QString& date = dates[0];
     QString line;
     if (result.how == Brain::Resolution::addressed) {
         line = result.version ? QStringLiteral("Change seen in %1, live since %2").arg(*result.version, date)
@@ -40,7 +45,7 @@ QString fixDateLine(const Brain::FixResult& result, const icu::Locale& locale)
     if (result.comparison)
         line += QStringLiteral(" \u00B7 measured");
     else if (result.lands)
-        line += QStringLiteral(" \u00B7 measured from ") + shortDate(*result.lands, locale);
+        line += QStringLiteral(" \u00B7 measured from ") + dates[1];
     return line;
 }
 
@@ -50,7 +55,7 @@ std::optional<QString> fixClosingText(const Brain::FixResult& result, const icu:
         return result.line;
     if (result.lands)
         return QStringLiteral("Too early to tell: the first week can be compared on %1.")
-            .arg(shortDate(*result.lands, locale));
+            .arg(screenDate(*result.lands, currentTime(), locale));
     return std::nullopt;
 }
 

@@ -294,8 +294,13 @@ QRectF ChartView::annotationRect(const Annotation& a, QSizeF size, const QRectF&
                                  QSize bounds) const
 {
     const double x = s.xPosition(a.x);
-    const QPointF anchor(x, a.anchor == Annotation::Anchor::ruleTop ? plot.top() : s.yPosition(a.y));
-    return placeAnnotation(anchor, size, a.alignment, a.offset, QRectF(QPointF(0, 0), QSizeF(bounds)));
+    const bool ruleTop = a.anchor == Annotation::Anchor::ruleTop;
+    const QPointF anchor(x, ruleTop ? plot.top() : s.yPosition(a.y));
+    QRectF within(QPointF(0, 0), QSizeF(bounds));
+    // A rule's label stays over the plot, clear of the y axis's labels beside the plot's top.
+    if (ruleTop)
+        within = QRectF(plot.left(), within.top(), plot.width(), within.height());
+    return placeAnnotation(anchor, size, a.alignment, a.offset, within);
 }
 
 void ChartView::paint(QPainter& p, QSize size) const

@@ -85,9 +85,10 @@ TEST_F(LifetimeModelTest, FirstSentenceNamesTheLaunchForALittleUnderAYear)
         const char* expected;
     };
     const Case cases[] = {
-        {"2024-06-23", "Since launch on Jun 23: 5 first-time downloads."}, // 357 days back
-        {"2024-06-22", "Since Jun 22: 5 first-time downloads."},           // 358
-        {"2024-01-02", "Since Jan 2: 5 first-time downloads."},
+        {"2024-06-23", "Since launch on Jun 23, 2024: 5 first-time downloads."}, // 357 days back
+        {"2024-06-22", "Since Jun 22, 2024: 5 first-time downloads."},           // 358
+        {"2024-01-02", "Since Jan 2, 2024: 5 first-time downloads."},
+        {"2025-01-02", "Since launch on Jan 2: 5 first-time downloads."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstDay);

@@ -8,6 +8,7 @@
 #include "ui/theme/Palette.h"
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
+#include "support/TestClock.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -76,6 +77,8 @@ TEST(RatingsModelTest, TheSectionShowsWithReviewsOrCountedRatings)
 
 TEST(RatingsModelTest, TheRatingLineAndItsGrowth)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     struct Case
     {
         Rows<RatingSnapshot> snapshots;

@@ -1,4 +1,5 @@
 #include "dashboard/lifetime/ReleasesList.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,8 @@ TEST(ReleaseRowTest, AveragesShowTheChangeInItsColour)
 
 TEST(ReleaseRowTest, CellsFollowMoneyReviewsAndSwing)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     const MoneyFormat dollars = moneyFormatter(QStringLiteral("USD"), kUS);
     ReleaseEvent event = release(QStringLiteral("2.1"), QStringLiteral("2025-05-01"));
     event.verdict = Verdict::improved;

@@ -7,6 +7,7 @@
 #include "ui/widgets/Donut.h"
 #include "ui/widgets/DonutLegend.h"
 #include "ui/widgets/HoverKey.h"
+#include "support/TestClock.h"
 
 #include <QLabel>
 #include <QTest>
@@ -60,6 +61,8 @@ TEST(SourcesSectionTest, NothingToShowMeansNoSectionAndDevicesAloneStillShow)
 
 TEST(SourcesSectionTest, TheTopFourCountriesAndTheRestAsOneSlice)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2023, 12, 20), QTime(20, 0), Qt::UTC));
     struct Case
     {
         QHash<QString, qint64> countries;
@@ -121,6 +124,8 @@ TEST(SourcesSectionTest, TheTopFourCountriesAndTheRestAsOneSlice)
 
 TEST(SourcesSectionTest, EverySourceIsASliceOfTheWholeTotal)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2023, 12, 20), QTime(20, 0), Qt::UTC));
     Lifetime value = lifetime();
     value.analyticsSince = QStringLiteral("2023-01-01");
     value.sources = {
@@ -150,6 +155,8 @@ TEST(SourcesSectionTest, EverySourceIsASliceOfTheWholeTotal)
 
 TEST(SourcesSectionTest, TheDeviceCardNamesTheDaysItsSharesCover)
 {
+    // Read at the end of 2024, the days of 2023 and 2024 shown together name their years.
+    const test::TestClock clock(QDateTime(QDate(2024, 12, 20), QTime(20, 0), Qt::UTC));
     Lifetime value = lifetime();
     value.analyticsSince = QStringLiteral("2023-01-01");
     value.devices = DeviceShares{
@@ -158,8 +165,8 @@ TEST(SourcesSectionTest, TheDeviceCardNamesTheDaysItsSharesCover)
     QStringList texts;
     for (const QLabel* label : section->findChildren<QLabel*>())
         texts.append(label->text());
-    EXPECT_TRUE(texts.contains(QStringLiteral("Downloads by device \u00b7 since Jun 14")));
-    EXPECT_FALSE(texts.contains(QStringLiteral("Downloads by device \u00b7 since Jan 1")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Downloads by device \u00b7 since Jun 14, 2024")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Downloads by device \u00b7 since Jan 1, 2023")));
 }
 
 TEST(SourcesSectionTest, PointingAtASourceDimsTheCountriesAndHighlightsItsChannel)

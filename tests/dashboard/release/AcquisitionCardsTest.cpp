@@ -9,6 +9,7 @@
 #include "ui/widgets/HoverKey.h"
 #include "ui/widgets/PlainText.h"
 #include "ui/widgets/SymbolIcon.h"
+#include "support/TestClock.h"
 
 #include <QLabel>
 
@@ -193,6 +194,8 @@ TEST(ProceedsByChannelCardTest, SevenChannelsDrawSevenSlicesAndListFiveWithShare
 
 TEST(ProceedsByChannelCardTest, TitleNamesTheCurrencyOnlyWhenTheCompactTotalCannot)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     Channels small{QStringLiteral("2025-03-04"), {{QStringLiteral("App Store search"), 1234.5}}};
     const ChannelCardModel usd = proceedsByChannelModel(small, QStringLiteral("USD"), kAcquisitionLocale);
     EXPECT_EQ(usd.title, QStringLiteral("Proceeds by channel \u00b7 since Mar 4"));

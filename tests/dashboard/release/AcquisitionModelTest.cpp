@@ -1,6 +1,7 @@
 #include "AcquisitionFixtures.h"
 
 #include "dashboard/release/AcquisitionModel.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ const QString kFrenchFlag = QStringLiteral("\U0001F1EB\U0001F1F7");
 
 TEST(AcquisitionModelTest, ReleaseWithoutAnalyticsKeepsTheComparisonLineAndTheTwoCards)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     const ReleaseEvent event = test::bareRelease();
     const AcquisitionTabModel model = acquisitionTabModel(event, Derived{}, kAcquisitionLocale);
 
@@ -56,6 +59,8 @@ TEST(AcquisitionModelTest, SummarySentenceOnlyWhenDownloadsAndUnjudgedProceedsMo
 
 TEST(AcquisitionModelTest, DeviceAndReferrerEntriesDecideTheLastGrid)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     const ReleaseEvent event = test::acquisitionRelease();
     Derived d = test::acquisitionDerived(event);
     d.referrers.clear();

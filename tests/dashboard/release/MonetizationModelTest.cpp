@@ -2,6 +2,7 @@
 
 #include "dashboard/release/MonetizationModel.h"
 #include "insight/Formatters.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,8 @@ TEST(MonetizationModelTest, CardsFollowTheMoneyTheReleaseHas)
 
 TEST(MonetizationModelTest, SectionsShowUnderTheirConditions)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     const ReleaseEvent full = moneyRelease();
     const Derived d = moneyDerived(full);
     const MonetizationModel all = monetizationModel(full, d, kMoneyLocale);

@@ -1,6 +1,7 @@
 #include "MonetizationFixtures.h"
 
 #include "dashboard/release/ProductsModel.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,8 @@ TEST(ProductsModelTest, TheNameCellShowsTheAfterEntry)
 
 TEST(ProductsModelTest, TwelveMonths)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2024, 12, 20), QTime(20, 0), Qt::UTC));
     AppProducts products{QStringLiteral("2024-06-15"),
                          {product(QStringLiteral("Pro Yearly"), RevenueSource::subscriptions, 1200, 300.0, 3),
                           product(QStringLiteral("Tip Jar"), RevenueSource::oneTime, 40, 100.0),

@@ -3,6 +3,7 @@
 #include "insight/Formatters.h"
 #include "ui/widgets/InfoButton.h"
 #include "ui/widgets/PlainLabel.h"
+#include "support/TestClock.h"
 
 #include <QWidget>
 
@@ -165,6 +166,8 @@ TEST(ReleaseCardsTest, MoneyCardsByProceedsAndLeftOutCurrencies)
 
 TEST(ReleaseCardsTest, RevenuePerDownloadWhereTheDataStartsSaysSo)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     ReleaseEvent e = event(0, 12.0 / 14);
     e.beforeTotal = 0;
     e.afterTotal = 12;

@@ -1,6 +1,7 @@
 #include "dashboard/release/ReleaseDownloadsChartModel.h"
 
 #include "store/DayKey.h"
+#include "support/TestClock.h"
 
 #include <QTimeZone>
 
@@ -113,6 +114,8 @@ TEST(ReleaseDownloadsChartModelTest, LiveDayThatDoesNotParseGivesAnEmptyPlot)
 
 TEST(ReleaseDownloadsChartModelTest, BubbleAndHoveredDay)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     const DayTable table{{QStringLiteral("2025-04-30"), 1}, {QStringLiteral("2025-05-01"), 1234}};
     const ReleaseDownloadsChartModel model =
         releaseDownloadsChartModel(release(QStringLiteral("2025-05-01"), 2), table, kNow, kUS);

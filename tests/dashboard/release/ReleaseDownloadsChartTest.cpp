@@ -104,6 +104,24 @@ TEST_F(ReleaseDownloadsChartTest, HoverShowsTheDaysCountAndSideAndDimsTheRest)
     EXPECT_EQ(labels, 3);
 }
 
+TEST_F(ReleaseDownloadsChartTest, TheLiveLabelStaysOverThePlotWhereItIsNarrow)
+{
+    chart->resize(220, 300);
+    QCoreApplication::processEvents();
+    ChartView* view = chart->chart();
+    // The label's halo, which the chart places.
+    QWidget* live = nullptr;
+    for (PlainLabel* label : view->findChildren<PlainLabel*>(QStringLiteral("ruleLabel")))
+        if (label->text().contains(QStringLiteral(" live ")))
+            live = label->parentWidget();
+    ASSERT_NE(live, nullptr);
+    const QRect at(live->mapTo(view, QPoint(0, 0)), live->size());
+    const QRectF plot = view->plotFrame();
+    // Clear of the y axis's labels beside the plot, though the live day lies past its middle.
+    EXPECT_LE(at.right(), plot.right() + 1);
+    EXPECT_GE(at.left(), plot.left() - 1);
+}
+
 TEST_F(ReleaseDownloadsChartTest, HoveringDimsEveryOtherBarUntilThePointerLeaves)
 {
     const QColor other = barColour(u"2025-05-03", 4);

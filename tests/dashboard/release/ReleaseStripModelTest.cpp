@@ -2,6 +2,7 @@
 #include "ReleaseFixtures.h"
 
 #include "store/DayKey.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,8 @@ TEST_F(StripPointerTest, EqualDistancesGoToTheEarlierMark)
 
 TEST(ReleaseStripTextsTest, TitlesLabelsAndNames)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     EXPECT_EQ(ReleaseStripModel::dayTitle(1, kUS), QStringLiteral("1 downloads"));
     EXPECT_EQ(ReleaseStripModel::dayTitle(12345, kUS), QStringLiteral("12,345 downloads"));
     const ReleaseEvent event = appRelease(QStringLiteral("r"), QStringLiteral("2.1"), QStringLiteral("2025-03-31"));

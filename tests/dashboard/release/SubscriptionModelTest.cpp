@@ -1,5 +1,6 @@
 #include "SubscriptionFixtures.h"
 #include "dashboard/release/SubscriptionModel.h"
+#include "support/TestClock.h"
 
 #include <QCoreApplication>
 
@@ -189,6 +190,8 @@ TEST(SubscriptionModelTest, PayingScaleLeavesOutZero)
 
 TEST(SubscriptionModelTest, ChartLabelNamesTheFirstAndLastCounts)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     const Derived d = test::subscriptionDerived(test::payingCounts(QStringLiteral("2025-04-20"), {480, 470, 510, 500}));
     const ReleaseEvent event = test::subscriptionRelease();
     EXPECT_EQ(payingChartLabel(payingSeries(d, event), event, kUS),

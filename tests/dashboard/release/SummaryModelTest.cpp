@@ -1,6 +1,7 @@
 #include "ReleaseFixtures.h"
 #include "dashboard/release/SummaryModel.h"
 #include "insight/ReleaseTexts.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ TEST(SummaryModelTest, ReviewsSinceTheLiveDayOnly)
 
 TEST(SummaryModelTest, NotePromptAndCompared)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     const ReleaseEvent event = appRelease(QStringLiteral("e1"), QStringLiteral("2.4"), QStringLiteral("2025-03-31"));
     EXPECT_EQ(notePrompt(event, kUS), QStringLiteral("What else happened around Mar 31?"));
     EXPECT_TRUE(comparedText(event, kUS).startsWith(QStringLiteral("Compared: ")));

@@ -63,6 +63,17 @@ TEST_F(SummaryScreenshotTest, ReleaseWithEverySection)
     shoot(QStringLiteral("summary"), event, d);
 }
 
+TEST_F(SummaryScreenshotTest, ReleaseReadInTheNextYear)
+{
+    // Every date of the release names its year, the longest the tab's texts get.
+    clock.set(QDateTime(QDate(2026, 1, 10), QTime(20, 0), Qt::UTC));
+    makeDashboard();
+    const ReleaseEvent event = test::summaryRelease();
+    const Derived d = test::summaryDerived(event);
+    publish(d);
+    shoot(QStringLiteral("summary-next-year"), event, d);
+}
+
 TEST_F(SummaryScreenshotTest, ReleaseWithoutMoneyOrExtras)
 {
     makeDashboard();

@@ -62,15 +62,16 @@ TEST_F(MarketsSheetTest, CellsInTheRowsCurrency)
     noCurrency.next = Markets::NextPrice{QStringLiteral("2025-03-08"), 5.99};
     EXPECT_EQ(marketMoney(noCurrency.price, noCurrency.currency, kUS), QStringLiteral("–"));
     EXPECT_EQ(marketMoney(noCurrency.proceeds, noCurrency.currency, kUS), QStringLiteral("–"));
-    EXPECT_EQ(priceChange(noCurrency, kUS), QStringLiteral("– from Mar 8"));
+    EXPECT_EQ(priceChange(noCurrency, false, kUS), QStringLiteral("– from Mar 8"));
 
     Markets::Row both = row("US", 3.49);
     both.priceSince = QStringLiteral("2025-01-02");
     both.next = Markets::NextPrice{QStringLiteral("2025-03-08"), 4.99};
-    EXPECT_EQ(priceChange(both, kUS), QStringLiteral("$4.99 from Mar 8"));
+    EXPECT_EQ(priceChange(both, false, kUS), QStringLiteral("$4.99 from Mar 8"));
+    EXPECT_EQ(priceChange(both, true, kUS), QStringLiteral("$4.99 from Mar 8, 2025"));
     both.next.reset();
-    EXPECT_EQ(priceChange(both, kUS), QStringLiteral("since Jan 2"));
-    EXPECT_EQ(priceChange(row("US"), kUS), QString());
+    EXPECT_EQ(priceChange(both, false, kUS), QStringLiteral("since Jan 2"));
+    EXPECT_EQ(priceChange(row("US"), false, kUS), QString());
 
     Markets::Product product{QStringLiteral("Coins"), {row("US"), row("DE")}};
     product.rows[0].sales = 1500;

@@ -122,6 +122,7 @@ TEST_F(SheetsScreenshotTest, SearchWithoutResult)
 
 TEST_F(SheetsScreenshotTest, PendingReply)
 {
+    const test::TestClock clock(QDateTime(QDate(2025, 3, 20), QTime(20, 0), Qt::UTC));
     auto pending = review("p", "2025-03-04", 2, "FR", "Streak lost after the update",
                           "I had a 200-day streak and after updating it reset to zero. Please bring it back, this "
                           "was the only reason I opened the app every morning.",
@@ -140,6 +141,8 @@ TEST_F(SheetsScreenshotTest, PendingReply)
 
 TEST_F(SheetsScreenshotTest, ReviewRowAtANarrowAndAWideWidth)
 {
+    // Read in the next year, the meta line carries the date with its year, its longest form.
+    const test::TestClock clock(QDateTime(QDate(2026, 1, 10), QTime(20, 0), Qt::UTC));
     auto long_ = review("l", "2025-03-04", 4, "GB", "The reminders arrive an hour late since the clocks changed",
                         "Otherwise a calm little app.", true);
     long_->reply = QStringLiteral("Fixed in the next version, thanks for telling us.");
@@ -168,6 +171,8 @@ TEST_F(SheetsScreenshotTest, ReviewRowAtANarrowAndAWideWidth)
 
 TEST_F(SheetsScreenshotTest, ManyReviewsInManyCountries)
 {
+    // The reviews reach back into the year before: those name their year.
+    const test::TestClock clock(QDateTime(QDate(2025, 3, 20), QTime(20, 0), Qt::UTC));
     const QStringList countries{"US", "DE", "GB", "FR", "JP", "VC", "BR", "KR", "CH", "AU"};
     ReviewSheet::Reviews many;
     for (int i = 0; i < 2500; ++i) {
@@ -217,8 +222,11 @@ TEST_F(SheetsScreenshotTest, DemoPhotoFixMarketsWithTheChangeColumn)
     ASSERT_GT(us, 0);
     ASSERT_EQ(sheet.table()->columnCount(), 6);
     EXPECT_EQ(sheet.table()->cellText(us, 3), marketMoney(3.49, QStringLiteral("USD")));
-    EXPECT_EQ(sheet.table()->cellText(us, 5), marketMoney(4.99, QStringLiteral("USD")) + QStringLiteral(" from ")
-                                                  + shortDate(shiftDay(todayKey(), 3)));
+    // The demo's days follow today, so the column may reach into another year.
+    const QString next = shiftDay(todayKey(), 3);
+    EXPECT_EQ(sheet.table()->cellText(us, 5),
+              marketMoney(4.99, QStringLiteral("USD")) + QStringLiteral(" from ")
+                  + (changeNeedsYear(sheet.shownRows()) ? shortDateWithYear(next) : shortDate(next)));
     shoot(sheet, QStringLiteral("markets-with-change"));
 
     sheet.searchField()->setText(regionName(QStringLiteral("DE")).left(3));

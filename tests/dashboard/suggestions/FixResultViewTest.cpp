@@ -4,6 +4,7 @@
 #include "dashboard/suggestions/EvidenceIcons.h"
 #include "dashboard/suggestions/FixResultView.h"
 #include "ui/widgets/PlainLabel.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ Brain::FixResult result(Brain::Resolution how, std::optional<QString> version, b
 
 TEST(FixResultViewTest, HeadlineDateLineAndClosingText)
 {
+    // Read in the fixture's own year, the dates need none.
+    const test::TestClock clock(QDateTime(QDate(2025, 12, 20), QTime(20, 0), Qt::UTC));
     using R = Brain::Resolution;
     const QString sentence = QStringLiteral("Search impressions rose by a quarter.");
     const struct
