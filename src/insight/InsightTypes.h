@@ -91,8 +91,13 @@ struct ProductSales {
     qint64 units = 0;
     qint64 refunds = 0;
     double proceeds = 0;
-    // Some of its amounts found no rate: `proceeds` leaves them out and is not the product's whole.
-    bool leavesOut = false;
+    // Currencies of its amounts that found no rate, sorted: `proceeds` leaves those amounts out and
+    // is not the product's whole.
+    QStringList unconverted = {};
+
+    bool leavesOut() const { return !unconverted.isEmpty(); }
+    // Something left out and nothing of it converted: no figure to show.
+    bool noneConverted() const { return leavesOut() && proceeds == 0; }
 
     friend bool operator==(const ProductSales&, const ProductSales&) = default;
 };

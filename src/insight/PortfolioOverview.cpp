@@ -128,6 +128,7 @@ struct AppSums
     std::vector<double> proceedsByCountry; // by country index
     std::vector<double> downloadsByCountry;
     std::set<std::size_t> unconvertedCodes; // of the period's rows
+    std::set<std::size_t> refundCodes; // of the period's refunds that found no rate
 };
 
 void addAt(std::vector<double>& values, std::size_t index, double amount)
@@ -259,6 +260,8 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
             if (row.refundProceeds != 0) {
                 if (const auto amount = convert(-row.refundProceeds, row.currency, it->first, &app))
                     app.refunds += *amount;
+                else
+                    app.refundCodes.insert(money.codeIndex(money.indexOf(row.currency)));
             }
         }
     }
@@ -287,6 +290,9 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
         for (std::size_t code : app->unconvertedCodes)
             row.unconverted.append(money.codes()[qsizetype(code)]);
         std::sort(row.unconverted.begin(), row.unconverted.end());
+        for (std::size_t code : app->refundCodes)
+            row.refundsUnconverted.append(money.codes()[qsizetype(code)]);
+        std::sort(row.refundsUnconverted.begin(), row.refundsUnconverted.end());
         // Shares of proceeds that leave some out would misplace the markets.
         row.marketsByProceeds = row.proceeds > 0 && row.unconverted.isEmpty();
         row.markets = Overview::topMarkets(
@@ -315,10 +321,19 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
             previousSnapshotDay = day->day;
     }
     if (!snapshotDay.isEmpty()) {
+        // Each snapshot names what its own monthly proceeds leave out; the period's list takes both.
+        const auto sortedCodes = [&unconverted](const QSet<QString>& codes) {
+            unconverted.unite(codes);
+            QStringList list(codes.cbegin(), codes.cend());
+            std::sort(list.begin(), list.end());
+            return list;
+        };
         Overview::Subscriptions subscriptions;
         subscriptions.day = snapshotDay;
+        QSet<QString> leftOut;
         std::tie(subscriptions.paying, subscriptions.monthly) =
-            Overview::subscriptionsOn(snapshotDay, *in.subscriptionDays, *in.table, unconverted);
+            Overview::subscriptionsOn(snapshotDay, *in.subscriptionDays, *in.table, leftOut);
+        subscriptions.unconverted = sortedCodes(leftOut);
         for (const auto& event : *in.subscriptionEvents) {
             if (event->day < startKey || event->day > endKey)
                 continue;
@@ -330,8 +345,10 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
         if (!previousSnapshotDay.isEmpty()) {
             Overview::Subscriptions::Previous previous;
             previous.day = previousSnapshotDay;
+            QSet<QString> previousLeftOut;
             std::tie(previous.paying, previous.monthly) =
-                Overview::subscriptionsOn(previousSnapshotDay, *in.subscriptionDays, *in.table, unconverted);
+                Overview::subscriptionsOn(previousSnapshotDay, *in.subscriptionDays, *in.table, previousLeftOut);
+            previous.unconverted = sortedCodes(previousLeftOut);
             subscriptions.previous = previous;
         }
         result.subscriptions = subscriptions;

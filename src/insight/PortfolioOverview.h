@@ -51,6 +51,8 @@ struct PortfolioOverview
         // Currencies of this app's sales in the period that have no rate: `proceeds` leaves them
         // out, so it is not the app's whole. Ascending.
         QStringList unconverted;
+        // Currencies of its refunds that have no rate, ascending: `refunds` leaves them out.
+        QStringList refundsUnconverted;
 
         // Every sale of the period found no rate: `proceeds` is no figure at all.
         bool noneConverted() const { return !unconverted.isEmpty() && proceeds == 0; }
@@ -66,6 +68,7 @@ struct PortfolioOverview
             QString day;
             qint64 paying = 0;
             double monthly = 0;
+            QStringList unconverted = {}; // currencies `monthly` leaves out, ascending
         };
 
         QString day;
@@ -74,6 +77,7 @@ struct PortfolioOverview
         qint64 new_ = 0;
         qint64 cancelled = 0;
         std::optional<Previous> previous;
+        QStringList unconverted = {}; // currencies `monthly` leaves out, ascending
     };
 
     QString periodLabel;

@@ -52,8 +52,8 @@ void ProductSalesTally::reset(std::size_t productCount)
     m_entries.resize(productCount);
 }
 
-void ProductSalesTally::add(std::size_t product, const SalesRow* row, qint64 units, qint64 refunds,
-                            std::optional<double> converted, bool leavesOut)
+void ProductSalesTally::add(std::size_t product, const SalesRow* row, qint64 units, qint64 refunds, double converted,
+                            const QStringList& unconverted)
 {
     Entry& entry = m_entries[product];
     if (!entry.first) {
@@ -62,9 +62,11 @@ void ProductSalesTally::add(std::size_t product, const SalesRow* row, qint64 uni
     }
     entry.units += units;
     entry.refunds += refunds;
-    if (converted)
-        entry.proceeds += *converted;
-    entry.leavesOut = entry.leavesOut || leavesOut || !converted;
+    entry.proceeds += converted;
+    for (const QString& code : unconverted) {
+        if (!entry.unconverted.contains(code))
+            entry.unconverted.append(code);
+    }
 }
 
 QList<ProductSales> ProductSalesTally::finish(const QStringList& productIDs, const std::vector<CatalogEntry>& catalog) const
@@ -81,7 +83,9 @@ QList<ProductSales> ProductSalesTally::finish(const QStringList& productIDs, con
         sales.units = entry.units;
         sales.refunds = entry.refunds;
         sales.proceeds = entry.proceeds;
-        sales.leavesOut = entry.leavesOut;
+        sales.unconverted = entry.unconverted;
+        std::sort(sales.unconverted.begin(), sales.unconverted.end(),
+                  [](const QString& a, const QString& b) { return plainTextLess(a, b); });
         products.append(std::move(sales));
     }
     for (const CatalogEntry& item : catalog) {
@@ -95,8 +99,8 @@ QList<ProductSales> ProductSalesTally::finish(const QStringList& productIDs, con
     }
     // A product whose proceeds leave amounts out is no measure against the whole ones: it comes after them.
     std::stable_sort(products.begin(), products.end(), [](const ProductSales& a, const ProductSales& b) {
-        if (a.leavesOut != b.leavesOut)
-            return b.leavesOut;
+        if (a.leavesOut() != b.leavesOut())
+            return b.leavesOut();
         if (const int order = compareProceedsDescending(a.proceeds, b.proceeds))
             return order < 0;
         if (a.units != b.units)
@@ -117,7 +121,8 @@ ProductSalesResult buildProductSales(const Rows<SalesRow>& rows, const FX::RateT
     struct Taken {
         std::size_t product;
         const SalesRow* row;
-        std::optional<double> converted;
+        double converted;
+        QString unconverted; // the code of proceeds that found no rate
     };
     std::vector<Taken> taken;
     for (const auto& row : rows) {
@@ -133,15 +138,19 @@ ProductSalesResult buildProductSales(const Rows<SalesRow>& rows, const FX::RateT
         std::optional<double> converted;
         if (rates)
             converted = FX::convert(row->proceeds, row->currency, row->day, *rates);
-        if (!converted)
-            unconverted.insert(row->currency.text().trimmed().toUpper());
-        taken.push_back({it.value(), row.get(), converted});
+        QString code;
+        if (!converted) {
+            code = row->currency.text().trimmed().toUpper();
+            unconverted.insert(code);
+        }
+        taken.push_back({it.value(), row.get(), converted.value_or(0.0), code});
     }
 
     ProductSalesTally tally;
     tally.reset(std::size_t(productIDs.size()));
     for (const Taken& item : taken)
-        tally.add(item.product, item.row, item.row->units, item.row->refundUnits, item.converted);
+        tally.add(item.product, item.row, item.row->units, item.row->refundUnits, item.converted,
+                  item.unconverted.isEmpty() ? QStringList{} : QStringList{item.unconverted});
 
     ProductSalesResult result;
     result.products = tally.finish(productIDs, ProductSalesTally::catalogEntries(catalog, indexOfProduct));

@@ -46,11 +46,10 @@ public:
                                                     const QHash<QString, std::size_t>& productIndex);
 
     void reset(std::size_t productCount);
-    // `row` names the product when it is the first of it; `converted`: the row's proceeds in the
-    // base currency, nothing when they found no rate; `leavesOut`: amounts added as one that
-    // left some out.
-    void add(std::size_t product, const SalesRow* row, qint64 units, qint64 refunds, std::optional<double> converted,
-             bool leavesOut = false);
+    // `row` names the product when it is the first of it; `converted`: the amounts' proceeds in
+    // the base currency that found a rate; `unconverted`: the codes of those that found none.
+    void add(std::size_t product, const SalesRow* row, qint64 units, qint64 refunds, double converted,
+             const QStringList& unconverted = {});
     // Ids by product index; catalogue products without an entry are added before sorting.
     QList<ProductSales> finish(const QStringList& productIDs, const std::vector<CatalogEntry>& catalog) const;
 
@@ -60,7 +59,7 @@ private:
         qint64 units = 0;
         qint64 refunds = 0;
         double proceeds = 0;
-        bool leavesOut = false;
+        QStringList unconverted;
     };
     std::vector<Entry> m_entries;
     std::vector<std::size_t> m_order; // products in the order they were first added

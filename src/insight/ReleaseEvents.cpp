@@ -207,8 +207,9 @@ void fillAfterWindow(ReleaseEvent& event, const AppContext& context, qint64 live
         perDay(tables.units[std::size_t(RevenueSource::subscriptions)]));
 
     const QList<ProductSales> productsBefore =
-        tables.productSales(beforeStart, windowDays, scratch.productWindow, scratch.tally);
-    const QList<ProductSales> productsAfter = tables.productSales(live, afterDays, scratch.productWindow, scratch.tally);
+        tables.productSales(beforeStart, windowDays, *context.codes, scratch.productWindow, scratch.tally);
+    const QList<ProductSales> productsAfter =
+        tables.productSales(live, afterDays, *context.codes, scratch.productWindow, scratch.tally);
     event.products = productPairs(productsBefore, productsAfter);
 
     for (RevenueSource source : allRevenueSources()) {

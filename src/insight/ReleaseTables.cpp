@@ -211,18 +211,26 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
             }
         }
 
-        if (amount == 0 || !cell)
+        if (!cell)
             continue;
-        cell->units[type.source] += units;
-        const std::size_t currency = kinds.currencyIndex(kind, row.currency, conversion);
-        const std::optional<double> converted = conversion.convertAt(amount, currency, day);
-        if (converted) {
-            cell->proceeds += *converted;
-            cell->proceedsBySource[type.source] += *converted;
-        } else if (const std::size_t code = conversion.codeIndex(currency); code < kCodeBits) {
-            cell->unconverted |= quint64(1) << code;
-        } else {
-            app->farUnconverted.emplace_back(day, code);
+        // A row that only refunds has no proceeds to convert, but its refunds belong to its
+        // product all the same; a row with neither is a free download.
+        std::optional<double> converted = 0.0;
+        std::size_t code = 0;
+        if (amount != 0) {
+            cell->units[type.source] += units;
+            const std::size_t currency = kinds.currencyIndex(kind, row.currency, conversion);
+            converted = conversion.convertAt(amount, currency, day);
+            if (converted) {
+                cell->proceeds += *converted;
+                cell->proceedsBySource[type.source] += *converted;
+            } else if (code = conversion.codeIndex(currency); code < kCodeBits) {
+                cell->unconverted |= quint64(1) << code;
+            } else {
+                app->farUnconverted.emplace_back(day, code);
+            }
+        } else if (row.refundProceeds == 0) {
+            continue;
         }
         if (kind.productSize == 0)
             continue;
@@ -244,7 +252,7 @@ void readSales(Tables& tables, const QHash<QString, std::size_t>& appIndex, cons
             app->input = &sales;
         }
         // Positions fit: every row is an object of its own.
-        app->products[std::size_t(product)].add(day, converted, quint32(i), units, refunds);
+        app->products[std::size_t(product)].add(day, converted, code, quint32(i), units, refunds);
     }
     if (anySale)
         tables.firstSalesDay = firstSalesDay;
@@ -458,8 +466,8 @@ void ProductSeries::sortByDay()
     sales = std::move(sorted);
 }
 
-QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, ProductWindow& window,
-                                            ProductSalesTally& tally) const
+QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, const QStringList& codes,
+                                            ProductWindow& window, ProductSalesTally& tally) const
 {
     window.sums.clear();
     const auto [firstCell, lastCell] = cellRange(start, length);
@@ -475,7 +483,8 @@ QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, Product
         if (!series.moved) {
             for (std::size_t i = first; i < last; ++i) {
                 sums.proceeds += series.sales[i].converted;
-                sums.leavesOut = sums.leavesOut || series.sales[i].unconverted;
+                if (series.sales[i].code != ProductSeries::kConverted)
+                    sums.unconverted.push_back(series.sales[i].code);
             }
         } else {
             // The product tables add a window's sales in input order, and its first row names it.
@@ -486,7 +495,8 @@ QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, Product
             sums.firstRow = series.sales[window.order.front()].row;
             for (quint32 i : window.order) {
                 sums.proceeds += series.sales[i].converted;
-                sums.leavesOut = sums.leavesOut || series.sales[i].unconverted;
+                if (series.sales[i].code != ProductSeries::kConverted)
+                    sums.unconverted.push_back(series.sales[i].code);
             }
         }
         window.sums.push_back(sums);
@@ -495,8 +505,15 @@ QList<ProductSales> AppTables::productSales(qint64 start, qint64 length, Product
     std::sort(window.sums.begin(), window.sums.end(),
               [](const ProductWindow::Sums& a, const ProductWindow::Sums& b) { return a.firstRow < b.firstRow; });
     tally.reset(std::size_t(productIDs.size()));
-    for (const ProductWindow::Sums& sums : window.sums)
-        tally.add(sums.product, (*input)[sums.firstRow].get(), sums.units, sums.refunds, sums.proceeds, sums.leavesOut);
+    QStringList leftOut;
+    for (ProductWindow::Sums& sums : window.sums) {
+        leftOut.clear();
+        std::sort(sums.unconverted.begin(), sums.unconverted.end());
+        sums.unconverted.erase(std::unique(sums.unconverted.begin(), sums.unconverted.end()), sums.unconverted.end());
+        for (quint32 code : sums.unconverted)
+            leftOut.append(codes.at(qsizetype(code)));
+        tally.add(sums.product, (*input)[sums.firstRow].get(), sums.units, sums.refunds, sums.proceeds, leftOut);
+    }
     return tally.finish(productIDs, catalog);
 }
 

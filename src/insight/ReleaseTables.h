@@ -103,8 +103,9 @@ struct ProductSeries {
         quint64 unitsBefore = 0;
         quint64 refundsBefore = 0;
         quint32 row = 0; // position in the input rows
-        bool unconverted = false; // found no rate
+        quint32 code = kConverted; // index into Tables::codes of an amount that found no rate
     };
+    static constexpr quint32 kConverted = std::numeric_limits<quint32>::max();
     std::vector<Sale> sales;
     quint64 units = 0; // totals of all the sales
     quint64 refunds = 0;
@@ -113,11 +114,13 @@ struct ProductSeries {
     // The first sale on or after each of the app's cells, and the end after the last cell.
     std::vector<quint32> firstAtCell;
 
-    void add(qint64 day, std::optional<double> amount, quint32 row, qint64 saleUnits, qint64 saleRefunds)
+    // `code`: the currency's index, read when the amount found no rate.
+    void add(qint64 day, std::optional<double> amount, std::size_t code, quint32 row, qint64 saleUnits,
+             qint64 saleRefunds)
     {
         moved = moved || day < latest;
         latest = day;
-        sales.push_back({day, amount.value_or(0.0), units, refunds, row, !amount});
+        sales.push_back({day, amount.value_or(0.0), units, refunds, row, amount ? kConverted : quint32(code)});
         units += quint64(saleUnits);
         refunds += quint64(saleRefunds);
     }
@@ -136,7 +139,7 @@ struct ProductWindow {
         qint64 units = 0;
         qint64 refunds = 0;
         double proceeds = 0;
-        bool leavesOut = false; // a sale in the window found no rate
+        std::vector<quint32> unconverted = {}; // codes of the window's sales that found no rate
     };
     std::vector<Sums> sums;
     std::vector<quint32> order; // positions of a moved product's window sales, by input order
@@ -187,8 +190,10 @@ struct AppTables {
     std::pair<std::size_t, std::size_t> cellRange(qint64 start, qint64 days) const;
     // Name and subtitle changes among the flips on days from `first` to before `end`.
     std::pair<qint64, qint64> flipCounts(qint64 first, qint64 end) const;
-    // Product sales of the window, as buildProductSales gives them for the app's rows.
-    QList<ProductSales> productSales(qint64 start, qint64 days, ProductWindow& window, ProductSalesTally& tally) const;
+    // Product sales of the window, as buildProductSales gives them for the app's rows; `codes`
+    // as in Tables.
+    QList<ProductSales> productSales(qint64 start, qint64 days, const QStringList& codes, ProductWindow& window,
+                                     ProductSalesTally& tally) const;
     // Each key's running totals on the app's days. Days without a cell have no product-page
     // downloads, so the splits, which only count days with them, never need those.
     std::vector<KeyedCounts> keyedCounts(const QHash<QString, DayEntries>& table) const;

@@ -88,7 +88,8 @@ qint64 trialConversions(const Window& window, const Rows<SubscriptionEvent>& all
     return total;
 }
 
-double mrrAtWindowEnd(const Window& window, const FX::RateTable& table)
+// `unconverted` gains the codes of the amounts that found no rate.
+double mrrAtWindowEnd(const Window& window, const FX::RateTable& table, QSet<QString>& unconverted)
 {
     if (window.dayRows.empty())
         return 0;
@@ -97,8 +98,12 @@ double mrrAtWindowEnd(const Window& window, const FX::RateTable& table)
         last = std::max(last, row->day);
     double total = 0;
     for (const auto& row : window.dayRows) {
-        if (row->day == last)
-            total += FX::convert(row->monthlyProceeds, row->currency, last, table).value_or(0);
+        if (row->day != last)
+            continue;
+        if (const auto amount = FX::convert(row->monthlyProceeds, row->currency, last, table))
+            total += *amount;
+        else
+            unconverted.insert(row->currency.trimmed().toUpper());
     }
     return total;
 }
@@ -262,8 +267,11 @@ QList<SubscriptionRow> buildSubscriptionRows(const Rows<SubscriptionDay>& days,
     add(QStringLiteral("Paying subscribers at the end"), double(payingSubscribers(before, true)),
         double(payingSubscribers(after, true)), Format::number, Group::result, true);
     if (table) {
-        add(QStringLiteral("MRR at the end"), mrrAtWindowEnd(before, *table), mrrAtWindowEnd(after, *table),
-            Format::money, Group::result, true);
+        QSet<QString> leftOut;
+        add(QStringLiteral("MRR at the end"), mrrAtWindowEnd(before, *table, leftOut),
+            mrrAtWindowEnd(after, *table, leftOut), Format::money, Group::result, true);
+        rows.last().unconverted = QStringList(leftOut.cbegin(), leftOut.cend());
+        std::sort(rows.last().unconverted.begin(), rows.last().unconverted.end());
     }
 
     // A NaN is not 0, so such a row stays.
@@ -316,7 +324,8 @@ std::optional<QString> priceIncreaseExplanation(const QList<SubscriptionRow>& ro
 
     const auto mrr = std::find_if(rows.cbegin(), rows.cend(),
                                   [](const SubscriptionRow& row) { return row.name == u"MRR at the end"; });
-    if (mrr != rows.cend() && mrr->after < mrr->before && mrr->before > 0 && money) {
+    // MRR that leaves subscriptions without a rate out is no measure of the base.
+    if (mrr != rows.cend() && mrr->unconverted.isEmpty() && mrr->after < mrr->before && mrr->before > 0 && money) {
         return QStringLiteral("Proceeds a day rose ") + rise + QStringLiteral(", but MRR fell ") +
                wholePercent((mrr->before - mrr->after) / mrr->before, locale) + QStringLiteral(" (") +
                money(mrr->before) + QStringLiteral(" → ") + money(mrr->after) + QStringLiteral(") as ") +

@@ -42,6 +42,8 @@ struct SubscriptionRow
     bool indent = false;
     Group group = Group::get;
     bool goodWhenUp = true;
+    // Currencies of amounts a money row found no rate for, ascending: it leaves them out.
+    QStringList unconverted = {};
 
     friend bool operator==(const SubscriptionRow&, const SubscriptionRow&) = default;
 };

@@ -750,6 +750,8 @@ void AppsTable::fillRow(Row& row, const PortfolioOverview::AppRow& appRow, const
         number[3]->set(appRow.refunds, money(0), std::nullopt, locale, PaletteColor::rust);
     else
         number[3]->setText(QStringLiteral("–"), PaletteColor::inkSecondary);
+    if (!appRow.refundsUnconverted.isEmpty())
+        number[3]->markLeftOut(appRow.refundsUnconverted);
     number[4]->setText(ratingText(appRow, locale), appRow.rating ? PaletteColor::ink : PaletteColor::inkSecondary);
     if (appRow.sessionsPerDay)
         number[5]->set(*appRow.sessionsPerDay, [locale](double value) { return oneDecimal(value, locale); },

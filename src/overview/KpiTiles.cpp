@@ -90,15 +90,15 @@ QWidget* changeLineWidget(const TileChange& change, const icu::Locale& locale)
     return block;
 }
 
-// Up to two lines in grey, both always reserved. Lines of their own are cut to one line each;
-// a single text wraps onto the second.
+// Up to two texts in grey, each wrapped and shown whole, two lines always reserved: where a
+// narrow tile needs more, the tile grows and its row with it.
 QWidget* footnoteWidget(const QString& text)
 {
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("kpiFootnote"));
     block->setAccessibleName(text);
-    block->setFixedHeight(2 * QFontMetrics(Fonts::detail()).lineSpacing());
-    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    block->setMinimumHeight(2 * QFontMetrics(Fonts::detail()).lineSpacing());
+    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -108,13 +108,10 @@ QWidget* footnoteWidget(const QString& text)
         label->setObjectName(QStringLiteral("kpiFootnoteLine"));
         label->setColor(PaletteColor::inkSecondary);
         label->setWordWrap(true);
-        label->setMaxLines(lines.size() == 1 ? 2 : 1);
-        // One text takes the whole block, so that it can wrap onto the second line.
-        label->setSizePolicy(QSizePolicy::Ignored, lines.size() == 1 ? QSizePolicy::Expanding : QSizePolicy::Fixed);
-        column->addWidget(label, lines.size() == 1 ? 1 : 0);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        column->addWidget(label);
     }
-    if (lines.size() > 1)
-        column->addStretch(1);
+    column->addStretch(1);
     return block;
 }
 
@@ -138,7 +135,7 @@ QWidget* tile(const TileText& text, ColorRef fill, qreal opacity, const icu::Loc
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("kpiContent"));
-    content->setFixedHeight(OverviewView::tileHeight);
+    content->setMinimumHeight(OverviewView::tileHeight);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -202,6 +199,9 @@ QString subscriberFootnote(const PortfolioOverview::Subscriptions& subscriptions
     if (subscriptions.new_ + subscriptions.cancelled >= 1)
         text += QStringLiteral(" · +") + groupedWholeNumber(subscriptions.new_, locale) + QStringLiteral(" new, \u2212") +
                 groupedWholeNumber(subscriptions.cancelled, locale) + QStringLiteral(" canceled");
+    if (!subscriptions.unconverted.isEmpty())
+        text = QStringLiteral("not converted yet: ") + subscriptions.unconverted.join(QStringLiteral(", ")) + u'\n' +
+               text;
     return text;
 }
 
@@ -301,9 +301,13 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
                  QStringLiteral(", after Apple's cut: each paying subscription's proceeds per billing period ÷ months "
                                 "in it. Paying means standard price or a paid offer, not free trials. New and canceled "
                                 "count the whole period; a canceled subscriber keeps paying until their period ends."),
-             subs->monthly, moneyFormat(base, 0, in.locale),
-             subs->previous ? std::optional(tileChange(subs->previous->monthly, subs->monthly,
-                                                       days[1], in.locale))
+             // Monthly proceeds that leave some out show what converted, and no change against
+             // a snapshot that left out other sales; nothing converted, no figure.
+             subs->unconverted.isEmpty() || subs->monthly != 0 ? std::optional(subs->monthly) : std::nullopt,
+             moneyFormat(base, 0, in.locale),
+             subs->previous ? std::optional(moneyChange(subs->previous->monthly, subs->monthly,
+                                                        days[1], subs->unconverted,
+                                                        subs->previous->unconverted, in.locale))
                             : std::nullopt,
              subscriberFootnote(*subs, in.locale)},
             PaletteColor::surface, 1.0, in.locale));

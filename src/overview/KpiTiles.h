@@ -32,7 +32,8 @@ struct TileInputs
 QString proceedsFootnote(const PortfolioOverview& overview, const QList<Milestone>& next,
                          const icu::Locale& locale = userLocale());
 
-// "12 paying", with " · +3 new, −1 cancelled" once anyone joined or left.
+// "12 paying", with " · +3 new, −1 cancelled" once anyone joined or left, under "not converted
+// yet: …" when the monthly proceeds leave sales out.
 QString subscriberFootnote(const PortfolioOverview::Subscriptions& subscriptions,
                            const icu::Locale& locale = userLocale());
 

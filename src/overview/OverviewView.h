@@ -75,7 +75,7 @@ public:
     HoverKey* hoveredRow() const { return m_hoveredRow; }
     HoverKey* hoveredFlag() const { return m_hoveredFlag; }
 
-    // Every KPI tile is this high.
+    // Every KPI tile is at least this high; one whose footnote wraps grows, and its row with it.
     static constexpr int tileHeight = 116;
 
 signals:

@@ -89,8 +89,6 @@ int TileGrid::span(const QWidget* tile)
 
 void TileGrid::addItem(QLayoutItem* item)
 {
-    // A tile shorter than its row sits at the row's top.
-    item->setAlignment(Qt::AlignTop);
     m_items.append(item);
 }
 
@@ -159,7 +157,10 @@ void TileGrid::setGeometry(const QRect& rect)
         // Snap both edges, so that the gaps between tiles stay even.
         const QPoint topLeft(qRound(frame.left()), qRound(frame.top()));
         const QPoint bottomRight(qRound(frame.right()), qRound(frame.bottom()));
-        m_items[i]->setGeometry(QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y())));
+        // Each tile takes its row's height, so the tiles of a row stand equal; one that can't
+        // grow that far sits at the row's top.
+        const int height = std::min(bottomRight.y() - topLeft.y(), m_items[i]->maximumSize().height());
+        m_items[i]->setGeometry(QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), height)));
     }
 }
 

@@ -175,6 +175,8 @@ TEST(PortfolioOverviewTest, DownloadsRefundsAndCurrencies)
     EXPECT_EQ(swiss->unconverted, QStringList{"CHF"});
     EXPECT_FALSE(swiss->marketsByProceeds) << "shares of part of the proceeds";
     EXPECT_TRUE(refunded->unconverted.isEmpty());
+    EXPECT_TRUE(refunded->refundsUnconverted.isEmpty());
+    EXPECT_EQ(swiss->refundsUnconverted, QStringList{"CHF"}) << "its refund in francs is left out of its refunds";
     const auto* unrated = rowOf(overview, "4");
     ASSERT_NE(unrated, nullptr) << "sales without a rate are still sales";
     EXPECT_EQ(unrated->proceeds, 0);
@@ -189,6 +191,7 @@ TEST(PortfolioOverviewTest, DownloadsRefundsAndCurrencies)
     EXPECT_EQ(overview.unconverted, (QStringList{"CHF", "TRY"}));
     ASSERT_TRUE(overview.subscriptions);
     EXPECT_EQ(overview.subscriptions->monthly, 0);
+    EXPECT_EQ(overview.subscriptions->unconverted, QStringList{"CHF"}) << "the monthly proceeds name what they leave out";
     EXPECT_EQ(overview.base, "USD");
 }
 

@@ -64,11 +64,11 @@ TEST(ProductSalesTest, WindowSumsOrderAndCatalogue)
     EXPECT_DOUBLE_EQ(pro.proceeds, 15.0);
     EXPECT_EQ(result.products[1].name, QStringLiteral("tips")); // a blank name: the identifier
     EXPECT_EQ(result.products[1].units, 4);
-    EXPECT_FALSE(result.products[1].leavesOut);
+    EXPECT_TRUE(result.products[1].unconverted.isEmpty());
     EXPECT_EQ(result.products[5].source, RevenueSource::subscriptions);
     EXPECT_EQ(result.products[5].units, 3);
     EXPECT_EQ(result.products[5].proceeds, 0.0);
-    EXPECT_TRUE(result.products[5].leavesOut);
+    EXPECT_EQ(result.products[5].unconverted, QStringList{"JPY"}) << "each product names its own, once";
     EXPECT_EQ(result.products[3], (ProductSales{"zen", "Zen", RevenueSource::subscriptions, 0, 0, 0.0}));
     // A refund-only row counts, at 0 proceeds.
     EXPECT_EQ(result.products[4], (ProductSales{"refund", "Refund only", RevenueSource::oneTime, -1, 1, 0.0}));
@@ -77,8 +77,15 @@ TEST(ProductSalesTest, WindowSumsOrderAndCatalogue)
     // Without a rate table nothing converts.
     const ProductSalesResult bare = buildProductSales(rows, nullptr, "2025-03-03", 7, {});
     EXPECT_EQ(bare.unconverted, (QStringList{"EUR", "JPY", "USD"}));
-    for (const ProductSales& product : bare.products)
+    for (const ProductSales& product : bare.products) {
         EXPECT_EQ(product.proceeds, 0.0) << product.id.toStdString();
+        const QStringList codes = product.id == QLatin1String("pro")      ? QStringList{"EUR"}
+                                  : product.id == QLatin1String("yearly") ? QStringList{"JPY"}
+                                  : product.id == QLatin1String("tips") || product.id == QLatin1String("refund")
+                                      ? QStringList{"USD"}
+                                      : QStringList{}; // catalogue products without a sale
+        EXPECT_EQ(product.unconverted, codes) << product.id.toStdString();
+    }
 }
 
 TEST(ProductSalesTest, EqualProceedsAndUnitsSortByPlainName)

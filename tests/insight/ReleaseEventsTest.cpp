@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace qf {
@@ -45,7 +46,8 @@ protected:
                                   in.productPage, in.sources, in.territories, &in.rates, kNow);
     }
 
-    // Each event's products equal the plain product tables over its windows' rows with proceeds.
+    // Each event's products equal the plain product tables over its windows' rows with proceeds or
+    // refund proceeds.
     static void expectProductsAgree(const Inputs& in, const QList<ReleaseEvent>& events)
     {
         ASSERT_FALSE(events.isEmpty());
@@ -54,7 +56,7 @@ protected:
             SCOPED_TRACE(e.id.toStdString());
             Rows<SalesRow> withProceeds;
             for (const auto& row : byApp[e.appleID]) {
-                if (row->proceeds != 0)
+                if (row->proceeds != 0 || row->refundProceeds != 0)
                     withProceeds.push_back(row);
             }
             const QList<CatalogProduct> catalog = e.appleID == kAlpha ? in.apps[0]->catalog : QList<CatalogProduct>{};
@@ -361,6 +363,66 @@ TEST(ReleaseEventsDataStartTest, AVersionAlreadyOnSaleWhereTheDataStartsDidNotLa
         EXPECT_EQ(events[0].liveDay, shiftDay(first, c.firstSale));
         EXPECT_EQ(events[0].dataStart, c.dataStart);
         EXPECT_EQ(events[0].verdict, c.verdict);
+    }
+}
+
+// A row that only refunds is a sale of its product all the same; one with neither proceeds nor
+// refund proceeds is a free download and names no product.
+TEST(ReleaseEventsRefundsTest, RefundOnlyRowsCountInBothWindows)
+{
+    const QString first = QStringLiteral("2025-01-01");
+    const qint64 live = 28;
+    const struct {
+        const char* name;
+        qint64 day; // from the first day; the release goes live on day 28
+        const char* currency;
+        qint64 units;
+        double proceeds;
+        qint64 refundUnits;
+        double refundProceeds;
+    } rows[] = {
+        {"a sale before", live - 3, "USD", 3, 6.0, 0, 0},
+        {"only refunds before", live - 2, "USD", 0, 0, 2, -4.0},
+        {"only refunds in a currency without a rate", live - 1, "TWD", 0, 0, 1, -30.0},
+        {"neither: a free row", live - 1, "USD", 4, 0, 0, 0},
+        {"only refunds after", live + 1, "USD", 0, 0, 1, -2.0},
+        {"a sale and a refund after", live + 2, "USD", 1, 2.0, 1, -2.0},
+    };
+    const Rows<TrackedApp> apps{std::make_shared<TrackedApp>("1", "com.a", "Ledger")};
+    Rows<SalesRow> sales;
+    for (qint64 day = 0; day < live + 7; ++day)
+        sales.push_back(std::make_shared<SalesRow>("1", shiftDay(first, day), day < live ? "1.0" : "1.1", "1F",
+                                                   "USD", 10, 0));
+    for (const auto& r : rows) {
+        auto row = std::make_shared<SalesRow>("1", shiftDay(first, r.day), r.day < live ? "1.0" : "1.1", "IA1",
+                                              r.currency, r.units, r.proceeds);
+        row->product = QStringLiteral("pro");
+        row->productName = QStringLiteral("Pro");
+        row->refundUnits = r.refundUnits;
+        row->refundProceeds = r.refundProceeds;
+        sales.push_back(row);
+    }
+    const Rows<AppVersion> versions{std::make_shared<AppVersion>("v1", "1", "1.0", "READY_FOR_SALE"),
+                                    std::make_shared<AppVersion>("v2", "1", "1.1", "READY_FOR_SALE")};
+    const FX::RateTable rates{QStringLiteral("USD"), {}};
+    const QDateTime now(QDate(2025, 1, 1).addDays(live + 7), QTime(20, 0), Qt::UTC);
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "rows in reverse" : "rows in order");
+        Rows<SalesRow> input = sales;
+        if (reversed)
+            std::reverse(input.begin(), input.end());
+        const QList<ReleaseEvent> events =
+            buildReleaseEvents(apps, versions, {}, input, {}, {}, QHash<QString, DayTable>{},
+                               QHash<QString, KeyedDayTables>{}, QHash<QString, KeyedDayTables>{}, &rates, now);
+        const auto release = std::find_if(events.cbegin(), events.cend(),
+                                          [](const ReleaseEvent& e) { return e.version == QLatin1String("1.1"); });
+        ASSERT_NE(release, events.cend());
+        ASSERT_EQ(release->liveDay, shiftDay(first, live));
+        ASSERT_EQ(release->products.size(), 1);
+        EXPECT_EQ(release->products[0].before, (ProductSales{"pro", "Pro", RevenueSource::oneTime, 3, 3, 6.0}));
+        EXPECT_EQ(release->products[0].after, (ProductSales{"pro", "Pro", RevenueSource::oneTime, 1, 2, 2.0}));
+        // A refund carries no proceeds to convert, so none of it is left out.
+        EXPECT_TRUE(release->unconverted.isEmpty());
     }
 }
 

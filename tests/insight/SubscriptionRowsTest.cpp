@@ -181,6 +181,14 @@ TEST(SubscriptionRowsTest, RowsThatNeedTheirData)
               (QStringList{"Paying subscribers at the end", "MRR at the end"}));
     EXPECT_EQ(names(buildSubscriptionRows(dollars, {}, kLive, 7, 7, {}, nullptr)),
               QStringList{"Paying subscribers at the end"});
+    // Beside dollars, yen without a rate leave MRR as the converted part, naming what it leaves out.
+    const QList<SubscriptionRow> mixed =
+        buildSubscriptionRows({dollars[0], subscriptionDay("2025-03-05", "plus", " jpy", 3, 0, 900)}, {}, kLive, 7, 7,
+                              {}, &table);
+    ASSERT_EQ(names(mixed), (QStringList{"Paying subscribers at the end", "MRR at the end"}));
+    EXPECT_EQ(mixed[1].before, 30.0);
+    EXPECT_EQ(mixed[1].unconverted, QStringList{"JPY"});
+    EXPECT_TRUE(buildSubscriptionRows(dollars, {}, kLive, 7, 7, {}, &table)[1].unconverted.isEmpty());
 }
 
 TEST(SubscriptionRowsTest, DailyTotalsByApp)
@@ -223,6 +231,10 @@ TEST(SubscriptionRowsTest, PriceIncreaseExplanation)
                   "price went from 1 to 2 a day: today's cash hides a shrinking base."));
     EXPECT_EQ(priceIncreaseExplanation({priceIncrease, mrrFell}, rose, {}, kUS), shortText);
     EXPECT_EQ(priceIncreaseExplanation({priceIncrease, mrrRose}, rose, dollars, kUS), shortText);
+    SubscriptionRow mrrFellLeavingOut = mrrFell;
+    mrrFellLeavingOut.unconverted = {QStringLiteral("JPY")};
+    EXPECT_EQ(priceIncreaseExplanation({priceIncrease, mrrFellLeavingOut}, rose, dollars, kUS), shortText)
+        << "no fall of a part";
     EXPECT_EQ(priceIncreaseExplanation({priceIncrease}, rose, dollars, kUS), shortText);
 
     const struct

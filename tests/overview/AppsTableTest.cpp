@@ -231,9 +231,12 @@ TEST_F(AppsTableTest, ProceedsThatLeaveUnconvertedSalesOutShowTheConvertedPartMa
     partial.downloads = 800;
     partial.previousProceeds = 100;
     partial.unconverted = {QStringLiteral("EUR"), QStringLiteral("TWD")};
+    partial.refunds = 12;
+    partial.refundsUnconverted = {QStringLiteral("EUR")};
     Row none = rowOf("3", "Atlas", 0);
     none.downloads = 20;
     none.unconverted = {QStringLiteral("TWD")};
+    none.refundsUnconverted = {QStringLiteral("TWD")};
     overview.apps = {overview.apps[0], partial, none};
     static_cast<AppsTable*>(table.get())->setRows(overview, overview.apps, in);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -241,10 +244,13 @@ TEST_F(AppsTableTest, ProceedsThatLeaveUnconvertedSalesOutShowTheConvertedPartMa
     for (QWidget* row : rows())
         shown.insert(row->accessibleName().section(u',', 0, 0), row->accessibleName());
     // No change against a previous whole: the mark takes the change note's place.
+    // Refunds name the refunds they leave out in the same way.
     EXPECT_TRUE(shown.value("Photo Fix")
-                    .startsWith(QStringLiteral("Photo Fix, $400, leaves out EUR, TWD, 800, $0.50, leaves out EUR, TWD, ")))
+                    .startsWith(QStringLiteral(
+                        "Photo Fix, $400, leaves out EUR, TWD, 800, $0.50, leaves out EUR, TWD, $12, leaves out EUR, ")))
         << shown.value("Photo Fix").toStdString();
-    EXPECT_TRUE(shown.value("Atlas").startsWith(QStringLiteral("Atlas, –, leaves out TWD, 20, –, leaves out TWD, ")))
+    EXPECT_TRUE(shown.value("Atlas").startsWith(
+        QStringLiteral("Atlas, –, leaves out TWD, 20, –, leaves out TWD, –, leaves out TWD, ")))
         << shown.value("Atlas").toStdString();
 }
 

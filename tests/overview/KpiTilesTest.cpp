@@ -85,7 +85,7 @@ TEST_F(KpiTilesTest, WithoutAPreviousPeriodNoTileHasAChangeLineAndAllKeepTheirHe
             content = tile->findChild<QWidget*>(QStringLiteral("shareTile"));
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(content->minimumHeight(), OverviewView::tileHeight);
-        EXPECT_EQ(content->maximumHeight(), OverviewView::tileHeight);
+        EXPECT_EQ(tile->heightForWidth(300), tiles[0]->heightForWidth(300)) << "short footnotes keep the height";
     }
     EXPECT_EQ(TileGrid::span(tiles.last()), 2);
     EXPECT_EQ(textOf(tiles[0], "kpiFigure"), QStringLiteral("$1,000"));
@@ -218,6 +218,42 @@ TEST_F(KpiTilesTest, TheMrrTileShowsPayingSubscribersAndWhoCameAndWent)
     EXPECT_EQ(subscriberFootnote(subs, test::kUS), QStringLiteral("12 paying · +0 new, \u22121 canceled"));
 }
 
+// Monthly proceeds that leave subscriptions without a rate out show the converted part and name
+// what they leave out; no change against a snapshot that left out other sales; nothing
+// converted, no figure.
+TEST_F(KpiTilesTest, TheMrrTileNamesWhatItLeavesOut)
+{
+    using Previous = PortfolioOverview::Subscriptions::Previous;
+    const QStringList eur{QStringLiteral("EUR")};
+    const struct
+    {
+        const char* what;
+        PortfolioOverview::Subscriptions subs;
+        const char* figure;
+        const char* change;
+        const char* footnote;
+    } cases[] = {
+        {"whole", {"2026-03-02", 12, 60, 0, 0, Previous{"2026-01-31", 10, 50, {}}, {}}, "$60", "+20%", "12 paying"},
+        {"part, the previous whole", {"2026-03-02", 12, 60, 0, 0, Previous{"2026-01-31", 10, 50, {}}, eur}, "$60", "\u2013",
+         "not converted yet: EUR\n12 paying"},
+        {"part, the previous leaving out the same", {"2026-03-02", 12, 60, 0, 0, Previous{"2026-01-31", 10, 50, eur}, eur},
+         "$60", "+20%", "not converted yet: EUR\n12 paying"},
+        {"nothing converted", {"2026-03-02", 12, 0, 0, 0, std::nullopt, eur}, "\u2013", "<none>",
+         "not converted yet: EUR\n12 paying"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PortfolioOverview overview = overviewOf({{"A", 30, 3}});
+        overview.subscriptions = c.subs;
+        make(overview);
+        QWidget* mrr = tileNamed(tiles, QStringLiteral("MRR"));
+        ASSERT_NE(mrr, nullptr);
+        EXPECT_EQ(textOf(mrr, "kpiFigure"), QString::fromUtf8(c.figure));
+        EXPECT_EQ(textOf(mrr, "kpiChangeNote"), QString::fromUtf8(c.change));
+        EXPECT_EQ(textOf(mrr, "kpiFootnote"), QString::fromUtf8(c.footnote));
+    }
+}
+
 TEST_F(KpiTilesTest, TheProceedsFootnoteNamesUnconvertedCurrenciesFirstThenTheNextGoal)
 {
     PortfolioOverview overview = overviewOf({{"A", 750, 3}});
@@ -248,6 +284,42 @@ TEST_F(KpiTilesTest, TheProceedsFootnoteNamesUnconvertedCurrenciesFirstThenTheNe
     for (const PlainLabel* line : tiles[0]->findChildren<PlainLabel*>(QStringLiteral("kpiFootnoteLine")))
         shown.append(line->text());
     EXPECT_EQ(shown, (QStringList{"not converted yet: CHF, TRY", "$0 more to reach 4.5 stars"}));
+}
+
+// Both footnote lines of a narrow tile show whole: the tile grows, and the tiles of its row with it.
+TEST_F(KpiTilesTest, TwoFootnoteLinesWrapWholeAndTheRowGrowsAlike)
+{
+    PortfolioOverview overview = overviewOf({{"Habit Garden", 81413, 300}, {"Photo Fix", 1000, 500000}});
+    overview.apps[1].unconverted = {QStringLiteral("EUR"), QStringLiteral("JPY"), QStringLiteral("TWD")};
+    overview.unconverted = overview.apps[1].unconverted;
+    make(overview);
+    QWidget holder;
+    auto* grid = new TileGrid(180, 12, &holder);
+    for (QWidget* tile : std::as_const(tiles))
+        grid->addWidget(tile);
+    holder.show();
+    for (const int width : {600, 1200}) {
+        SCOPED_TRACE(width);
+        holder.resize(width, grid->heightForWidth(width));
+        QCoreApplication::sendPostedEvents();
+        grid->activate();
+        QWidget* revenue = tileNamed(tiles, "Revenue per download");
+        ASSERT_NE(revenue, nullptr);
+        const QList<PlainLabel*> lines = revenue->findChildren<PlainLabel*>(QStringLiteral("kpiFootnoteLine"));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[1]->text(), QStringLiteral("ranges from $0.00 to $271.38 by app"));
+        for (PlainLabel* line : lines) {
+            EXPECT_EQ(line->maxLines(), 0) << "never cut";
+            // The tile gives each line the height its wrapped text takes.
+            EXPECT_GE(line->height(), line->heightForWidth(line->width())) << line->text().toStdString();
+        }
+        for (QWidget* tile : std::as_const(tiles)) {
+            if (tile->y() == revenue->y()) {
+                EXPECT_EQ(tile->height(), revenue->height()) << tile->accessibleName().toStdString();
+            }
+        }
+    }
+    tiles.clear(); // the holder owns them now
 }
 
 TEST(ShareSlicesTest, TheLargestThreeAppsThenTheRestAsOne)

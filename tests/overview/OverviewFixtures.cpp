@@ -87,6 +87,15 @@ void addUnlistedCurrencySales(ModelContext& context)
     context.save();
 }
 
+void removeEuroRates(ModelContext& context)
+{
+    for (const auto& rate : context.fetch<FXRate>()) {
+        if (rate->base == QLatin1String("EUR") || rate->quote == QLatin1String("EUR"))
+            context.remove(rate);
+    }
+    context.save();
+}
+
 OverviewInputs generatedDemoInputs(const std::function<void(ModelContext&)>& change)
 {
     const std::shared_ptr<ModelContainer> container = ModelContainer::inMemory();

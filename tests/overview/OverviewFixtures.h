@@ -58,4 +58,7 @@ OverviewInputs generatedDemoInputs(const std::function<void(ModelContext&)>& cha
 // Adds beside every seventh sale of the demo one in TWD, a currency its rates don't list.
 void addUnlistedCurrencySales(ModelContext& context);
 
+// Removes the demo's exchange rates for EUR, so that its sales in euros find none.
+void removeEuroRates(ModelContext& context);
+
 } // namespace qf::test

@@ -130,6 +130,24 @@ TEST_F(OverviewPageScreenshotTest, OneUnlistedCurrency)
     });
 }
 
+// The demo without its rates for EUR: an app that sells only in euros has no figures, the others
+// show what converted and name what they leave out.
+TEST_F(OverviewPageScreenshotTest, WithoutTheEuroRates)
+{
+    const OverviewInputs in = test::generatedDemoInputs(test::removeEuroRates);
+    test::inLightAndDark([&](const QString& appearance) {
+        for (const int width : kWidths) {
+            auto view = shownView(in, width);
+            for (const auto& choice : kPeriods) {
+                view->setPeriod(choice.period);
+                shootWhole(*view, QStringLiteral("no-eur-%1-%2-%3")
+                                      .arg(QString::fromLatin1(choice.name), appearance)
+                                      .arg(width));
+            }
+        }
+    });
+}
+
 TEST_F(OverviewPageScreenshotTest, HoveredShareSlice)
 {
     const OverviewInputs in = test::generatedDemoInputs();

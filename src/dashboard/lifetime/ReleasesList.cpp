@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qf {
 
 namespace {
@@ -48,11 +50,15 @@ public:
         setWordWrap(true);
     }
 
-    // A wrapping label's own hint breaks even short texts onto two lines.
+    // A wrapping label's own hint breaks even short texts onto two lines; the widest of its
+    // own lines sets the width.
     QSize sizeHint() const override
     {
         const QMargins m = contentsMargins();
-        const int width = fontMetrics().horizontalAdvance(text()) + 1 + m.left() + m.right();
+        int widest = 0;
+        for (const QString& line : text().split(u'\n'))
+            widest = std::max(widest, fontMetrics().horizontalAdvance(line));
+        const int width = widest + 1 + m.left() + m.right();
         return {width, heightForWidth(width)};
     }
 };
@@ -134,10 +140,12 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        const bool sideways = widget()->minimumSizeHint().width() > width;
-        // Cells that wrap make the table taller at a narrower width.
-        const int table = !sideways && widget()->hasHeightForWidth() ? widget()->heightForWidth(width)
-                                                                      : widget()->sizeHint().height();
+        const int narrowest = widget()->minimumSizeHint().width();
+        const bool sideways = narrowest > width;
+        // Cells that wrap make the table taller at a narrower width; scrolled sideways, the
+        // table stands at its narrowest.
+        const int table = widget()->hasHeightForWidth() ? widget()->heightForWidth(sideways ? narrowest : width)
+                                                         : widget()->sizeHint().height();
         return table + (sideways ? horizontalScrollBar()->sizeHint().height() : 0);
     }
     QSize sizeHint() const override { return {widget()->sizeHint().width(), heightForWidth(width())}; }
@@ -195,6 +203,9 @@ ReleaseRow releaseRow(const ReleaseEvent& event, const std::optional<MoneyFormat
                                             .arg(event.dataStart ? kNoValue : (*formatMoney)(event.proceeds->before),
                                                  (*formatMoney)(event.proceeds->after))
                                       : kNoValue;
+        // The converted part names what it leaves out, under the amounts.
+        if (event.proceeds && !event.unconverted.isEmpty())
+            *row.proceeds += QStringLiteral("\nleaves out ") + event.unconverted.join(QStringLiteral(", "));
     }
     if (reviews.empty()) {
         row.reviews = kNoValue;

@@ -87,10 +87,16 @@ void WholeAppChartModel::buildCharts(const WholeAppChartInputs& inputs)
     m_charts.append({WholeAppSeries::downloads, QStringLiteral("First-time downloads"), QStringLiteral("Downloads"),
                      PaletteColor::teal, counting(QStringLiteral(" downloads")), true, 43, 205,
                      QStringLiteral("First-time downloads") + perSince});
-    if (inputs.formatMoney)
-        m_charts.append({WholeAppSeries::proceeds, QStringLiteral("Proceeds, ") + inputs.base,
-                         QStringLiteral("Proceeds"), PaletteColor::coral, inputs.formatMoney, false, 0, 140,
-                         QStringLiteral("Proceeds") + perSince});
+    if (inputs.formatMoney) {
+        // Bars of converted proceeds: the caption names the sales they leave out.
+        QStringList leftOut(inputs.lifetime.unconverted.cbegin(), inputs.lifetime.unconverted.cend());
+        std::sort(leftOut.begin(), leftOut.end());
+        const QString caption = QStringLiteral("Proceeds, ") + inputs.base +
+                                (leftOut.isEmpty() ? QString()
+                                                   : QStringLiteral(" \u00B7 leaves out ") + leftOut.join(QStringLiteral(", ")));
+        m_charts.append({WholeAppSeries::proceeds, caption, QStringLiteral("Proceeds"), PaletteColor::coral,
+                         inputs.formatMoney, false, 0, 140, QStringLiteral("Proceeds") + perSince});
+    }
     if (!inputs.lifetime.subscriptions.isEmpty()) {
         m_charts.append({WholeAppSeries::paying, QStringLiteral("Paying subscribers, end of each ") + word,
                          QStringLiteral("Subscribers"), PaletteColor::teal, counting(QStringLiteral(" paying")), false,

@@ -36,6 +36,9 @@ std::optional<ReleaseCard> revenuePerInstallCard(const ReleaseEvent& event, cons
     const double after = event.proceeds->after * event.afterDays / double(event.installs.after);
     card.value = moneyText(after, base, locale);
     card.badge = moneyChangeBadge(QStringLiteral("New revenue"), false, base, before, after, locale);
+    // Part of the money over all the installs: the figure says what it leaves out.
+    if (!event.unconverted.isEmpty())
+        card.note = moneyNote(*event.proceeds, event.unconverted.join(QStringLiteral(", ")));
     return card;
 }
 

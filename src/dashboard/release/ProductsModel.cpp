@@ -1,7 +1,10 @@
 #include "dashboard/release/ProductsModel.h"
 
 #include "dashboard/release/RevenueSourcesModel.h"
+#include "insight/DaySeries.h"
 #include "insight/Formatters.h"
+
+#include <algorithm>
 
 namespace qf {
 
@@ -10,6 +13,22 @@ namespace {
 const QString kArrow = QStringLiteral(" \u2192 ");
 const QString kOfProceeds = QStringLiteral(" of proceeds");
 const QString kDash = QStringLiteral("\u2013");
+
+// Adds the codes `into` lacks, keeping it in plain text order.
+void addCodes(QStringList& into, const QStringList& codes)
+{
+    for (const QString& code : codes) {
+        if (!into.contains(code))
+            into.append(code);
+    }
+    std::sort(into.begin(), into.end(), [](const QString& a, const QString& b) { return plainTextLess(a, b); });
+}
+
+// The mark under money that leaves sales in these currencies out, as the apps table marks it.
+QString leftOutMark(const QStringList& codes)
+{
+    return codes.isEmpty() ? QString() : QStringLiteral("leaves out ") + codes.join(QStringLiteral(", "));
+}
 
 } // namespace
 
@@ -31,17 +50,21 @@ ProductsSectionModel releaseProductsModel(const ReleaseEvent& event, const QStri
     double afterSum = 0;
     bool beforeWhole = true;
     bool afterWhole = true;
+    QStringList leftOut;
     for (const BeforeAfter<ProductSales>& pair : event.products) {
         beforeSum += pair.before.proceeds > 0 ? pair.before.proceeds : 0;
         afterSum += pair.after.proceeds > 0 ? pair.after.proceeds : 0;
-        beforeWhole = beforeWhole && !pair.before.leavesOut;
-        afterWhole = afterWhole && !pair.after.leavesOut;
+        beforeWhole = beforeWhole && !pair.before.leavesOut();
+        afterWhole = afterWhole && !pair.after.leavesOut();
+        addCodes(leftOut, pair.before.unconverted);
+        addCodes(leftOut, pair.after.unconverted);
     }
     const auto before = [&](double value) { return dailyAverages ? perWindowDay(value, event.windowDays) : value; };
     const auto after = [&](double value) { return dailyAverages ? perWindowDay(value, event.afterDays) : value; };
-    // Money that leaves unconverted sales out is no figure for the product, nor a share of a whole.
+    // Money that leaves unconverted sales out shows its converted part, marked, and is no share of
+    // a whole; "–" only when nothing of it converted.
     const auto money = [&](const ProductSales& sales, double value) {
-        return sales.leavesOut ? kDash : moneyText(value, base, locale);
+        return sales.noneConverted() ? kDash : moneyText(value, base, locale);
     };
     const auto share = [&](const ProductSales& sales, double sum, bool whole) {
         return whole ? proceedsShare(sales.proceeds, sum, locale) : kDash;
@@ -55,11 +78,15 @@ ProductsSectionModel releaseProductsModel(const ReleaseEvent& event, const QStri
         row.units = unitsBefore + kArrow + unitsAfter + QStringLiteral(" sold");
         row.money =
             money(pair.before, before(pair.before.proceeds)) + kArrow + money(pair.after, after(pair.after.proceeds));
+        QStringList codes = pair.before.unconverted;
+        addCodes(codes, pair.after.unconverted);
+        row.leftOut = leftOutMark(codes);
         // Shares stay those of the window totals: dividing both sides by the days changes none.
         row.shares = share(pair.before, beforeSum, beforeWhole) + kArrow + share(pair.after, afterSum, afterWhole) +
                      kOfProceeds;
         model.rows.append(row);
     }
+    model.leftOut = leftOutSalesLine(leftOut);
     return model;
 }
 
@@ -74,7 +101,7 @@ ProductsSectionModel allProductsModel(const AppProducts& products, const QString
     bool whole = true;
     for (const ProductSales& product : products.list) {
         sum += product.proceeds > 0 ? product.proceeds : 0;
-        whole = whole && !product.leavesOut;
+        whole = whole && !product.leavesOut();
     }
     for (const ProductSales& product : products.list) {
         ProductRowTexts row;
@@ -83,8 +110,8 @@ ProductsSectionModel allProductsModel(const AppProducts& products, const QString
         row.units = groupedWholeNumber(product.units, locale) + QStringLiteral(" sold");
         row.refunds = product.refunds >= 1 ? groupedWholeNumber(product.refunds, locale) + QStringLiteral(" refunded")
                                            : QString();
-        // Money that leaves unconverted sales out is no figure for the product, nor a share of a whole.
-        row.money = product.leavesOut ? kDash : moneyText(product.proceeds, base, locale);
+        row.money = product.noneConverted() ? kDash : moneyText(product.proceeds, base, locale);
+        row.leftOut = leftOutMark(product.unconverted);
         if (sum > 0 && whole)
             row.shares = proceedsShare(product.proceeds, sum, locale) + kOfProceeds;
         model.rows.append(row);

@@ -23,6 +23,7 @@ struct ProductRowTexts
     QString units;                 // "0.4 → 1.5 sold" or "12 sold"
     std::optional<QString> refunds; // twelve months only: "3 refunded", or empty (the cell stays)
     QString money;
+    QString leftOut; // under the money: "leaves out TWD" when it leaves sales out, else empty
     QString shares; // "12% → 40% of proceeds"; twelve months "40% of proceeds" or empty
 
     friend bool operator==(const ProductRowTexts&, const ProductRowTexts&) = default;

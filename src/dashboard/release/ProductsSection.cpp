@@ -29,6 +29,22 @@ QWidget* productNameCell(const ProductRowTexts& row)
     return cell;
 }
 
+// The money, with the mark of what it leaves out beneath it.
+QWidget* productMoneyCell(const ProductRowTexts& row)
+{
+    PlainLabel* money = namedLabel(row.money, FontRole::detail, "productMoney", {}, true);
+    if (row.leftOut.isEmpty())
+        return money;
+    auto* cell = new QWidget;
+    cell->setObjectName(QStringLiteral("productMoneyCell"));
+    auto* stack = new QVBoxLayout(cell);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(1);
+    stack->addWidget(money);
+    stack->addWidget(namedLabel(row.leftOut, FontRole::detail, "productMoneyLeftOut", PaletteColor::inkSecondary));
+    return cell;
+}
+
 QWidget* productGrid(const QList<ProductRowTexts>& rows)
 {
     QList<QList<QWidget*>> cells;
@@ -38,7 +54,7 @@ QWidget* productGrid(const QList<ProductRowTexts>& rows)
         if (row.refunds)
             cellsOfRow.append(
                 namedLabel(*row.refunds, FontRole::detail, "productRefunds", PaletteColor::rust));
-        cellsOfRow.append(namedLabel(row.money, FontRole::detail, "productMoney", {}, true));
+        cellsOfRow.append(productMoneyCell(row));
         cellsOfRow.append(
             namedLabel(row.shares, FontRole::detail, "productShares", PaletteColor::inkSecondary));
         cells.append(cellsOfRow);

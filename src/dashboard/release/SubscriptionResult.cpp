@@ -40,6 +40,13 @@ QWidget* mrrLine(const SubscriptionRow& row, const MoneyFormat& money, const icu
     after->setObjectName(QStringLiteral("subscriptionAfter"));
     box->addWidget(before, 0, Qt::AlignVCenter);
     box->addWidget(after, 0, Qt::AlignVCenter);
+    // Monthly proceeds without a rate are left out of both sides: the line names them.
+    if (!row.unconverted.isEmpty()) {
+        PlainLabel* leftOut = subscriptionLabel(QStringLiteral("leaves out ") + row.unconverted.join(QStringLiteral(", ")),
+                                                FontRole::detail, PaletteColor::inkSecondary);
+        leftOut->setObjectName(QStringLiteral("subscriptionLeftOut"));
+        box->addWidget(leftOut, 0, Qt::AlignVCenter);
+    }
     box->addStretch(1);
     return line;
 }

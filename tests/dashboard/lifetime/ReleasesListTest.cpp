@@ -141,6 +141,14 @@ TEST(ReleaseRowTest, CellsFollowMoneyReviewsAndSwing)
     event.proceeds = BeforeAfter<double>{0, 17.31};
     event.dataStart = true;
     EXPECT_EQ(releaseRow(event, dollars, {}, kUS).proceeds, QStringLiteral("\u2013 \u2192 $17.31"));
+
+    // The converted part of money that left sales out names them; nothing converted stays "–".
+    event.dataStart = false;
+    event.unconverted = {QStringLiteral("EUR"), QStringLiteral("TWD")};
+    EXPECT_EQ(releaseRow(event, dollars, {}, kUS).proceeds,
+              QStringLiteral("$0.00 \u2192 $17.31\nleaves out EUR, TWD"));
+    event.proceeds.reset();
+    EXPECT_EQ(releaseRow(event, dollars, {}, kUS).proceeds, kDash);
 }
 
 TEST(ReleaseRowTest, RowsKeepTheEventsOrderAndOnlyTheAppsReviews)

@@ -94,6 +94,10 @@ TEST_F(WholeAppChartModelTest, ChartsFollowMoneyAndSubscriptions)
     for (const WholeAppChartSpec& spec : all.charts())
         readouts.append(spec.readout(spec.value(may)));
     EXPECT_EQ(readouts, (QStringList{"93 downloads", "$46.50", "37 paying", "3 cancellations"}));
+
+    // Bars of the converted part name the sales they leave out.
+    in.lifetime.unconverted = {QStringLiteral("TWD"), QStringLiteral("JPY")};
+    EXPECT_EQ(WholeAppChartModel(in).charts()[1].caption, QStringLiteral("Proceeds, EUR \u00B7 leaves out JPY, TWD"));
 }
 
 TEST_F(WholeAppChartModelTest, TheCurrentMonthIsPartialAndTheRangeEndsWithItsMonth)

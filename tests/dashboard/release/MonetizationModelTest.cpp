@@ -85,6 +85,15 @@ TEST(MonetizationModelTest, RevenuePerInstallSharesEachWindowsMoneyAmongItsInsta
     // In the base currency of the derived value.
     EXPECT_EQ(revenuePerInstallCard(event, QStringLiteral("EUR"), kMoneyLocale)->value, QStringLiteral("\u20ac0.84"));
 
+    // Part of the money over all the installs names what it leaves out.
+    EXPECT_FALSE(card->note);
+    ReleaseEvent partial = event;
+    partial.unconverted = {QStringLiteral("EUR"), QStringLiteral("TWD")};
+    const std::optional<ReleaseCard> marked = revenuePerInstallCard(partial, QStringLiteral("USD"), kMoneyLocale);
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->value, QStringLiteral("$0.84"));
+    EXPECT_EQ(marked->note, QStringLiteral("Leaves out sales in EUR, TWD"));
+
     for (const BeforeAfter<qint64> installs : {BeforeAfter<qint64>{0, 50}, BeforeAfter<qint64>{100, -1}}) {
         ReleaseEvent without = event;
         without.installs = installs;

@@ -62,10 +62,11 @@ TEST(ProductsModelTest, AroundTheReleasePerDayWithSharesOfTheWindowTotals)
               (QStringList{QStringLiteral("11 \u2192 15 sold"), QStringLiteral("3 \u2192 2 sold")}));
 }
 
-// The last product's after window holds sales that found no rate.
-ReleaseEvent leavingOutAfter(ReleaseEvent event)
+// The last product's windows hold sales in these currencies that found no rate.
+ReleaseEvent leavingOut(ReleaseEvent event, const QStringList& before, const QStringList& after)
 {
-    event.products.last().after.leavesOut = true;
+    event.products.last().before.unconverted = before;
+    event.products.last().after.unconverted = after;
     return event;
 }
 
@@ -78,6 +79,8 @@ TEST(ProductsModelTest, AroundTheReleaseEdges)
         QStringList units;
         QStringList money;
         QStringList shares;
+        QStringList leftOut = {QString(), QString()};
+        std::optional<QString> leftOutLine = {};
     };
     const Case cases[] = {
         {"live today",
@@ -100,12 +103,24 @@ TEST(ProductsModelTest, AroundTheReleaseEdges)
          {QStringLiteral("4 \u2192 5 sold"), QStringLiteral("0 \u2192 0 sold")},
          {QStringLiteral("$10.00 \u2192 $20.00"), QStringLiteral("$0.00 \u2192 $0.00")},
          {QStringLiteral("100% \u2192 100% of proceeds"), QStringLiteral("0% \u2192 0% of proceeds")}},
-        {"a product whose sales after found no rate",
-         leavingOutAfter(release(28, 28, {pair(QStringLiteral("A"), 4, 10.0, 5, 20.0),
-                                          pair(QStringLiteral("Euro"), 2, 10.0, 9, 0)})),
+        {"a product whose sales after found no rate at all",
+         leavingOut(release(28, 28, {pair(QStringLiteral("A"), 4, 10.0, 5, 20.0),
+                                     pair(QStringLiteral("Euro"), 2, 10.0, 9, 0)}),
+                    {}, {QStringLiteral("EUR")}),
          {QStringLiteral("4 \u2192 5 sold"), QStringLiteral("2 \u2192 9 sold")},
          {QStringLiteral("$10.00 \u2192 $20.00"), QStringLiteral("$10.00 \u2192 \u2013")},
-         {QStringLiteral("50% \u2192 \u2013 of proceeds"), QStringLiteral("50% \u2192 \u2013 of proceeds")}},
+         {QStringLiteral("50% \u2192 \u2013 of proceeds"), QStringLiteral("50% \u2192 \u2013 of proceeds")},
+         {QString(), QStringLiteral("leaves out EUR")},
+         QStringLiteral("Leaves out sales in EUR: no exchange rate yet.")},
+        {"a product whose sales partly found no rate, in different currencies before and after",
+         leavingOut(release(28, 28, {pair(QStringLiteral("A"), 4, 10.0, 5, 20.0),
+                                     pair(QStringLiteral("Mixed"), 2, 10.0, 9, 4.0)}),
+                    {QStringLiteral("TWD")}, {QStringLiteral("EUR"), QStringLiteral("TWD")}),
+         {QStringLiteral("4 \u2192 5 sold"), QStringLiteral("2 \u2192 9 sold")},
+         {QStringLiteral("$10.00 \u2192 $20.00"), QStringLiteral("$10.00 \u2192 $4.00")},
+         {QStringLiteral("\u2013 \u2192 \u2013 of proceeds"), QStringLiteral("\u2013 \u2192 \u2013 of proceeds")},
+         {QString(), QStringLiteral("leaves out EUR, TWD")},
+         QStringLiteral("Leaves out sales in EUR, TWD: no exchange rate yet.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +128,8 @@ TEST(ProductsModelTest, AroundTheReleaseEdges)
         EXPECT_EQ(column(m, &ProductRowTexts::units), c.units);
         EXPECT_EQ(column(m, &ProductRowTexts::money), c.money);
         EXPECT_EQ(column(m, &ProductRowTexts::shares), c.shares);
+        EXPECT_EQ(column(m, &ProductRowTexts::leftOut), c.leftOut);
+        EXPECT_EQ(m.leftOut, c.leftOutLine);
     }
 }
 
@@ -162,18 +179,25 @@ TEST(ProductsModelTest, TwelveMonths)
     EXPECT_EQ(nothing.leftOut, QStringLiteral("Leaves out sales in EUR: no exchange rate yet."));
 }
 
-TEST(ProductsModelTest, TwelveMonthsWithAProductWhoseSalesFoundNoRate)
+// A product's money shows what converted, marked with what it leaves out; "–" only when nothing
+// of it converted.
+TEST(ProductsModelTest, TwelveMonthsWithProductsWhoseSalesFoundNoRate)
 {
     ProductSales euro = product(QStringLiteral("Filters"), RevenueSource::oneTime, 1482, 0);
-    euro.leavesOut = true;
+    euro.unconverted = {QStringLiteral("EUR")};
+    ProductSales partly = product(QStringLiteral("Stickers"), RevenueSource::oneTime, 30, 12.5);
+    partly.unconverted = {QStringLiteral("EUR"), QStringLiteral("TWD")};
     const AppProducts products{QStringLiteral("2024-06-15"),
-                               {product(QStringLiteral("Tip Jar"), RevenueSource::oneTime, 40, 100.0), euro},
-                               {QStringLiteral("EUR")}};
+                               {product(QStringLiteral("Tip Jar"), RevenueSource::oneTime, 40, 100.0), partly, euro},
+                               {QStringLiteral("EUR"), QStringLiteral("TWD")}};
     const ProductsSectionModel m = allProductsModel(products, kUSD, kMoneyLocale);
-    EXPECT_EQ(column(m, &ProductRowTexts::units), (QStringList{"40 sold", "1,482 sold"}));
-    EXPECT_EQ(column(m, &ProductRowTexts::money), (QStringList{"$100.00", "\u2013"}));
-    EXPECT_EQ(column(m, &ProductRowTexts::shares), (QStringList{QString(), QString()})) << "no share of a part";
-    EXPECT_EQ(m.leftOut, QStringLiteral("Leaves out sales in EUR: no exchange rate yet."));
+    EXPECT_EQ(column(m, &ProductRowTexts::units), (QStringList{"40 sold", "30 sold", "1,482 sold"}));
+    EXPECT_EQ(column(m, &ProductRowTexts::money), (QStringList{"$100.00", "$12.50", "\u2013"}));
+    EXPECT_EQ(column(m, &ProductRowTexts::leftOut),
+              (QStringList{QString(), "leaves out EUR, TWD", "leaves out EUR"}));
+    EXPECT_EQ(column(m, &ProductRowTexts::shares), (QStringList{QString(), QString(), QString()}))
+        << "no share of a part";
+    EXPECT_EQ(m.leftOut, QStringLiteral("Leaves out sales in EUR, TWD: no exchange rate yet."));
 }
 
 } // namespace
