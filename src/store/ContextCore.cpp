@@ -100,10 +100,12 @@ QByteArray columnList(const EntityInfo& info)
     return names.join(", ");
 }
 
+// On the members themselves: every tracked row read compares its key, and a text's stored form
+// would cost an encoding of each side.
 bool sameKey(const EntityInfo& info, const Entity& a, const Entity& b)
 {
     return std::all_of(info.key.begin(), info.key.end(),
-                       [&](int column) { return sameSql(info.value(a, column), info.value(b, column)); });
+                       [&](int column) { return info.sameColumn(a, b, column); });
 }
 
 // `sortValues` gives the values an object sorts by, so stored objects sort as SQLite sorted them.

@@ -41,6 +41,8 @@ struct EntityInfo {
     std::unique_ptr<Entity> (*clone)(const Entity&) = nullptr;
     void (*assign)(Entity& to, const Entity& from) = nullptr;
     bool (*same)(const Entity&, const Entity&) = nullptr;
+    // One column of each, as `same` compares it.
+    bool (*sameColumn)(const Entity&, const Entity&, int column) = nullptr;
     void (*bindAll)(sqlite3_stmt*, int firstIndex, const Entity&) = nullptr;
     void (*readAll)(sqlite3_stmt*, int firstIndex, Entity&) = nullptr;
     SqlValue (*value)(const Entity&, int column) = nullptr;
@@ -116,6 +118,12 @@ EntityInfo makeEntityInfo(const char* table, std::initializer_list<std::string_v
                 return false;
         }
         return true;
+    };
+    info.sameColumn = [](const Entity& a, const Entity& b, int column) {
+        const T& x = static_cast<const T&>(a);
+        const T& y = static_cast<const T&>(b);
+        return std::visit([&](auto member) { return sameValue(x.*member, y.*member); },
+                          T::fields()[static_cast<size_t>(column)].member);
     };
     info.bindAll = [](sqlite3_stmt* s, int first, const Entity& e) {
         const T& x = static_cast<const T&>(e);

@@ -61,7 +61,11 @@ void createTables(detail::Connection& connection, int version)
 // Indexes for reads the unique keys answer badly, added to stores of every version when they
 // open. The tools total one app's breakdown metric over a span of days: ordered by metric before
 // day, and holding every column, the index answers that with one range and no table lookups,
-// where the key (day before metric) steps over every other metric's rows of those days.
+// where the key (day before metric) steps over every other metric's rows of those days. The
+// dashboard reads every review, newest day first, and every rating snapshot by day after each
+// published value: in index order, SQLite hands the rows over as they come instead of sorting
+// tens of megabytes of review text through temporary files first. A descending day, then the
+// rowid ascending, is the order the read asks for.
 struct ReadIndex {
     const char* name;
     const char* table;
@@ -69,6 +73,8 @@ struct ReadIndex {
 };
 constexpr ReadIndex readIndexes[] = {
     {"DailyBreakdown_metric", "DailyBreakdown", "\"appleID\", \"metric\", \"day\", \"key\", \"count\""},
+    {"CustomerReview_day", "CustomerReview", "\"day\" DESC"},
+    {"RatingSnapshot_day", "RatingSnapshot", "\"day\""},
 };
 
 void createReadIndexes(detail::Connection& connection)

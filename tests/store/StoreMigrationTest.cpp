@@ -81,17 +81,14 @@ void currentStore(const QString& path)
     ModelContainer::open(path);
 }
 
-// How SQLite reads the rows of one app and metric over a span of days.
-QString breakdownPlan(const QString& path)
+// How SQLite answers a read.
+QString queryPlan(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_stmt* statement = nullptr;
     QStringList steps;
-    if (sqlite3_prepare_v2(db,
-                           "EXPLAIN QUERY PLAN SELECT rowid, * FROM DailyBreakdown WHERE appleID IS ? AND metric IS ? "
-                           "AND day >= ? AND day <= ?",
-                           -1, &statement, nullptr)
+    if (sqlite3_prepare_v2(db, (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &statement, nullptr)
         == SQLITE_OK) {
         while (sqlite3_step(statement) == SQLITE_ROW)
             steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)));
@@ -101,25 +98,50 @@ QString breakdownPlan(const QString& path)
     return steps.join(QLatin1Char('\n'));
 }
 
-// Stores of earlier releases lack the index that reads one metric over days; opening adds it.
-TEST_F(StoreMigrationTest, EveryVersionGainsTheMetricIndexAndKeepsItsRows)
+// Stores of earlier releases lack the indexes that answer the tools' span of one metric and the
+// dashboard's reads of every review and rating snapshot by day; opening adds them.
+TEST_F(StoreMigrationTest, EveryVersionGainsTheReadIndexesAndKeepsItsRows)
 {
-    const QString covering = QStringLiteral(
-        "SEARCH DailyBreakdown USING COVERING INDEX DailyBreakdown_metric (appleID=? AND metric=? AND day>? AND day<?)");
+    struct Read {
+        const char* sql;
+        const char* plan;
+    };
+    const std::vector<Read> reads{
+        {"SELECT rowid, * FROM DailyBreakdown WHERE appleID IS ? AND metric IS ? AND day >= ? AND day <= ?",
+         "SEARCH DailyBreakdown USING COVERING INDEX DailyBreakdown_metric "
+         "(appleID=? AND metric=? AND day>? AND day<?)"},
+        // No sort of the rows: the index gives them in the order asked for.
+        {"SELECT rowid, * FROM CustomerReview ORDER BY day DESC, rowid",
+         "SCAN CustomerReview USING INDEX CustomerReview_day"},
+        {"SELECT rowid, * FROM RatingSnapshot ORDER BY day, rowid",
+         "SCAN RatingSnapshot USING INDEX RatingSnapshot_day"},
+    };
     const std::vector<std::pair<const char*, std::function<void(const QString&)>>> earlier{
         {"version 1", [](const QString& p) { StoreSchema::createVersion1Store(p); }},
-        {"version 2", [](const QString& p) { currentStore(p); rawExec(p, "DROP INDEX DailyBreakdown_metric"); }},
+        {"version 2", [](const QString& p) {
+             currentStore(p);
+             rawExec(p, "DROP INDEX DailyBreakdown_metric; DROP INDEX CustomerReview_day;"
+                        "DROP INDEX RatingSnapshot_day");
+         }},
     };
     for (const auto& [name, make] : earlier) {
         const QString file = home.file(QString::fromUtf8(name) + QStringLiteral(".store"));
         make(file);
         rawExec(file, "INSERT INTO DailyBreakdown VALUES ('1', '2024-03-01', 'downloads.source', 'Web', 4);"
                       "INSERT INTO DailyBreakdown VALUES ('1', '2024-03-02', 'downloads.source', 'Web', 6);"
-                      "INSERT INTO DailyBreakdown VALUES ('1', '2024-03-02', 'installs.version', '1.0', 9);");
-        ASSERT_NE(breakdownPlan(file), covering) << name;
+                      "INSERT INTO DailyBreakdown VALUES ('1', '2024-03-02', 'installs.version', '1.0', 9);"
+                      "INSERT INTO CustomerReview (reviewID, appleID, day, rating, territory, title, body, "
+                      "answered) VALUES ('r1', '1', '2024-03-02', 4, 'DE', 'A', 'a', 0),"
+                      " ('r2', '1', '2024-03-03', 5, 'DE', 'B', 'b', 0),"
+                      " ('r3', '2', '2024-03-02', 3, 'FR', 'C', 'c', 1);"
+                      "INSERT INTO RatingSnapshot (appleID, day, average, count) VALUES"
+                      " ('2', '2024-03-02', 4.5, 10), ('1', '2024-03-01', 4.1, 7), ('1', '2024-03-02', 4.2, 8);");
+        for (const Read& read : reads)
+            ASSERT_NE(queryPlan(file, read.sql), QString::fromUtf8(read.plan)) << name << ": " << read.sql;
 
         auto context = ModelContainer::open(file)->makeContext();
-        EXPECT_EQ(breakdownPlan(file), covering) << name;
+        for (const Read& read : reads)
+            EXPECT_EQ(queryPlan(file, read.sql), QString::fromUtf8(read.plan)) << name << ": " << read.sql;
         const auto rows = context->read(Query<DailyBreakdown>()
                                             .where(&DailyBreakdown::appleID, "1")
                                             .where(&DailyBreakdown::metric, "downloads.source")
@@ -127,6 +149,17 @@ TEST_F(StoreMigrationTest, EveryVersionGainsTheMetricIndexAndKeepsItsRows)
         ASSERT_EQ(rows.size(), 2u) << name;
         EXPECT_EQ(rows[0]->count + rows[1]->count, 10) << name;
         EXPECT_EQ(context->count<DailyBreakdown>(), 3) << name;
+
+        // Rows of one day keep the order they were written in.
+        QStringList reviews;
+        const auto newestFirst = Query<CustomerReview>().orderBy(&CustomerReview::day, SortOrder::Descending);
+        for (const auto& review : context->fetch(newestFirst))
+            reviews << review->reviewID;
+        EXPECT_EQ(reviews, QStringList({"r2", "r1", "r3"})) << name;
+        QStringList snapshots;
+        for (const auto& snapshot : context->fetch(Query<RatingSnapshot>().orderBy(&RatingSnapshot::day)))
+            snapshots << snapshot->appleID + u'/' + snapshot->day;
+        EXPECT_EQ(snapshots, QStringList({"1/2024-03-01", "2/2024-03-02", "1/2024-03-02"})) << name;
     }
 }
 
