@@ -18,8 +18,6 @@
 namespace qf {
 namespace {
 
-// The detail area of the smallest main window, and of a large one.
-const int kWidths[] = {640, 1400};
 
 // The demo account without its exchange rates for EUR: every sale in euros finds no rate, beside
 // the dollar sales that convert.
@@ -64,14 +62,8 @@ protected:
 
     void shoot(const std::function<QWidget*()>& make, const QString& name)
     {
-        test::inLightAndDark([&](const QString& look) {
-            for (const int width : kWidths) {
-                test::PageHost host(make());
-                host.show();
-                test::fitToWidth(host, width);
-                test::saveScreenshot(host, name + u'-' + look + u'-' + QString::number(width));
-            }
-        });
+        // The detail area of the smallest main window, and of a large one.
+        test::shootPage(make, name, {640, 1400});
     }
 
     Derived d;

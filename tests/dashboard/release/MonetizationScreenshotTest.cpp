@@ -20,8 +20,6 @@ namespace {
 
 using test::kMoneyLocale;
 
-// The detail area of the smallest main window, and of a large one.
-const int kWidths[] = {640, 1400};
 
 // The strip over the tab, 24 apart, as the dashboard stacks them.
 QWidget* underTheStrip(QWidget* strip, QWidget* tab)
@@ -53,14 +51,8 @@ protected:
 
     void shoot(const std::function<QWidget*()>& make, const QString& name)
     {
-        test::inLightAndDark([&](const QString& look) {
-            for (const int width : kWidths) {
-                test::PageHost host(make());
-                host.show();
-                test::fitToWidth(host, width);
-                test::saveScreenshot(host, name + u'-' + look + u'-' + QString::number(width));
-            }
-        });
+        // The detail area of the smallest main window, and of a large one.
+        test::shootPage(make, name, {640, 1400});
     }
 };
 

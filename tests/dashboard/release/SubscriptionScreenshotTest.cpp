@@ -11,9 +11,6 @@
 namespace qf {
 namespace {
 
-// The detail area of the smallest main window (columns stacked), about the narrowest with the
-// columns side by side (names wrap), and a large one.
-const int kPageWidths[] = {640, 830, 1400};
 const icu::Locale kUS("en_US");
 
 class SubscriptionScreenshotTest : public test::DashboardFixture
@@ -21,14 +18,9 @@ class SubscriptionScreenshotTest : public test::DashboardFixture
 protected:
     void shoot(const std::function<QWidget*()>& make, const QString& name)
     {
-        test::inLightAndDark([&](const QString& look) {
-            for (const int width : kPageWidths) {
-                test::PageHost host(make());
-                host.show();
-                test::fitToWidth(host, width);
-                test::saveScreenshot(host, name + u'-' + look + u'-' + QString::number(width));
-            }
-        });
+        // The detail area of the smallest main window (columns stacked), about the narrowest with
+        // the columns side by side (names wrap), and a large one.
+        test::shootPage(make, name, {640, 830, 1400});
     }
 };
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "support/Screenshot.h"
 #include "ui/theme/Palette.h"
 
 #include <QPalette>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <functional>
+#include <initializer_list>
 
 namespace qf::test {
 
@@ -23,5 +27,18 @@ public:
         column->addWidget(page);
     }
 };
+
+// Shoots a page made afresh in light and dark at each width, as "<name>-<look>-<width>".
+inline void shootPage(const std::function<QWidget*()>& make, const QString& name, std::initializer_list<int> widths)
+{
+    inLightAndDark([&](const QString& look) {
+        for (const int width : widths) {
+            PageHost host(make());
+            host.show();
+            fitToWidth(host, width);
+            saveScreenshot(host, name + u'-' + look + u'-' + QString::number(width));
+        }
+    });
+}
 
 } // namespace qf::test
