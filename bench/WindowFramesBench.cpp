@@ -377,6 +377,8 @@ void run(benchmark::State& state, const std::function<void(int)>& prepare, const
         double stall = 0;
         const double latency = measure([&] { input(step); }, [&] { return shows(step); }, stall);
         figures.add(latency, stall);
+        if (qEnvironmentVariableIsSet("QF_BENCH_TRACE"))
+            std::fprintf(stderr, "step %d: %.1f ms, stall %.1f ms\n", step, latency, stall);
         state.SetIterationTime(std::max(latency, 0.0) / 1e3);
         ++step;
     }

@@ -1,5 +1,6 @@
 #include "dashboard/suggestions/ClampedText.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -24,6 +25,26 @@ void ClampedText::setColor(ColorRef color)
 }
 
 QStringList ClampedText::visibleLines(int width) const
+{
+    for (const auto& [at, lines] : m_linesAt) {
+        if (at == width)
+            return lines;
+    }
+    constexpr qsizetype kWidthsKept = 8;
+    if (m_linesAt.size() == kWidthsKept)
+        m_linesAt.removeFirst();
+    m_linesAt.append({width, layOutLines(width)});
+    return m_linesAt.last().second;
+}
+
+void ClampedText::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_linesAt.clear();
+    QWidget::changeEvent(event);
+}
+
+QStringList ClampedText::layOutLines(int width) const
 {
     QStringList lines;
     if (m_text.isEmpty() || width <= 0)

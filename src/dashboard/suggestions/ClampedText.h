@@ -31,11 +31,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    QStringList layOutLines(int width) const;
+
     QString m_text;
     int m_maxLines;
     ColorRef m_color = PaletteColor::ink;
+    // Layouts ask for the height at the same few widths many times in one pass; shaping the
+    // text each time made a page of reviews take seconds.
+    mutable QList<std::pair<int, QStringList>> m_linesAt;
 };
 
 } // namespace qf
