@@ -33,6 +33,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,7 +92,13 @@ struct Frames {
         paintsShown = 0;
     }
     qint64 now() const { return clock.nsecsElapsed(); }
-    void stall(qint64 ns) { stallMax = std::max(stallMax, ns); }
+    void stall(qint64 ns, const QByteArray& what = "the input")
+    {
+        if (ns > stallMax)
+            stallWhat = what;
+        stallMax = std::max(stallMax, ns);
+    }
+    QByteArray stallWhat; // the longest event's receiver and type, for QF_BENCH_TRACE
 };
 
 Frames frames;
@@ -107,6 +114,9 @@ public:
     {
         const bool paint = event->type() == QEvent::UpdateRequest && receiver->isWidgetType() &&
                            static_cast<QWidget*>(receiver)->isWindow();
+        // The receiver may be gone after its event (a deferred delete).
+        const char* receiverClass = receiver->metaObject()->className();
+        const int type = int(event->type());
         const qint64 start = frames.now();
         ++m_depth;
         const bool handled = QApplication::notify(receiver, event);
@@ -118,7 +128,8 @@ public:
                 frames.lastPaintEnd = end;
         }
         if (m_depth == 0) {
-            frames.stall(end - start);
+            if (end - start > frames.stallMax)
+                frames.stall(end - start, QByteArray(receiverClass) + ' ' + QByteArray::number(type));
             if (frames.shownAt < 0 && frames.shows && frames.shows())
                 frames.shownAt = end;
             if (frames.paintsShown && frames.waiting)
@@ -378,7 +389,8 @@ void run(benchmark::State& state, const std::function<void(int)>& prepare, const
         const double latency = measure([&] { input(step); }, [&] { return shows(step); }, stall);
         figures.add(latency, stall);
         if (qEnvironmentVariableIsSet("QF_BENCH_TRACE"))
-            std::fprintf(stderr, "step %d: %.1f ms, stall %.1f ms\n", step, latency, stall);
+            std::fprintf(stderr, "step %d: %.1f ms, stall %.1f ms in %s\n", step, latency, stall,
+                         frames.stallWhat.constData());
         state.SetIterationTime(std::max(latency, 0.0) / 1e3);
         ++step;
     }
@@ -539,36 +551,47 @@ void BM_SearchKeystroke(benchmark::State& state)
     settle();
 }
 
-// A new value published as the recompute does; its result shows once the store rows that follow
-// it are in (the apps come last).
-void publishWhile(benchmark::State& state, const std::function<void()> show)
+// A new value published as the recompute does; its result shows once the store rows read after
+// it are in and the page shown was built anew with both.
+void publishWhile(benchmark::State& state, const std::function<void()> show, const std::function<QWidget*()> page)
 {
     static bool rowsIn = false;
+    static QPointer<QWidget> before;
     static QMetaObject::Connection watching;
     run(state,
         [&](int step) {
             if (step == 0) {
                 show();
-                watching = QObject::connect(&dashboard()->state(), &qf::DashboardState::appsChanged, [] { rowsIn = true; });
+                watching = QObject::connect(&dashboard()->state(), &qf::DashboardState::rowsRead, [] { rowsIn = true; });
             }
             rowsIn = false;
+            before = page();
         },
         [](int) {
             qf::SyncController& controller = bench->app->controller();
             controller.setD(controller.d());
         },
-        [](int) { return rowsIn; });
+        [&](int) {
+            QWidget* now = page();
+            return rowsIn && now && now != before && now->isVisible();
+        });
     QObject::disconnect(watching);
 }
 
 void BM_PublishOnOverview(benchmark::State& state)
 {
-    publishWhile(state, showOverview);
+    publishWhile(state, showOverview, []() -> QWidget* {
+        const qf::OverviewView* overview = dashboard()->overview();
+        return overview ? overview->page() : nullptr;
+    });
 }
 
 void BM_PublishOnLifetime(benchmark::State& state)
 {
-    publishWhile(state, [] { showApp(appID(4), qf::AppTab::lifetime); });
+    publishWhile(state, [] { showApp(appID(4), qf::AppTab::lifetime); }, []() -> QWidget* {
+        const qf::AppPage* page = dashboard()->appPage();
+        return page ? page->scrollArea()->widget() : nullptr;
+    });
 }
 
 // In the order a user meets them: the first window, then inputs on it.

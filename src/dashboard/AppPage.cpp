@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace qf {
 
 namespace {
@@ -78,6 +80,10 @@ AppPage::AppPage(DashboardState& state, const QString& appleID, QWidget* parent)
         fadeOver(m_scroll->viewport(), pictureForFade());
     });
     connect(&sync, &SyncController::dChanged, this, &AppPage::scheduleRebuild);
+    connect(&state, &DashboardState::rowsRead, this, [this] {
+        if (std::exchange(m_rebuildAfterRows, false))
+            scheduleRebuild();
+    });
     connect(&sync, &SyncController::analyticsStateChanged, this, &AppPage::rebuild);
     connect(&sync, &SyncController::analyticsRequestedOnChanged, this, &AppPage::rebuild);
     connect(&state, &DashboardState::focusCardChanged, this, [this] {
@@ -139,12 +145,23 @@ QWidget* AppPage::cardFor(const QString& ruleKey) const
 
 void AppPage::scheduleRebuild()
 {
+    // The rows read for a new value come after it: the page is built once, with both.
+    if (m_state.readingRows()) {
+        m_rebuildAfterRows = true;
+        return;
+    }
     if (m_rebuildScheduled)
         return;
     m_rebuildScheduled = true;
     QMetaObject::invokeMethod(this, [this] {
-        if (m_rebuildScheduled)
-            rebuild();
+        if (!m_rebuildScheduled)
+            return;
+        if (m_state.readingRows()) {
+            m_rebuildScheduled = false;
+            m_rebuildAfterRows = true;
+            return;
+        }
+        rebuild();
     }, Qt::QueuedConnection);
 }
 

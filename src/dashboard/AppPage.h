@@ -67,6 +67,7 @@ private:
     QHash<QString, QPointer<QWidget>> m_cards;
     CardViewState m_cardViews;
     bool m_rebuildScheduled = false;
+    bool m_rebuildAfterRows = false;
     QTimer* m_flashTimer;
     struct Flash
     {

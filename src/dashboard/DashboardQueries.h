@@ -4,11 +4,16 @@
 #include "store/Entities.h"
 #include "store/ReportEntities.h"
 
+#include <QFutureWatcher>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 namespace qf {
 
 class DashboardState;
+class ModelContainer;
 class ModelContext;
 
 // The five rows the dashboard reads from the store, as one set.
@@ -21,25 +26,52 @@ struct DashboardRows
     Rows<DailyBreakdown> countryRatings;  // each app's latest day of country ratings and stars
 };
 
-// Reads the dashboard's rows through the main context and hands them to the state. Runs when the
-// dashboard is first shown, when a derived value is published and after a save through the main
-// context; a change of place reads nothing.
+// Reads the dashboard's rows and hands them to the state. Runs when the dashboard is first shown,
+// when a derived value is published and after a save through the main context; a change of
+// place reads nothing.
 class DashboardQueries
 {
 public:
     explicit DashboardQueries(DashboardState& state);
+    ~DashboardQueries();
+    DashboardQueries(const DashboardQueries&) = delete;
+    DashboardQueries& operator=(const DashboardQueries&) = delete;
 
-    // A failed read leaves the rows as they were.
+    // Reads everything through the main context now. A failed read leaves the rows as they were.
     void refresh();
-    // How many refreshes ran, for the tests and the benchmark.
+    // Reads the large rows (reviews, rating snapshots, country ratings) on a worker thread through
+    // a context of its own, and hands every row over once they are in, so that the window goes on
+    // painting meanwhile. A read asked for while one runs starts again after it; only the newest
+    // is handed over. Without a store to open a context on, reads now.
+    void refreshInBackground();
+    // A background read runs or is waiting to be handed over.
+    bool reading() const;
+    // How many refreshes were asked for, for the tests and the benchmark.
     int runs() const { return m_runs; }
 
-    // Throws StoreError.
+    // Every row. Throws StoreError.
     static DashboardRows read(ModelContext& context);
+    // The reviews, rating snapshots and country ratings only, as objects no context tracks: the
+    // dashboard never edits them. Throws StoreError.
+    static DashboardRows readLarge(ModelContext& context);
+    // The apps and notes, tracked by the context, as the dashboard edits them there.
+    static void readSmall(ModelContext& context, DashboardRows& rows);
 
 private:
+    struct Read;
+
+    // Hands the rows to the state; with `onlyChanged`, only those whose values changed.
+    void apply(DashboardRows rows, bool onlyChanged);
+    void startWorker();
+    void workerDone(DashboardRows rows, bool failed);
+
     DashboardState& m_state;
     int m_runs = 0;
+    QFutureWatcher<Read>* m_watcher = nullptr;
+    bool m_again = false;
+    // The values of the apps and notes handed over last.
+    std::vector<std::unique_ptr<Entity>> m_keptApps;
+    std::vector<std::unique_ptr<Entity>> m_keptNotes;
 };
 
 } // namespace qf

@@ -60,6 +60,14 @@ void DashboardState::setCountryRatings(Rows<DailyBreakdown> rows)
     emit countryRatingsChanged();
 }
 
+void DashboardState::setReadingRows(bool reading)
+{
+    const bool ended = m_readingRows && !reading;
+    m_readingRows = reading;
+    if (ended)
+        emit rowsRead();
+}
+
 void DashboardState::setPlace(const std::optional<SidebarItem>& selection, AppTab tab)
 {
     const bool selectionMoved = selection != m_selection;

@@ -68,6 +68,10 @@ public:
     void setRatingSnapshots(Rows<RatingSnapshot> snapshots);
     const Rows<DailyBreakdown>& countryRatings() const { return m_countryRatings; }
     void setCountryRatings(Rows<DailyBreakdown> rows);
+    // The rows are being read again after a new value or a save; pages built for the new value
+    // wait for them, so that each is built once.
+    bool readingRows() const { return m_readingRows; }
+    void setReadingRows(bool reading);
 
     // 9–10: the place. Every change of either goes through setPlace.
     const std::optional<SidebarItem>& selection() const { return m_selection; }
@@ -191,6 +195,8 @@ signals:
     // The place shown changed, whichever of its parts moved.
     void currentDestinationChanged();
     void savedThroughContext();
+    // A read of the rows ended, whether or not anything in them changed.
+    void rowsRead();
 
 private:
     template <class T, class Signal>
@@ -234,6 +240,7 @@ private:
     bool m_sortHovered = false;
     History m_history;
     bool m_navigating = false;
+    bool m_readingRows = false;
     QPointer<QObject> m_backMonitor;
     QTimer* m_seenSave = nullptr;
     PortfolioOrder m_portfolioOrder = defaultPortfolioOrder();

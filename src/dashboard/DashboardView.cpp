@@ -57,14 +57,15 @@ DashboardView::DashboardView(SyncController& sync, QWidget* parent)
     DashboardState& state = *m_state;
     connect(&state, &DashboardState::selectionChanged, this, &DashboardView::selectionMoved);
     connect(&state, &DashboardState::appsChanged, this, &DashboardView::appsMoved);
-    connect(&state, &DashboardState::savedThroughContext, this, [this] { m_queries.refresh(); });
+    connect(&state, &DashboardState::savedThroughContext, this, [this] { m_queries.refreshInBackground(); });
     connect(&sync, &SyncController::openRequestChanged, this,
             [this] { m_state->applyOpenRequest(m_sync.openRequest()); });
     connect(&sync, &SyncController::dChanged, this, &DashboardView::derivedPublished);
     connect(&sync, &SyncController::syncingChanged, this, &DashboardView::updateDetail);
     connect(&sync, &SyncController::lastSyncedAtChanged, this, &DashboardView::updateDetail);
     connect(&sync, &SyncController::loadedChanged, this, &DashboardView::updateDetail);
-    for (auto changed : {&DashboardState::appsChanged, &DashboardState::reviewsChanged, &DashboardState::appSeenChanged})
+    for (auto changed : {&DashboardState::appsChanged, &DashboardState::reviewsChanged, &DashboardState::appSeenChanged,
+                         &DashboardState::rowsRead})
         connect(&state, changed, this, &DashboardView::overviewInputsMoved);
     for (auto changed : {&SyncController::dChanged, &SyncController::analyticsStateChanged,
                          &SyncController::analyticsOffSinceChanged})
@@ -186,6 +187,9 @@ void DashboardView::overviewInputsMoved()
     m_overviewPending = true;
     QTimer::singleShot(0, this, [this] {
         m_overviewPending = false;
+        // The rows read for a new value come after it: the page is built once, with both.
+        if (m_state->readingRows())
+            return;
         if (OverviewView* page = overview())
             page->setInputs(overviewInputs(*m_state));
     });
@@ -229,7 +233,7 @@ void DashboardView::derivedPublished()
 {
     if (m_markingAttention)
         return;
-    m_queries.refresh();
+    m_queries.refreshInBackground();
 }
 
 } // namespace qf

@@ -3,14 +3,24 @@
 #include "insight/Lifetime.h"
 #include "store/DayKey.h"
 
+#include <QHash>
+
+#include <limits>
+
 namespace qf {
 
 PortfolioDaily portfolioDaily(const QHash<QString, Lifetime>& lifetime)
 {
     PortfolioDaily daily;
+    // The apps share their days: each instant is turned into its key once, not once per app.
+    QHash<qint64, QString> keys;
     for (const Lifetime& app : lifetime) {
         for (auto it = app.daily.cbegin(); it != app.daily.cend(); ++it) {
-            const QString day = dayFormatter().format(it.key());
+            const qint64 msecs = it.key().isValid() ? it.key().toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            auto key = keys.find(msecs);
+            if (key == keys.end())
+                key = keys.insert(msecs, dayFormatter().format(it.key()));
+            const QString& day = *key;
             if (day.isEmpty()) // an invalid date names no day
                 continue;
             DayTotals& totals = daily[day];

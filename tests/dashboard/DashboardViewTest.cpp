@@ -1,9 +1,12 @@
 #include "dashboard/AppPage.h"
+#include "overview/OverviewView.h"
+#include "store/ModelContext.h"
 #include "dashboard/support/DashboardFixture.h"
 #include "demo/DemoBanner.h"
 #include "demo/DemoSession.h"
 #include "platform/Settings.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalSpy>
@@ -151,7 +154,7 @@ TEST_F(DashboardViewTest, SelectingAnAppMarksItSeenAndThePortfolioMarksNothing)
     showDashboard();
     clock.advance(600);
     storeReview(QStringLiteral("r9"), QStringLiteral("1"), QStringLiteral("2025-03-05"));
-    state().contextSaved();
+    saved();
 
     state().setSelection(app("1"));
     state().flushSeen();
@@ -231,6 +234,87 @@ TEST_F(DashboardViewTest, StoreIsReadOnShowAndPublishNeverOnAChangeOfPlace)
     EXPECT_EQ(view->queries().runs(), afterShow + 1);
     state().contextSaved();
     EXPECT_EQ(view->queries().runs(), afterShow + 2);
+}
+
+// A value whose overview has a page, for the app "1".
+Derived overviewOfOneApp()
+{
+    Derived value;
+    PortfolioOverview::AppRow row;
+    row.id = QStringLiteral("1");
+    row.name = QStringLiteral("Weather Log");
+    row.downloads = 10;
+    value.overviews[Period::months].apps.append(row);
+    return value;
+}
+
+TEST_F(DashboardViewTest, ANewValuesRowsAreReadAwayFromTheWindowAndThePageWaitsForThem)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("Weather Log"));
+    DashboardView& dashboard = showDashboard();
+    ASSERT_NE(dashboard.overview(), nullptr);
+    QSignalSpy apps(&state(), &DashboardState::appsChanged);
+    QSignalSpy reviews(&state(), &DashboardState::reviewsChanged);
+    QSignalSpy read(&state(), &DashboardState::rowsRead);
+
+    // A review written by a sync, then its value published: the page is not built for the value
+    // before the rows are in, however the turns fall.
+    storeReview(QStringLiteral("r1"), QStringLiteral("1"), QStringLiteral("2025-03-05"));
+    publish(overviewOfOneApp());
+    QPointer<QWidget> page = dashboard.overview()->page();
+    ASSERT_NE(page, nullptr);
+    reviews.clear();
+    read.clear();
+    storeReview(QStringLiteral("r2"), QStringLiteral("1"), QStringLiteral("2025-03-06"));
+    controller->setD(overviewOfOneApp());
+    EXPECT_TRUE(state().readingRows());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(dashboard.overview()->page(), page.data());
+    ASSERT_TRUE(test::spinUntil([&] { return !state().readingRows(); }));
+    QCoreApplication::processEvents();
+    EXPECT_NE(dashboard.overview()->page(), page.data());
+    ASSERT_EQ(state().reviews().size(), 2u);
+    EXPECT_EQ(state().reviews().front()->reviewID, QStringLiteral("r2"));
+    EXPECT_EQ(reviews.count(), 1);
+    EXPECT_EQ(apps.count(), 0) << "the same app, so nothing of it changed";
+    EXPECT_EQ(read.count(), 1);
+
+    // Nothing new in the store: no row changes, and the page is still built for the value.
+    page = dashboard.overview()->page();
+    publish(overviewOfOneApp());
+    EXPECT_NE(dashboard.overview()->page(), page.data());
+    EXPECT_EQ(reviews.count(), 1);
+    EXPECT_EQ(apps.count(), 0);
+    EXPECT_EQ(read.count(), 2);
+
+    // A renamed app is a change, although the context hands out the same object for it.
+    std::shared_ptr<TrackedApp> app = state().apps().front();
+    auto renamed = context->fetchFirst(Query<TrackedApp>().where(&TrackedApp::appleID, QStringLiteral("1")));
+    ASSERT_NE(renamed, nullptr);
+    renamed->name = QStringLiteral("Weather Diary");
+    context->save();
+    publish(overviewOfOneApp());
+    EXPECT_EQ(apps.count(), 1);
+    ASSERT_EQ(state().apps().size(), 1u);
+    EXPECT_EQ(state().apps().front()->name, QStringLiteral("Weather Diary"));
+    EXPECT_EQ(state().apps().front(), app);
+}
+
+TEST_F(DashboardViewTest, ReadsAskedForDuringARead)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("Weather Log"));
+    showDashboard();
+    QSignalSpy reviews(&state(), &DashboardState::reviewsChanged);
+    QSignalSpy read(&state(), &DashboardState::rowsRead);
+    controller->setD(DerivedBuilder());
+    // Written after the first read started: the read asked for next sees it, and only the
+    // newest rows are handed over.
+    storeReview(QStringLiteral("r1"), QStringLiteral("1"), QStringLiteral("2025-03-05"));
+    saved();
+    ASSERT_EQ(state().reviews().size(), 1u);
+    EXPECT_EQ(reviews.count(), 1);
+    EXPECT_EQ(read.count(), 1);
+    EXPECT_EQ(view->queries().runs(), 3);
 }
 
 TEST_F(DashboardViewTest, CountryRatingsHoldEachAppsLatestDayOnly)

@@ -56,7 +56,7 @@ TEST_F(SheetPresentersTest, ReviewSheetTakesTheAppsReviewsAndTarget)
     storeReview(QStringLiteral("r1"), appID, QStringLiteral("2025-03-01"));
     storeReview(QStringLiteral("r2"), QStringLiteral("2"), QStringLiteral("2025-03-02"));
     storeReview(QStringLiteral("r3"), appID, QStringLiteral("2025-03-03"));
-    state().contextSaved();
+    saved();
 
     std::unique_ptr<ReviewSheet> sheet(
         reviewSheetContent(state(), ReviewSheet::Target{appID, QStringLiteral("DE")}));

@@ -58,9 +58,24 @@ DashboardView& DashboardFixture::showDashboard(bool demo, QSize size)
 void DashboardFixture::publish(const Derived& value)
 {
     controller->setD(value);
+    waitForRows();
     // Replaced pages and sections go once the event loop has them.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void DashboardFixture::saved()
+{
+    state().contextSaved();
+    waitForRows();
+}
+
+void DashboardFixture::waitForRows()
+{
+    // The rows come in from a worker thread.
+    if (view) {
+        EXPECT_TRUE(spinUntil([this] { return !view->queries().reading(); }));
+    }
 }
 
 } // namespace qf::test

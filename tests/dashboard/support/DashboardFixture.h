@@ -32,8 +32,13 @@ protected:
     DashboardView& makeDashboard(bool demo = false);
     // Shown in a window of the given size, events processed.
     DashboardView& showDashboard(bool demo = false, QSize size = {1100, 700});
-    // Publishes the value, then runs what it posted and deletes what it replaced.
+    // Publishes the value, waits for the rows it has the dashboard read again, then runs what it
+    // posted and deletes what it replaced.
     void publish(const Derived& value);
+
+    // Tells the dashboard of a save through the main context and waits for the rows it reads.
+    void saved();
+    void waitForRows();
 
     DashboardState& state() { return view->state(); }
 
