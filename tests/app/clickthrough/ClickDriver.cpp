@@ -464,8 +464,10 @@ bool ClickDriver::waitUntilIdle() const
 {
     const SyncController& controller = m_app.controller();
     const bool idle = waitFor([&] {
+        const DashboardView* view = dashboard();
         return !controller.syncing() && !controller.quickSyncing() && !controller.checkingApp() &&
-               (!controller.recomputing() || controller.recomputing()->done());
+               (!controller.recomputing() || controller.recomputing()->done()) &&
+               !(view && view->state().readingRows());
     });
     // What the last value posted: rebuilds, and the shows of what they built.
     QCoreApplication::processEvents();
