@@ -13,7 +13,6 @@
 namespace qf {
 
 class DashboardState;
-class ModelContainer;
 class ModelContext;
 
 // The five rows the dashboard reads from the store, as one set.
