@@ -44,8 +44,14 @@ ReviewsView::ReviewsView(QList<Brain::ReviewLine> reviews, const icu::Locale& lo
 
 void ReviewsView::make(int upTo)
 {
-    for (; m_made < upTo; ++m_made)
-        m_column->insertWidget(m_made, block(m_made));
+    for (; m_made < upTo; ++m_made) {
+        QWidget* made = block(m_made);
+        m_column->insertWidget(m_made, made);
+        // Shown now rather than on the next turn of the event loop, so that a layout right away
+        // counts it.
+        if (isVisible())
+            made->show();
+    }
     if (!m_rest)
         return;
     if (m_made < count()) {
