@@ -5,6 +5,10 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -87,6 +91,51 @@ TEST(PlainTextTest, LineClampEndsTheLastLineWithAnEllipsis)
 
     label.setText(QStringLiteral("Short"));
     EXPECT_EQ(label.visibleLines(180), QStringList{QStringLiteral("Short")});
+}
+
+// A label keeps its heights per width, and answers anew once what it shows or how changes.
+TEST(PlainTextTest, HeightFollowsEveryChangeOfTheLabel)
+{
+    const QString words = QStringLiteral("Several words that wrap onto more lines as the label narrows down");
+    PlainLabel label(words);
+    label.setWordWrap(true);
+    const auto fresh = [&](int width) {
+        // Measured by a label that never answered before.
+        PlainLabel twin(label.text());
+        twin.setFont(label.font());
+        twin.setWordWrap(label.wordWrap());
+        twin.setContentsMargins(label.contentsMargins());
+        twin.setMargin(label.margin());
+        twin.setIndent(label.indent());
+        twin.setMaxLines(label.maxLines());
+        return twin.heightForWidth(width);
+    };
+    const int narrow = label.heightForWidth(120);
+    EXPECT_GT(narrow, label.heightForWidth(2000));
+    EXPECT_EQ(label.heightForWidth(120), narrow);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"text", [&] { label.setText(words + u' ' + words); }},
+        {"font", [&] {
+             QFont font = label.font();
+             font.setPointSizeF(font.pointSizeF() * 2);
+             label.setFont(font);
+         }},
+        {"contents margins", [&] { label.setContentsMargins(0, 10, 0, 10); }},
+        {"margin", [&] { label.setMargin(6); }},
+        {"indent", [&] { label.setIndent(50); }},
+        {"line clamp", [&] { label.setMaxLines(2); }},
+        {"no wrapping", [&] {
+             label.setMaxLines(0);
+             label.setWordWrap(false);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        const int before = label.heightForWidth(120);
+        change();
+        EXPECT_EQ(label.heightForWidth(120), fresh(120)) << what;
+        EXPECT_NE(label.heightForWidth(120), before) << what;
+    }
 }
 
 // Selected text in a coloured label reads in the palette's selected-text colour on the

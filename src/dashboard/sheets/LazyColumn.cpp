@@ -31,19 +31,29 @@ LazyColumn::LazyColumn(QWidget* parent) : QScrollArea(parent), m_content(new QWi
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyColumn::fill);
 }
 
-void LazyColumn::reset(int count, MakeRow make)
+void LazyColumn::reset(int count, MakeRow make, RowKey key)
 {
+    // Typing in a search mostly shows again rows just made; making each anew took a frame or two.
+    const bool keep = key && m_keys.size() == m_made;
     while (m_made > 0) {
         --m_made;
         QLayoutItem* item = m_rows->takeAt(m_made);
-        retireWidget(item->widget());
+        if (keep && !m_spare.contains(m_keys[m_made]))
+            m_spare.insert(m_keys[m_made], item->widget());
+        else
+            retireWidget(item->widget());
         delete item;
     }
+    m_keys.clear();
     m_make = std::move(make);
+    m_key = std::move(key);
     m_count = count;
     m_madeHeight = kPadding;
     verticalScrollBar()->setValue(0);
     fill();
+    for (QWidget* unused : std::as_const(m_spare))
+        retireWidget(unused);
+    m_spare.clear();
 }
 
 QWidget* LazyColumn::row(int index) const
@@ -64,7 +74,12 @@ void LazyColumn::fill()
     const int wanted = verticalScrollBar()->value() + 2 * viewport()->height();
     const int width = viewport()->width();
     while (m_made < m_count && m_madeHeight < wanted) {
-        QWidget* made = m_make(m_made);
+        const qint64 key = m_key ? m_key(m_made) : 0;
+        QWidget* made = m_key ? m_spare.take(key) : nullptr;
+        if (!made)
+            made = m_make(m_made);
+        if (m_key)
+            m_keys.append(key);
         m_rows->insertWidget(m_made, made);
         ++m_made;
         m_madeHeight += (made->hasHeightForWidth() ? made->heightForWidth(width) : made->sizeHint().height()) + 2 * kPadding;

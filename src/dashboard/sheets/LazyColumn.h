@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QScrollArea>
 
 #include <functional>
@@ -17,11 +19,14 @@ class LazyColumn : public QScrollArea
 
 public:
     using MakeRow = std::function<QWidget*(int index)>;
+    // What a row shows, the same for rows that may stand for each other.
+    using RowKey = std::function<qint64(int index)>;
 
     explicit LazyColumn(QWidget* parent = nullptr);
 
-    // Drops every row made and starts again at the top with `count` rows.
-    void reset(int count, MakeRow make);
+    // Starts again at the top with `count` rows. With keys, a row made before whose key comes
+    // again is kept for it rather than made anew; the others are dropped.
+    void reset(int count, MakeRow make, RowKey key = {});
 
     int count() const { return m_count; }
     int madeCount() const { return m_made; }
@@ -36,6 +41,10 @@ private:
     QWidget* m_content;
     QVBoxLayout* m_rows;
     MakeRow m_make;
+    RowKey m_key;
+    // The keys of the rows made, while they have them.
+    QList<qint64> m_keys;
+    QHash<qint64, QWidget*> m_spare;
     int m_count = 0;
     int m_made = 0;
     int m_madeHeight = 0;

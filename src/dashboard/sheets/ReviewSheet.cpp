@@ -185,7 +185,9 @@ void ReviewSheet::refilter()
     countLabel()->setText(shownOfTotal(qint64(m_shown.size()), qint64(reviews().size())));
     m_placeholder->setSearch(m_search);
     m_placeholder->setVisible(m_shown.empty());
-    m_list->reset(int(m_shown.size()), [this](int index) { return makeRow(index); });
+    // A row shows its review with or without the reply.
+    m_list->reset(int(m_shown.size()), [this](int index) { return makeRow(index); },
+                  [this](int index) { return 2 * qint64(m_shown[size_t(index)]) + (m_replies ? 1 : 0); });
 }
 
 QWidget* ReviewSheet::makeRow(int shownIndex) const

@@ -219,7 +219,7 @@ int estimatedItemHeight(EvidenceItem item, const Suggestion& s)
     case EvidenceItem::markets:
         return 30 + 24 * int(s.markets->size());
     case EvidenceItem::reviews:
-        return 70 * int(s.reviews->size());
+        return ReviewsView::estimatedReviewHeight * int(s.reviews->size());
     case EvidenceItem::overlaps:
         return 60 + 50 * int(s.overlaps->size());
     case EvidenceItem::ratingGap:

@@ -4,6 +4,7 @@
 #include "dashboard/nextversion/FlatRowButton.h"
 #include "dashboard/nextversion/StatusGlyph.h"
 #include "dashboard/suggestions/FixResultView.h"
+#include "dashboard/suggestions/NearViewWatch.h"
 #include "dashboard/suggestions/SuggestionCard.h"
 #include "dashboard/suggestions/SuggestionsPageModel.h"
 #include "insight/VersionStates.h"
@@ -14,15 +15,13 @@
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/SymbolIcon.h"
 
-#include <QAbstractScrollArea>
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScopedValueRollback>
 #include <QScreen>
-#include <QScrollBar>
+
+#include <utility>
 
 namespace qf {
 
@@ -276,76 +275,25 @@ SuggestionsPage::SuggestionsPage(DashboardState& state, const QString& appleID, 
     }
     if (model.hiddenLine)
         column->addWidget(hiddenLine(sync, appleID, *model.hiddenLine));
-}
-
-void SuggestionsPage::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_waiting.isEmpty())
-        return;
-    QAbstractScrollArea* area = nullptr;
-    for (QWidget* up = parentWidget(); up && !area; up = up->parentWidget())
-        area = qobject_cast<QAbstractScrollArea*>(up);
-    if (!area) {
-        // Shown whole, so every card is on screen.
-        for (SuggestionCard* card : std::as_const(m_waiting)) {
-            if (card)
-                card->buildEvidence();
-        }
-        m_waiting.clear();
-        return;
+    if (!m_waiting.isEmpty()) {
+        m_near = new NearViewWatch(this, [this] { buildInView(); }, [this] {
+            // Shown whole, so every card is on screen.
+            for (SuggestionCard* card : std::exchange(m_waiting, {})) {
+                if (card)
+                    card->buildEvidence();
+            }
+        });
     }
-    if (area != m_area) {
-        if (m_area) {
-            m_area->verticalScrollBar()->disconnect(this);
-            m_area->viewport()->removeEventFilter(this);
-        }
-        m_area = area;
-        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &SuggestionsPage::buildInView);
-        // A taller view can uncover waiting cards without the page changing size.
-        area->viewport()->installEventFilter(this);
-    }
-    scheduleBuild();
-}
-
-bool SuggestionsPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize && m_area && watched == m_area->viewport())
-        scheduleBuild();
-    return QWidget::eventFilter(watched, event);
-}
-
-void SuggestionsPage::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    scheduleBuild();
-}
-
-void SuggestionsPage::scheduleBuild()
-{
-    if (m_waiting.isEmpty() || !m_area || m_buildScheduled)
-        return;
-    m_buildScheduled = true;
-    // After the layout under way, and before the view is painted.
-    QMetaObject::invokeMethod(this, [this] {
-        m_buildScheduled = false;
-        buildInView();
-    }, Qt::QueuedConnection);
 }
 
 void SuggestionsPage::buildInView()
 {
-    if (m_building || !m_area || !isVisible())
-        return;
-    const QScopedValueRollback guard(m_building, true);
-    QWidget* viewport = m_area->viewport();
-    const int reach = viewport->height() / 2;
-    const QRect near = viewport->rect().adjusted(0, -reach, 0, reach);
+    const QRect near = m_near->reach();
     // Every place is taken before any card grows, as a growing card moves those below it.
     QList<std::pair<QPointer<SuggestionCard>, int>> made, above;
     for (qsizetype i = 0; i < m_waiting.size();) {
         SuggestionCard* card = m_waiting[i];
-        const QRect place = card ? QRect(card->mapTo(viewport, QPoint(0, 0)), card->size()) : QRect();
+        const QRect place = card ? m_near->place(card) : QRect();
         if (card && !place.intersects(near)) {
             ++i;
             continue;
@@ -360,26 +308,13 @@ void SuggestionsPage::buildInView()
     }
     if (above.isEmpty())
         return;
-    // Lay out the page now, so that the cards above have their new heights before the view moves
-    // by them.
-    QList<QWidget*> chain;
-    for (QWidget* up = this; up && up != viewport; up = up->parentWidget()) {
-        up->updateGeometry();
-        chain.prepend(up);
-    }
-    for (QWidget* widget : std::as_const(chain)) {
-        if (widget->layout())
-            widget->layout()->activate();
-    }
-    QEvent request(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(m_area, &request);
+    m_near->layOutNow();
     int grown = 0;
     for (const auto& [card, before] : std::as_const(above)) {
         if (card)
             grown += card->height() - before;
     }
-    QScrollBar* bar = m_area->verticalScrollBar();
-    bar->setValue(bar->value() + grown);
+    m_near->scrollBy(grown);
 }
 
 void SuggestionsPage::addRow(const QString& ruleKey, QWidget* row)

@@ -10,13 +10,13 @@
 #include <functional>
 #include <optional>
 
-class QAbstractScrollArea;
 class QVBoxLayout;
 
 namespace qf {
 
 class CardViewState;
 class DashboardState;
+class NearViewWatch;
 class SuggestionCard;
 
 // An addressed suggestion in the version group: folded to one line, or in full while its card
@@ -63,14 +63,8 @@ public:
     // The row of a suggestion, in whichever group it sits; null when the page has none.
     QWidget* rowFor(const QString& ruleKey) const { return m_rows.value(ruleKey); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void addRow(const QString& ruleKey, QWidget* row);
-    void scheduleBuild();
     // Makes the evidence of the waiting cards in or near the view; a card above the view keeps
     // what is on screen in place as it grows.
     void buildInView();
@@ -80,9 +74,7 @@ private:
     RegisterCard m_registerCard;
     QHash<QString, QPointer<QWidget>> m_rows;
     QList<QPointer<SuggestionCard>> m_waiting;
-    QPointer<QAbstractScrollArea> m_area;
-    bool m_buildScheduled = false;
-    bool m_building = false;
+    NearViewWatch* m_near = nullptr;
 };
 
 } // namespace qf

@@ -119,6 +119,25 @@ QSize PlainLabel::minimumSizeHint() const
 
 int PlainLabel::heightForWidth(int width) const
 {
+    Measured now{text(), font(), contentsMargins(), margin(), indent(), wordWrap(), m_maxLines};
+    if (m_measured != now) {
+        m_measured = std::move(now);
+        m_heightAt.clear();
+    }
+    for (const auto& [at, height] : std::as_const(m_heightAt)) {
+        if (at == width)
+            return height;
+    }
+    constexpr qsizetype kWidthsKept = 8;
+    if (m_heightAt.size() == kWidthsKept)
+        m_heightAt.removeFirst();
+    const int height = measureHeight(width);
+    m_heightAt.append({width, height});
+    return height;
+}
+
+int PlainLabel::measureHeight(int width) const
+{
     if (m_maxLines == 0)
         return QLabel::heightForWidth(width);
     const QMargins m = contentsMargins();

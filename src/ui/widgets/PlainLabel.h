@@ -4,6 +4,7 @@
 #include "ui/theme/Palette.h"
 
 #include <QLabel>
+#include <QList>
 
 #include <optional>
 
@@ -40,9 +41,28 @@ protected:
 
 private:
     void applyColor();
+    int measureHeight(int width) const;
+
+    // What a height was measured for; a label changes its text, font or margins without telling.
+    struct Measured
+    {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin;
+        int indent;
+        bool wordWrap;
+        int maxLines;
+
+        friend bool operator==(const Measured&, const Measured&) = default;
+    };
 
     int m_maxLines = 0;
     std::optional<ColorRef> m_color;
+    // Layouts ask for the height at the same few widths many times in one pass, and a wrapped
+    // label lays its text out for each answer.
+    mutable std::optional<Measured> m_measured;
+    mutable QList<std::pair<int, int>> m_heightAt;
 };
 
 } // namespace qf

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -213,6 +214,45 @@ TEST_F(ReviewSheetTest, TheRepliesSwitchIsRememberedAndKeepsTheAnsweredMark)
     const ReviewSheet next(QString(), reviews(), releases(), std::nullopt);
     EXPECT_FALSE(next.replies());
     EXPECT_FALSE(next.repliesBox()->isChecked());
+}
+
+TEST_F(ReviewSheetTest, ASearchKeepsTheRowsOfReviewsStillShown)
+{
+    ReviewSheet sheet(QStringLiteral("Weather Log"), reviews(), releases(), std::nullopt);
+    sheet.show();
+    std::vector<QPointer<ReviewRow>> before;
+    for (ReviewRow* row : madeRows(sheet))
+        before.emplace_back(row);
+    ASSERT_EQ(before.size(), 5u);
+    const auto titles = [&] {
+        QStringList shown;
+        for (ReviewRow* row : madeRows(sheet))
+            shown.append(row->titleLabel()->text());
+        return shown;
+    };
+
+    // Every review but "Zu langsam" has an "o"; "od" is in "Body of" only.
+    const std::vector<std::pair<QString, std::vector<int>>> steps = {{QStringLiteral("o"), {0, 2, 3, 4}},
+                                                                    {QStringLiteral("d"), {0, 2}}};
+    for (const auto& [typed, kept] : steps) {
+        QTest::keyClicks(sheet.searchField(), typed);
+        const std::vector<ReviewRow*> rows = madeRows(sheet);
+        ASSERT_EQ(rows.size(), kept.size()) << typed.toStdString();
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(rows[i], before[size_t(kept[i])]) << typed.toStdString() << i;
+    }
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Title r1"), QStringLiteral("Title r3")}));
+    // The rows left out go.
+    QTRY_VERIFY(before[1].isNull() && before[3].isNull() && before[4].isNull());
+
+    // Without replies every row is made anew.
+    ASSERT_NE(madeRows(sheet)[0]->replyBlock(), nullptr);
+    sheet.repliesBox()->click();
+    const std::vector<ReviewRow*> rows = madeRows(sheet);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0], before[0]);
+    EXPECT_EQ(rows[0]->replyBlock(), nullptr);
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Title r1"), QStringLiteral("Title r3")}));
 }
 
 TEST_F(ReviewSheetTest, DoneIsTheDefaultButtonAndReturnCloses)
