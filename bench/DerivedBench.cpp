@@ -17,6 +17,7 @@
 #include <QVariantMap>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <memory>
@@ -121,6 +122,11 @@ void reportPeakMemory(benchmark::State& state, double before)
 // The whole computation on a fresh context, with nothing of the store held before it. It runs on
 // a thread of its own, as the application's recompute runs on a pool thread: the heap it grows
 // is then the computation's alone, not the one the store was written from.
+// The application trims the heap after every recompute, so each run starts on pages given back
+// and touches its memory afresh. Each iteration starts so here too: otherwise a size that fits
+// several iterations in the minimum time reuses the pages of the iteration before, and one
+// that fits a single iteration pays every page fault, which makes the larger size look to grow
+// faster than its rows. `pageFaults` counts the faults of one run, whatever the load.
 void BM_ComputeDerived(benchmark::State& state)
 {
     Stored& s = stored(int(state.range(0)), int(state.range(1)));
@@ -128,15 +134,27 @@ void BM_ComputeDerived(benchmark::State& state)
     qf::Settings settings(s.home.filePath("settings.json"));
     qf::setClockForTesting([now = s.now] { return now; });
     const double before = resetPeakMemory();
+    double faults = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
         std::thread worker([&] {
-            const auto context = s.container->makeContext();
-            qf::Derived value;
-            qf::computeDerived(value, *context, settings);
-            benchmark::DoNotOptimize(value.events.size());
+            rusage start{};
+            getrusage(RUSAGE_THREAD, &start);
+            {
+                const auto context = s.container->makeContext();
+                qf::Derived value;
+                qf::computeDerived(value, *context, settings);
+                benchmark::DoNotOptimize(value.events.size());
+            }
+            rusage end{};
+            getrusage(RUSAGE_THREAD, &end);
+            faults += double(end.ru_minflt - start.ru_minflt);
         });
         worker.join();
     }
+    state.counters["pageFaults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
     reportPeakMemory(state, before);
     qf::setClockForTesting({});
 }
