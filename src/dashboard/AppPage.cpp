@@ -175,7 +175,7 @@ void AppPage::rebuild()
     }
     const TabPageInputs inputs{m_state, m_appleID, events(), finding(), pickedEvent(),
                                [this](const QString& key, QWidget* card) { registerCard(key, card); },
-                               &m_cardViews};
+                               &m_cardViews, !sameTab};
     if (isReleaseTab(tab)) {
         if (inputs.picked) {
             stack->addWidget(releaseStrip(inputs));
