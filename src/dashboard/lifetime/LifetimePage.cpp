@@ -83,6 +83,11 @@ LifetimePage::LifetimePage(DashboardState& state, const QString& appleID, const 
     rebuild(build);
 }
 
+bool LifetimePage::complete() const
+{
+    return !m_later->pending();
+}
+
 void LifetimePage::rebuild(Build build)
 {
     m_later->clear();

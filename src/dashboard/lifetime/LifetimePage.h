@@ -32,6 +32,8 @@ public:
                  const icu::Locale& locale = userLocale(), QWidget* parent = nullptr, Build build = Build::whole);
 
     const LifetimeModel& model() const { return m_model; }
+    // Every section is made.
+    bool complete() const;
 
 private:
     void rebuild(Build build);
