@@ -142,6 +142,9 @@ void AppPage::scheduleRebuild()
     if (m_rebuildScheduled)
         return;
     m_rebuildScheduled = true;
+    // The place as the value arrives: sections rebuilt in place for it may shorten the page for
+    // a moment before this build runs.
+    m_scrollAtSchedule = m_scroll->verticalScrollBar()->value();
     QMetaObject::invokeMethod(this, [this] {
         if (m_rebuildScheduled)
             rebuild();
@@ -150,7 +153,6 @@ void AppPage::scheduleRebuild()
 
 void AppPage::rebuild()
 {
-    m_rebuildScheduled = false;
     const AppTab tab = m_state.tab();
     if (tab != AppTab::suggestions)
         endFlash();
@@ -188,7 +190,8 @@ void AppPage::rebuild()
     }
     stack->addStretch(1);
 
-    const int scrollY = m_scroll->verticalScrollBar()->value();
+    const int scrollY = m_rebuildScheduled ? m_scrollAtSchedule : m_scroll->verticalScrollBar()->value();
+    m_rebuildScheduled = false;
     // Hiding a page that holds the focus makes Qt pass the focus along the window's focus
     // chain, and that walk crashed once parts of the page had moved into the new one; the
     // page goes anyway, so its focus is simply cleared.

@@ -67,6 +67,7 @@ private:
     QHash<QString, QPointer<QWidget>> m_cards;
     CardViewState m_cardViews;
     bool m_rebuildScheduled = false;
+    int m_scrollAtSchedule = 0;
     QTimer* m_flashTimer;
     struct Flash
     {
