@@ -63,11 +63,11 @@ AppPage::AppPage(DashboardState& state, const QString& appleID, QWidget* parent)
     connect(m_flashTimer, &QTimer::timeout, this, &AppPage::endFlash);
 
     SyncController& sync = state.sync();
-    connect(&state, &DashboardState::tabChanged, this, &AppPage::rebuild);
+    connect(&state, &DashboardState::tabChanged, this, &AppPage::switchTab);
     // Another release or period: the page's old look gives way to the new one.
     connect(&state, &DashboardState::pickedChanged, this, [this] {
         const QPixmap before = pictureForFade();
-        rebuild();
+        rebuildForNewInputs();
         fadeOver(m_scroll->viewport(), before);
     });
     m_period = chosenPeriod();
@@ -82,10 +82,10 @@ AppPage::AppPage(DashboardState& state, const QString& appleID, QWidget* parent)
     connect(&sync, &SyncController::dChanged, this, &AppPage::scheduleRebuild);
     connect(&state, &DashboardState::rowsRead, this, [this] {
         if (std::exchange(m_rebuildAfterRows, false))
-            scheduleRebuild();
+            queueRebuild();
     });
-    connect(&sync, &SyncController::analyticsStateChanged, this, &AppPage::rebuild);
-    connect(&sync, &SyncController::analyticsRequestedOnChanged, this, &AppPage::rebuild);
+    connect(&sync, &SyncController::analyticsStateChanged, this, &AppPage::rebuildForNewInputs);
+    connect(&sync, &SyncController::analyticsRequestedOnChanged, this, &AppPage::rebuildForNewInputs);
     connect(&state, &DashboardState::focusCardChanged, this, [this] {
         endFlash();
         if (m_state.tab() == AppTab::suggestions)
@@ -143,7 +143,58 @@ QWidget* AppPage::cardFor(const QString& ruleKey) const
     return m_cards.value(ruleKey);
 }
 
+void AppPage::dropKeptPages()
+{
+    for (const QPointer<QWidget>& kept : std::as_const(m_kept)) {
+        if (!kept)
+            continue;
+        // Until it is deleted a page would still rebuild parts of itself for the state's signals.
+        QList<QObject*> parts = kept->findChildren<QObject*>();
+        parts.append(kept.data());
+        for (QObject* part : std::as_const(parts)) {
+            m_state.disconnect(part);
+            m_state.sync().disconnect(part);
+        }
+        retireWidget(kept);
+    }
+    m_kept.clear();
+}
+
+void AppPage::switchTab()
+{
+    const AppTab tab = m_state.tab();
+    const QPointer<QWidget> kept = m_kept.take(tab);
+    if (!kept || m_shownTab == tab) {
+        rebuild(true);
+        return;
+    }
+    endFlash();
+    const std::optional<AppTab> leaving = std::exchange(m_shownTab, tab);
+    m_cardViews.clear();
+    m_cards.clear();
+    showContent(kept, leaving);
+    // Another tab starts at the top.
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void AppPage::rebuildForNewInputs()
+{
+    dropKeptPages();
+    rebuild();
+}
+
 void AppPage::scheduleRebuild()
+{
+    // What the hidden pages show is out of date from now on.
+    dropKeptPages();
+    // The place as the value arrives: sections rebuilt in place for it may shorten the page for
+    // a moment before this build runs.
+    if (!m_rebuildScheduled && !m_rebuildAfterRows)
+        m_scrollAtSchedule = m_scroll->verticalScrollBar()->value();
+    queueRebuild();
+}
+
+void AppPage::queueRebuild()
 {
     // The rows read for a new value come after it: the page is built once, with both.
     if (m_state.readingRows()) {
@@ -165,14 +216,13 @@ void AppPage::scheduleRebuild()
     }, Qt::QueuedConnection);
 }
 
-void AppPage::rebuild()
+void AppPage::rebuild(bool keepLeaving)
 {
-    m_rebuildScheduled = false;
     const AppTab tab = m_state.tab();
     if (tab != AppTab::suggestions)
         endFlash();
     const bool sameTab = m_shownTab == tab;
-    m_shownTab = tab;
+    const std::optional<AppTab> leaving = std::exchange(m_shownTab, tab);
     // What was done on the cards lasts while the user stays on the tab.
     if (!sameTab)
         m_cardViews.clear();
@@ -192,7 +242,7 @@ void AppPage::rebuild()
     }
     const TabPageInputs inputs{m_state, m_appleID, events(), finding(), pickedEvent(),
                                [this](const QString& key, QWidget* card) { registerCard(key, card); },
-                               &m_cardViews};
+                               &m_cardViews, !sameTab};
     if (isReleaseTab(tab)) {
         if (inputs.picked) {
             stack->addWidget(releaseStrip(inputs));
@@ -205,20 +255,11 @@ void AppPage::rebuild()
     }
     stack->addStretch(1);
 
-    const int scrollY = m_scroll->verticalScrollBar()->value();
-    // Hiding a page that holds the focus makes Qt pass the focus along the window's focus
-    // chain, and that walk crashed once parts of the page had moved into the new one; the
-    // page goes anyway, so its focus is simply cleared.
-    if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused))
-        focused->clearFocus();
-    // Taking the page out of the scroll area orphans it; parented to the page again it dies
-    // with this page at the latest.
-    if (QWidget* old = m_scroll->takeWidget()) {
-        old->setParent(this);
-        retireWidget(old);
-    }
-    m_scroll->setWidget(content);
-    m_content = content;
+    const int scrollY = m_rebuildScheduled ? m_scrollAtSchedule : m_scroll->verticalScrollBar()->value();
+    // A page of another tab made from inputs that still hold is kept for that tab's return.
+    const bool keep = keepLeaving && !sameTab && !m_rebuildScheduled && !m_rebuildAfterRows;
+    m_rebuildScheduled = false;
+    showContent(content, keep ? leaving : std::nullopt);
     // The same tab rebuilt for new data keeps its place; another tab starts at the top.
     if (sameTab) {
         layOut();
@@ -226,6 +267,29 @@ void AppPage::rebuild()
     }
     else if (tab == AppTab::suggestions)
         startFlash();
+}
+
+void AppPage::showContent(QWidget* content, std::optional<AppTab> keep)
+{
+    // Hiding a page that holds the focus makes Qt pass the focus along the window's focus
+    // chain, and that walk crashed once parts of the page had moved into the new one; the
+    // page goes anyway, so its focus is simply cleared.
+    if (QWidget* focused = QApplication::focusWidget(); focused && m_content && m_content->isAncestorOf(focused))
+        focused->clearFocus();
+    // Taking the page out of the scroll area orphans it; parented to the page again it dies
+    // with this page at the latest. The Suggestions page is made anew each time, as what was
+    // done on its cards lasts only while the user stays on it.
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->setParent(this);
+        if (keep && *keep != AppTab::suggestions) {
+            old->hide();
+            m_kept.insert(*keep, old);
+        } else {
+            retireWidget(old);
+        }
+    }
+    m_scroll->setWidget(content);
+    m_content = content;
 }
 
 std::optional<Period> AppPage::chosenPeriod() const

@@ -42,14 +42,28 @@ public:
     // The release named by the app's `picked` entry, else its first, else none.
     std::optional<ReleaseEvent> pickedEvent() const;
 
+    // Forgets the pages of tabs kept hidden since they showed: what they were made from no
+    // longer holds. Their widgets hear nothing more from the state.
+    void dropKeptPages();
+
     // Suggestion cards by rule key, as the Suggestions page lists them.
     void registerCard(const QString& ruleKey, QWidget* card);
     QWidget* cardFor(const QString& ruleKey) const;
 
 private:
-    void rebuild();
+    // Another tab: its kept page shows again where the inputs are unchanged, else it is built.
+    void switchTab();
+    // The inputs changed: kept pages go and the shown tab is built anew.
+    void rebuildForNewInputs();
+    // `keepLeaving`: the page of the tab left is kept, unless new inputs are on their way.
+    void rebuild(bool keepLeaving = false);
+    // Puts the content in the scroll area; the content it replaces is kept when it is a kept
+    // tab's page (`keep`), else retired.
+    void showContent(QWidget* content, std::optional<AppTab> keep);
     // One build for however many values are published before the event loop turns again.
     void scheduleRebuild();
+    // Builds the page in a later turn, once the rows being read are in.
+    void queueRebuild();
     void layOut();
     // What the page shows now, for a fade to the next look; null when there is nothing to fade.
     QPixmap pictureForFade() const;
@@ -65,9 +79,12 @@ private:
     std::optional<AppTab> m_shownTab;
     std::optional<Period> m_period;
     QHash<QString, QPointer<QWidget>> m_cards;
+    // The pages of tabs shown since the inputs last changed, hidden until their tab shows again.
+    QHash<AppTab, QPointer<QWidget>> m_kept;
     CardViewState m_cardViews;
     bool m_rebuildScheduled = false;
     bool m_rebuildAfterRows = false;
+    int m_scrollAtSchedule = 0;
     QTimer* m_flashTimer;
     struct Flash
     {

@@ -233,6 +233,9 @@ void DashboardView::derivedPublished()
 {
     if (m_markingAttention)
         return;
+    // The app page's hidden tab pages go before the stored rows they would rebuild for are read.
+    if (AppPage* page = appPage())
+        page->dropKeptPages();
     m_queries.refreshInBackground();
 }
 

@@ -39,7 +39,8 @@ QWidget* titledPage(const QString& title, QWidget* parent)
 QWidget* tabPage(AppTab tab, const TabPageInputs& inputs, QWidget* parent)
 {
     if (tab == AppTab::lifetime)
-        return new LifetimePage(inputs.state, inputs.appleID, inputs.events, userLocale(), parent);
+        return new LifetimePage(inputs.state, inputs.appleID, inputs.events, userLocale(), parent,
+                                inputs.opensAtTop ? LifetimePage::Build::topFirst : LifetimePage::Build::whole);
     if (tab == AppTab::nextVersion)
         return nextVersionTab(inputs.state, inputs.appleID, parent);
     if (tab == AppTab::summary && inputs.picked)

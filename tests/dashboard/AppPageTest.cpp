@@ -7,6 +7,7 @@
 #include "ui/widgets/HoverButton.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -153,6 +154,59 @@ TEST_F(AppPageTest, AnotherReleaseOrPeriodFadesTheOldLookIntoTheNew)
         }
     }
     Motion::setReduced(false);
+}
+
+TEST_F(AppPageTest, ATabShownAgainKeepsItsPageUntilTheInputsChange)
+{
+    openApp(AppTab::lifetime, DerivedBuilder()
+                                  .release(appID, QStringLiteral("e1"), QStringLiteral("1.0"), QStringLiteral("2025-01-01"))
+                                  .release(appID, QStringLiteral("e2"), QStringLiteral("1.1"), QStringLiteral("2025-02-01"))
+                                  .finding(appID, {QStringLiteral("rule.1")}));
+    QCoreApplication::processEvents();
+    const QPointer<QWidget> lifetime = content();
+    state().setTab(AppTab::summary);
+    const QPointer<QWidget> summary = content();
+    ASSERT_NE(summary.data(), lifetime.data());
+    EXPECT_FALSE(lifetime->isVisible());
+
+    // Back and forth: the same pages, shown again.
+    state().setTab(AppTab::lifetime);
+    EXPECT_EQ(content(), lifetime.data());
+    EXPECT_TRUE(lifetime->isVisible());
+    EXPECT_EQ(content()->accessibleName(), rawValue(AppTab::lifetime));
+    state().setTab(AppTab::summary);
+    EXPECT_EQ(content(), summary.data());
+    EXPECT_EQ(find<ReleaseStrip>("releaseStrip")->pickedID(), QStringLiteral("e1"));
+
+    // The Suggestions page is made anew on each visit.
+    state().setTab(AppTab::suggestions);
+    const QPointer<QWidget> suggestions = content();
+    state().setTab(AppTab::summary);
+    state().setTab(AppTab::suggestions);
+    EXPECT_NE(content(), suggestions.data());
+
+    // Another release: the kept Summary page goes, and the one built shows the new pick.
+    state().setTab(AppTab::lifetime);
+    state().setPicked({{appID, QStringLiteral("e2")}});
+    state().setTab(AppTab::summary);
+    EXPECT_NE(content(), summary.data());
+    EXPECT_EQ(find<ReleaseStrip>("releaseStrip")->pickedID(), QStringLiteral("e2"));
+
+    // A new value: no hidden page hears the stored rows read again for it, and each tab is
+    // built from the new value when it shows.
+    state().setTab(AppTab::lifetime);
+    const QPointer<QWidget> shownLifetime = content();
+    state().setTab(AppTab::summary);
+    const QPointer<QWidget> section = shownLifetime->findChild<QWidget*>(QStringLiteral("lifetimeEmptyState"));
+    ASSERT_NE(section, nullptr);
+    controller->setD(controller->d());
+    EXPECT_FALSE(section->isHidden()); // not rebuilt in place
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shownLifetime.isNull());
+    state().setTab(AppTab::lifetime);
+    EXPECT_NE(content(), nullptr);
+    EXPECT_EQ(content()->accessibleName(), rawValue(AppTab::lifetime));
 }
 
 // The Suggestions page of an app with enough cards that the last one can reach the top.

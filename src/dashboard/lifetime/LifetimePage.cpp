@@ -12,6 +12,7 @@
 #include "dashboard/release/SliceHover.h"
 #include "platform/Clock.h"
 #include "sync/SyncController.h"
+#include "ui/widgets/DeferredSections.h"
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/PageLifecycle.h"
 #include "ui/widgets/PlainLabel.h"
@@ -66,34 +67,40 @@ QWidget* lifetimeHeadlineView(const LifetimeHeadline& headline, QWidget* parent)
 }
 
 LifetimePage::LifetimePage(DashboardState& state, const QString& appleID, const QList<ReleaseEvent>& events,
-                           const icu::Locale& locale, QWidget* parent)
+                           const icu::Locale& locale, QWidget* parent, Build build)
     : QWidget(parent), m_state(state), m_appleID(appleID), m_events(events), m_locale(locale),
-      m_column(new QVBoxLayout(this)), m_hovered(sliceHoverKey(state, this))
+      m_column(new QVBoxLayout(this)), m_hovered(sliceHoverKey(state, this)),
+      m_later(new DeferredSections(this, m_column))
 {
     setObjectName(QStringLiteral("tabPage"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(kSectionSpacing);
     // A new derived value or view state makes the dashboard build a new page; the stored rows
     // read here change on their own.
-    connect(&state, &DashboardState::appsChanged, this, &LifetimePage::rebuild);
-    connect(&state, &DashboardState::reviewsChanged, this, &LifetimePage::rebuild);
-    connect(&state, &DashboardState::ratingSnapshotsChanged, this, &LifetimePage::rebuild);
-    connect(&state, &DashboardState::countryRatingsChanged, this, &LifetimePage::rebuild);
-    rebuild();
+    for (auto changed : {&DashboardState::appsChanged, &DashboardState::reviewsChanged,
+                         &DashboardState::ratingSnapshotsChanged, &DashboardState::countryRatingsChanged})
+        connect(&state, changed, this, [this] { rebuild(Build::whole); });
+    rebuild(build);
 }
 
-void LifetimePage::rebuild()
+bool LifetimePage::complete() const
 {
+    return !m_later->pending();
+}
+
+void LifetimePage::rebuild(Build build)
+{
+    m_later->clear();
     retireLayoutContents(m_column);
     m_model = lifetimeModel(m_state.sync().d(), m_state.apps(), m_appleID, m_events, currentTime(), m_locale);
     if (!m_model.lifetime) {
         m_column->addWidget(noSalesEmptyState());
         return;
     }
-    addSections(m_model);
+    addSections(m_model, build);
 }
 
-void LifetimePage::addSections(const LifetimeModel& model)
+void LifetimePage::addSections(const LifetimeModel& model, Build build)
 {
     // The sections in their order on the page.
     // 1. The opening sentences.
@@ -107,25 +114,32 @@ void LifetimePage::addSections(const LifetimeModel& model)
     // 4. The whole-app chart.
     m_column->addWidget(new WholeAppChart(m_state, m_appleID, *model.lifetime, model.events,
                                           model.formatMoney.value_or(MoneyFormat()), m_locale));
-    // 5. Where downloads and proceeds come from.
+    // The sections below; the first screen rarely reaches past the chart. Each takes what it
+    // shows from the value this page was made from.
     const Derived& d = m_state.sync().d();
-    if (QWidget* sources = sourcesSection(lifetime, d.base, m_hovered, m_locale))
-        m_column->addWidget(sources);
+    // 5. Where downloads and proceeds come from.
+    m_later->add([this, base = d.base] { return sourcesSection(*m_model.lifetime, base, m_hovered, m_locale); });
     // 6. Prices by country, when the app has prices.
     if (lifetime.markets)
-        m_column->addWidget(new PricesSection(m_state, m_appleID, *lifetime.markets, m_locale));
+        m_later->add([this] { return new PricesSection(m_state, m_appleID, *m_model.lifetime->markets, m_locale); });
     // 7. Ratings and reviews.
-    if (QWidget* ratings = ratingsSection(m_state, m_appleID, m_locale))
-        m_column->addWidget(ratings);
+    m_later->add([this] { return ratingsSection(m_state, m_appleID, m_locale); });
     // 8. Milestones, when a goal is left to show.
     const auto goals = d.appMilestones.constFind(m_appleID);
-    if (const std::optional<MilestonesModel> milestones = milestonesModel(
-            goals == d.appMilestones.cend() ? std::nullopt : std::optional<Goals>(*goals), model.showsMoney, m_locale))
-        m_column->addWidget(milestonesSection(*milestones));
+    m_later->add([this, goals = goals == d.appMilestones.cend() ? std::nullopt : std::optional<Goals>(*goals)]()
+                     -> QWidget* {
+        if (const std::optional<MilestonesModel> milestones = milestonesModel(goals, m_model.showsMoney, m_locale))
+            return milestonesSection(*milestones);
+        return nullptr;
+    });
     // 9. The releases list.
-    m_column->addWidget(releasesList(
-        m_state, m_appleID,
-        releaseRows(m_appleID, model.events, model.formatMoney, d.events, m_state.reviews(), m_locale)));
+    m_later->add([this, allEvents = d.events] {
+        return releasesList(m_state, m_appleID,
+                            releaseRows(m_appleID, m_model.events, m_model.formatMoney, allEvents, m_state.reviews(),
+                                        m_locale));
+    });
+    if (build == Build::whole)
+        m_later->makeAll();
 }
 
 } // namespace qf

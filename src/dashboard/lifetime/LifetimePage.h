@@ -11,6 +11,7 @@ class QVBoxLayout;
 namespace qf {
 
 class DashboardState;
+class DeferredSections;
 class HoverKey;
 
 // The Lifetime tab of one app: the opening sentences, the next-version panel, the key-figure
@@ -22,14 +23,21 @@ class LifetimePage : public QWidget
     Q_OBJECT
 
 public:
+    // `topFirst` makes the sections below the first screen after the page has shown its top
+    // (a page opened by a click); `whole` makes every section at once. A page rebuilt in place is
+    // made whole, so that a scrolled view keeps its place.
+    enum class Build { whole, topFirst };
+
     LifetimePage(DashboardState& state, const QString& appleID, const QList<ReleaseEvent>& events,
-                 const icu::Locale& locale = userLocale(), QWidget* parent = nullptr);
+                 const icu::Locale& locale = userLocale(), QWidget* parent = nullptr, Build build = Build::whole);
 
     const LifetimeModel& model() const { return m_model; }
+    // Every section is made.
+    bool complete() const;
 
 private:
-    void rebuild();
-    void addSections(const LifetimeModel& model);
+    void rebuild(Build build);
+    void addSections(const LifetimeModel& model, Build build);
 
     DashboardState& m_state;
     QString m_appleID;
@@ -38,6 +46,7 @@ private:
     LifetimeModel m_model;
     QVBoxLayout* m_column;
     HoverKey* m_hovered; // the slice pointed at on any card of the page
+    DeferredSections* m_later;
 };
 
 // The two opening sentences, one under the other.

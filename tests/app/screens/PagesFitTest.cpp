@@ -96,6 +96,8 @@ TEST_F(PagesFitTest, TheDemosTablesTitlesAndCaptionsShowWhole)
         for (const QString& id : {QStringLiteral("900000001"), QStringLiteral("900000002"), QStringLiteral("900000003")}) {
             SCOPED_TRACE(id.toStdString());
             dashboard().state().setPlace(SidebarItem::app(id), AppTab::lifetime);
+            // The sections below the first screen follow the top; the releases list comes last.
+            EXPECT_TRUE(spinUntil([&] { return !shown<QWidget>(window, "releasesList").isEmpty(); }));
             settlePage();
             for (QScrollArea* scroller : shown<QScrollArea>(window, "releasesScroller")) {
                 ++releaseTables;

@@ -7,6 +7,7 @@
 #include "ui/widgets/HoverButton.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -32,7 +33,11 @@ protected:
         state().setPlace(SidebarItem::app(appleID), AppTab::lifetime);
         QCoreApplication::processEvents();
         AppPage* page = view->appPage();
-        return page ? page->scrollArea()->widget() : nullptr;
+        QWidget* tab = page ? page->scrollArea()->widget() : nullptr;
+        // The sections below the first screen follow the top; the releases list comes last.
+        if (tab)
+            test::spinUntil([tab] { return tab->findChild<QWidget*>(QStringLiteral("releasesList")) != nullptr; });
+        return tab;
     }
 
     void click(QAbstractButton* button)
@@ -101,6 +106,33 @@ TEST_F(LifetimeDemoTest, EveryDemoAppShowsItsLifetimeTabWhoseButtonsOpenTheSheet
     EXPECT_GT(reviewButtons, 0);
     EXPECT_GT(countryButtons, 0);
     EXPECT_GT(marketsButtons, 0);
+}
+
+TEST_F(LifetimeDemoTest, TheTabOpensWithItsTopAndANewValueRebuildsItWholeInPlace)
+{
+    const QString appleID = demoApps().first().appleID;
+    state().setPlace(SidebarItem::app(appleID), AppTab::summary);
+    QCoreApplication::processEvents();
+    const auto tab = [this] { return view->appPage()->scrollArea()->widget(); };
+    const auto releases = [&] { return tab()->findChild<QWidget*>(QStringLiteral("releasesList")); };
+    QScrollBar* bar = view->appPage()->scrollArea()->verticalScrollBar();
+
+    // Opened by a click: the top now, the sections below it once the top has shown.
+    state().setTab(AppTab::lifetime);
+    EXPECT_NE(tab()->findChild<QWidget*>(QStringLiteral("wholeAppChart")), nullptr);
+    EXPECT_EQ(releases(), nullptr);
+    EXPECT_TRUE(test::spinUntil([&] { return releases() != nullptr; }));
+    tab()->layout()->activate();
+    QCoreApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0);
+
+    // Read at the bottom, a new value keeps the place: the page comes whole at once.
+    bar->setValue(bar->maximum());
+    const int bottom = bar->value();
+    controller->setD(controller->d());
+    QCoreApplication::processEvents();
+    EXPECT_NE(releases(), nullptr);
+    EXPECT_EQ(bar->value(), bottom);
 }
 
 } // namespace

@@ -53,11 +53,13 @@ protected:
         return *page;
     }
 
-    QStringList sections() const
+    QStringList sections() const { return sectionsOf(*page); }
+
+    static QStringList sectionsOf(const QWidget& shown)
     {
         QStringList names;
-        for (int i = 0; i < page->layout()->count(); ++i)
-            names.append(page->layout()->itemAt(i)->widget()->objectName());
+        for (int i = 0; i < shown.layout()->count(); ++i)
+            names.append(shown.layout()->itemAt(i)->widget()->objectName());
         return names;
     }
 
@@ -109,6 +111,40 @@ TEST_F(LifetimePageTest, SectionsFollowTheDataInTheirOrder)
     const ProgressTrack* track = page->findChild<ProgressTrack*>();
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->fraction(), 0);
+}
+
+TEST_F(LifetimePageTest, APageOpenedAtItsTopMakesTheRestWhenShownAndARebuildMakesItWhole)
+{
+    DerivedBuilder builder;
+    test::addMoneyApp(builder);
+    const LifetimePage& whole = open(builder, kMoneyApp);
+    const QStringList all = sections();
+    ASSERT_EQ(all.size(), 8);
+    const QStringList top = all.mid(0, 4);
+    ASSERT_EQ(top.last(), QStringLiteral("wholeAppChart"));
+
+    LifetimePage later(state(), kMoneyApp, whole.model().events, locale(), nullptr, LifetimePage::Build::topFirst);
+    EXPECT_EQ(sectionsOf(later), top);
+    EXPECT_FALSE(later.complete());
+    // Nothing is made while the page is hidden.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sectionsOf(later), top);
+    later.resize(1200, 900);
+    later.show();
+    EXPECT_TRUE(test::spinUntil([&] { return later.complete(); }));
+    EXPECT_EQ(sectionsOf(later), all);
+
+    // Stored rows that change while sections still wait rebuild the page whole, and nothing
+    // waiting is added after it.
+    LifetimePage again(state(), kMoneyApp, whole.model().events, locale(), nullptr, LifetimePage::Build::topFirst);
+    again.resize(1200, 900);
+    again.show();
+    ASSERT_FALSE(again.complete());
+    state().setRatingSnapshots({std::make_shared<RatingSnapshot>(kMoneyApp, QStringLiteral("2025-06-14"), 4.2, 12)});
+    EXPECT_TRUE(again.complete());
+    QStringList rated = all;
+    rated.insert(all.indexOf(QStringLiteral("milestonesSection")), QStringLiteral("ratingsSection"));
+    EXPECT_EQ(sectionsOf(again), rated);
 }
 
 TEST_F(LifetimePageTest, TheWholeAppChartWritesInThePagesLocale)
