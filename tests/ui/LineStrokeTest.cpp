@@ -66,6 +66,7 @@ TEST(LineStrokeTest, DrawsWhatADirectStrokeDrawsForEveryChange)
         bool monotone;
         QPen pen;
         QTransform transform;
+        qreal opacity = 1;
     } cases[] = {
         {"a straight line", dailyLine(), false, linePen(QColor(80, 90, 110)), {}},
         {"the same line again", dailyLine(), false, linePen(QColor(80, 90, 110)), {}},
@@ -80,6 +81,7 @@ TEST(LineStrokeTest, DrawsWhatADirectStrokeDrawsForEveryChange)
         {"moved by whole pixels", dailyLine(), true, linePen(QColor(80, 90, 110)), QTransform::fromTranslate(3, -2)},
         {"moved by half a pixel", dailyLine(), true, linePen(QColor(80, 90, 110)), QTransform::fromTranslate(0.5, 0)},
         {"turned", dailyLine(1), true, linePen(QColor(80, 90, 110)), QTransform().rotate(3)},
+        {"faded", dailyLine(), true, linePen(QColor(80, 90, 110)), {}, 0.4},
         {"a short line", [] {
              std::vector<QPointF> points = dailyLine();
              points.resize(10);
@@ -90,10 +92,12 @@ TEST(LineStrokeTest, DrawsWhatADirectStrokeDrawsForEveryChange)
         for (const auto& c : cases) {
             const QImage direct = painted(dpr, [&](QPainter& p) {
                 p.setTransform(c.transform);
+                p.setOpacity(c.opacity);
                 p.strokePath(linePath(c.points, c.monotone), c.pen);
             });
             const QImage kept = painted(dpr, [&](QPainter& p) {
                 p.setTransform(c.transform);
+                p.setOpacity(c.opacity);
                 strokeLine(p, c.points, c.monotone, c.pen);
             });
             EXPECT_LE(largestDifference(direct, kept), 2) << c.name << " at " << dpr;

@@ -16,8 +16,12 @@ namespace {
 
 // Shorter lines stroke quickly enough; an image would cost more than it saves.
 constexpr size_t kKeptFrom = 48;
-// Lines of the charts on screen at once, with room for a page rebuilt over the old one.
+// Lines of the charts on screen at once, with room for a page rebuilt over the old one, and
+// a bound on their memory for large windows.
 constexpr size_t kKeptLines = 8;
+constexpr qsizetype kKeptBytes = 24 * 1024 * 1024;
+// A line reaching far beyond its chart is stroked directly: its image would be mostly unseen.
+constexpr qint64 kMostPixels = 4 * 1024 * 1024;
 
 struct KeptLine
 {
@@ -61,6 +65,8 @@ void strokeLine(QPainter& painter, const std::vector<QPointF>& points, bool mono
     // Only where the image's pixels fall on the device's pixels one to one.
     const QTransform device = painter.deviceTransform();
     const bool keepable = points.size() >= kKeptFrom && painter.device() && pen.brush().style() == Qt::SolidPattern &&
+                          painter.testRenderHint(QPainter::Antialiasing) &&
+                          painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
                           device.type() <= QTransform::TxScale && qFuzzyCompare(device.m11(), dpr) &&
                           qFuzzyCompare(device.m22(), dpr) && wholeDevicePixels(device.dx(), 1) &&
                           wholeDevicePixels(device.dy(), 1);
@@ -79,8 +85,13 @@ void strokeLine(QPainter& painter, const std::vector<QPointF>& points, bool mono
         const qreal margin = pen.widthF() / 2 + 2;
         const QRectF bounds = path.controlPointRect().adjusted(-margin, -margin, margin, margin);
         const QPointF origin(std::floor(bounds.left() * dpr) / dpr, std::floor(bounds.top() * dpr) / dpr);
-        const QSize pixels(int(std::ceil((bounds.right() - origin.x()) * dpr)),
-                           int(std::ceil((bounds.bottom() - origin.y()) * dpr)));
+        const double width = std::ceil((bounds.right() - origin.x()) * dpr);
+        const double height = std::ceil((bounds.bottom() - origin.y()) * dpr);
+        if (!(width * height <= double(kMostPixels))) {
+            painter.strokePath(path, pen);
+            return;
+        }
+        const QSize pixels{int(width), int(height)};
         QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);
         image.fill(Qt::transparent);
@@ -90,9 +101,14 @@ void strokeLine(QPainter& painter, const std::vector<QPointF>& points, bool mono
             p.translate(-origin);
             p.strokePath(path, pen);
         }
-        if (kept.size() >= kKeptLines)
-            kept.pop_back();
         kept.push_front(KeptLine{std::move(key), origin, std::move(image)});
+        qsizetype bytes = 0;
+        for (const KeptLine& line : kept)
+            bytes += line.image.sizeInBytes();
+        while (kept.size() > 1 && (kept.size() > kKeptLines || bytes > kKeptBytes)) {
+            bytes -= kept.back().image.sizeInBytes();
+            kept.pop_back();
+        }
         found = kept.begin();
     } else if (found != kept.begin()) {
         kept.splice(kept.begin(), kept, found);
