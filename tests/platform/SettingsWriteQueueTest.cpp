@@ -4,29 +4,25 @@
 #include "support/TempHome.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
 namespace qf {
 namespace {
 
-class SettingsWriteQueueTest : public ::testing::Test
+// The keys as the file's text holds them, past any cache of the process.
+QJsonObject fileKeys(const QString& path)
 {
-protected:
-    // A copy under a new name, so that the read goes through the text (see SettingsTest).
-    std::unique_ptr<Settings> reread()
-    {
-        const QString copy = m_home.file(QStringLiteral("copy%1.json").arg(++m_copies));
-        EXPECT_TRUE(QFile::copy(m_home.file("settings.json"), copy));
-        return std::make_unique<Settings>(copy);
-    }
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
 
-    test::TempHome m_home;
-    int m_copies = 0;
-};
-
-TEST_F(SettingsWriteQueueTest, TheLastValueOfAKeyLandsAndOtherKeysStay)
+TEST(SettingsWriteQueueTest, TheLastValueOfAKeyLandsAndOtherKeysStay)
 {
+    const test::TempHome home;
     {
         Settings settings;
         settings.setValue("kept", 7);
@@ -43,26 +39,28 @@ TEST_F(SettingsWriteQueueTest, TheLastValueOfAKeyLandsAndOtherKeysStay)
         }
     }
     SettingsWriteQueue::waitForWrites();
-    const auto file = reread();
-    EXPECT_EQ(file->string("period"), "value 49");
-    EXPECT_EQ(file->integer("other"), 49);
-    EXPECT_EQ(file->integer("kept"), 7);
-    EXPECT_EQ(file->boolean("between"), true);
+    const QJsonObject keys = fileKeys(home.file("settings.json"));
+    EXPECT_EQ(keys.value("period").toString(), "value 49");
+    EXPECT_EQ(keys.value("other").toInt(), 49);
+    EXPECT_EQ(keys.value("kept").toInt(), 7);
+    EXPECT_EQ(keys.value("between").toBool(), true);
     EXPECT_EQ(Settings().string("period"), "value 49");
 }
 
-TEST_F(SettingsWriteQueueTest, EachFileGetsItsOwnKeys)
+TEST(SettingsWriteQueueTest, EachFileGetsItsOwnKeys)
 {
-    const QString second = m_home.file("second.json");
+    const test::TempHome home;
+    const QString second = home.file("second.json");
     SettingsWriteQueue::store("shared", "first file");
     SettingsWriteQueue::store(second, "shared", "second file");
     SettingsWriteQueue::store(second, "only", 1);
     SettingsWriteQueue::waitForWrites();
-    EXPECT_EQ(reread()->string("shared"), "first file");
-    EXPECT_FALSE(reread()->contains("only"));
-    const Settings other(second);
-    EXPECT_EQ(other.string("shared"), "second file");
-    EXPECT_EQ(other.integer("only"), 1);
+    const QJsonObject first = fileKeys(home.file("settings.json"));
+    EXPECT_EQ(first.value("shared").toString(), "first file");
+    EXPECT_FALSE(first.contains("only"));
+    const QJsonObject other = fileKeys(second);
+    EXPECT_EQ(other.value("shared").toString(), "second file");
+    EXPECT_EQ(other.value("only").toInt(), 1);
 }
 
 } // namespace
