@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QMutex>
 #include <QThreadPool>
@@ -25,10 +26,20 @@ struct Queue
     QMutex mutex;
     QWaitCondition idle;
     QList<Write> writes;
-    bool running = false; // a worker drains the queue
+    bool running = false; // the worker drains the queue
+    // A thread of its own: the shared pool may be busy with a recompute for seconds, and a
+    // reader waiting for a write must not wait for that.
+    QThreadPool worker;
+
+    Queue()
+    {
+        worker.setMaxThreadCount(1);
+        // The application's end waits for what is still queued, so no value handed over is lost.
+        qAddPostRoutine(SettingsWriteQueue::waitForWrites);
+    }
 };
 
-// Never destroyed: a worker may still hold it while the process winds down.
+// Never destroyed: the worker may still hold it while the process winds down.
 Queue& queue()
 {
     static auto* shared = new Queue;
@@ -85,8 +96,7 @@ void SettingsWriteQueue::store(const QString& filePath, const QString& key, cons
     if (q.running)
         return;
     q.running = true;
-    // The application waits for the global pool before it ends, so no value handed over is lost.
-    QThreadPool::globalInstance()->start(drain);
+    q.worker.start(drain);
 }
 
 void SettingsWriteQueue::store(const QString& key, const QVariant& value)
