@@ -9,6 +9,7 @@
 #include "overview/PeriodPill.h"
 #include "overview/TileGrid.h"
 #include "platform/Settings.h"
+#include "platform/SettingsWriteQueue.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/EmptyState.h"
@@ -51,6 +52,13 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::background()); }
 };
 
+// The settings as of the last period picked: a pick stores it off the main thread.
+std::unique_ptr<Settings> settingsWithPeriod()
+{
+    SettingsWriteQueue::waitForWrites();
+    return std::make_unique<Settings>();
+}
+
 QStringList reachedIds(const Goals& milestones)
 {
     QStringList ids;
@@ -75,7 +83,7 @@ OverviewView::OverviewView(Binding<PortfolioOrder> order, Binding<double> scroll
            std::move(newSuggestions), std::move(results), std::move(reviews), std::move(progress), std::move(dayWhy),
            std::move(moments), std::move(analyticsOff), demo},
       m_open(std::move(open)),
-      m_settings(std::make_unique<Settings>()),
+      m_settings(settingsWithPeriod()),
       m_seen(std::make_unique<OverviewSeenState>(*m_settings, demo)),
       m_hoveredSlice(new HoverKey(this)),
       m_hoveredRow(new HoverKey(this)),
@@ -133,8 +141,8 @@ void OverviewView::dataChanged(const std::optional<QString>& oldLatest, const QS
 
 void OverviewView::setPeriod(Period period)
 {
-    m_settings->setValue(kPeriodKey, rawValue(period));
-    m_settings->sync();
+    // Rewriting and flushing the settings file takes longer than the frame the switch has.
+    SettingsWriteQueue::store(m_settings->filePath(), kPeriodKey, rawValue(period));
     if (m_pill)
         m_pill->setSelection(period);
     if (period == m_period)

@@ -7,6 +7,7 @@
 #include "overview/PeriodPill.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "platform/SettingsWriteQueue.h"
 #include "support/TempHome.h"
 #include "ui/theme/Motion.h"
 #include "ui/widgets/NumberRoll.h"
@@ -131,7 +132,12 @@ TEST_F(OverviewViewTest, PeriodComesFromTheSetting)
     }
     auto view = makeView();
     view->setPeriod(Period::years);
+    SettingsWriteQueue::waitForWrites();
     EXPECT_EQ(Settings().string(QStringLiteral("portfolioPeriod")), QStringLiteral("Years"));
+    // A page made at once after picks, before their writes could land, shows the last one.
+    view->setPeriod(Period::days);
+    view->setPeriod(Period::weeks);
+    EXPECT_EQ(makeView()->period(), Period::weeks);
 }
 
 // The numbers a period shows in the KPI tiles and the apps table, in order.

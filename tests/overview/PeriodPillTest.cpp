@@ -4,6 +4,7 @@
 #include "overview/PeriodPill.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "platform/SettingsWriteQueue.h"
 #include "support/TempHome.h"
 #include "ui/theme/Motion.h"
 #include "ui/theme/Palette.h"
@@ -108,6 +109,7 @@ TEST_F(PeriodPillPageTest, PickingAPeriodSlidesTheCapsuleAndStoresIt)
     EXPECT_TRUE(pill->sliding());
     EXPECT_EQ(pill->capsule(), from);
     EXPECT_EQ(view->period(), Period::weeks);
+    SettingsWriteQueue::waitForWrites();
     EXPECT_EQ(Settings().string(QStringLiteral("portfolioPeriod")), QStringLiteral("Weeks"));
     // The header stays and shows the new period.
     EXPECT_EQ(view->pill(), pill);

@@ -1,5 +1,7 @@
 #include "support/TempHome.h"
 
+#include "platform/SettingsWriteQueue.h"
+
 #include <gtest/gtest.h>
 
 namespace qf::test {
@@ -14,6 +16,8 @@ TempHome::TempHome()
 
 TempHome::~TempHome()
 {
+    // A write still on its way would make the folder again after it is gone.
+    SettingsWriteQueue::waitForWrites();
     if (m_hadPrevious)
         qputenv("QUILLFEN_HOME", m_previous);
     else

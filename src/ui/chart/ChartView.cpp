@@ -1,5 +1,6 @@
 #include "ui/chart/ChartView.h"
 
+#include "ui/chart/LineStroke.h"
 #include "ui/theme/Palette.h"
 #include "ui/widgets/PageLifecycle.h"
 
@@ -388,7 +389,7 @@ void ChartView::paint(QPainter& p, QSize size) const
             QPen pen(line->color.resolve(line->opacity), line->width);
             pen.setCapStyle(Qt::RoundCap);
             pen.setJoinStyle(Qt::RoundJoin);
-            p.strokePath(linePath(points, line->monotone), pen);
+            strokeLine(p, points, line->monotone, pen);
             p.setRenderHint(QPainter::Antialiasing, false);
         } else if (const auto* area = std::get_if<AreaMark>(&mark)) {
             if (area->points.empty())
