@@ -240,9 +240,11 @@ void AppPage::rebuild(bool keepLeaving)
         if (const std::optional<QString> note = m_state.sync().analyticsNote(m_appleID))
             stack->addWidget(analyticsBanner(m_state, *note, m_appleID));
     }
+    const int scrollY = m_rebuildScheduled ? m_scrollAtSchedule : m_scroll->verticalScrollBar()->value();
+    // A page at its top shows its top first also when it is built anew for new data.
     const TabPageInputs inputs{m_state, m_appleID, events(), finding(), pickedEvent(),
                                [this](const QString& key, QWidget* card) { registerCard(key, card); },
-                               &m_cardViews, !sameTab};
+                               &m_cardViews, !sameTab || scrollY == 0};
     if (isReleaseTab(tab)) {
         if (inputs.picked) {
             stack->addWidget(releaseStrip(inputs));
@@ -255,7 +257,6 @@ void AppPage::rebuild(bool keepLeaving)
     }
     stack->addStretch(1);
 
-    const int scrollY = m_rebuildScheduled ? m_scrollAtSchedule : m_scroll->verticalScrollBar()->value();
     // A page of another tab made from inputs that still hold is kept for that tab's return.
     const bool keep = keepLeaving && !sameTab && !m_rebuildScheduled && !m_rebuildAfterRows;
     m_rebuildScheduled = false;

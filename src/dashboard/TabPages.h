@@ -28,8 +28,8 @@ struct TabPageInputs
     std::function<void(const QString& ruleKey, QWidget* card)> registerCard;
     // What the user did on the Suggestions page's cards, kept across its rebuilds; may be null.
     CardViewState* cardViews = nullptr;
-    // The page opens at its top (another app or tab), so what lies below the first screen may
-    // follow once the top shows.
+    // The page shows at its top (another app or tab, or new data while at the top), so what lies
+    // below the first screen may follow once the top shows.
     bool opensAtTop = false;
 };
 
