@@ -109,6 +109,7 @@ void appendLatestDays(const Rows<TrackedApp>& apps, Rows<DailyBreakdown>& rows, 
 // What one background read gave.
 struct DashboardQueries::Read {
     DashboardRows rows;
+    Unchanged unchanged;
     bool failed = false;
 };
 
@@ -159,7 +160,7 @@ void DashboardQueries::refresh()
         qWarning("Dashboard: couldn't read the store: %s", error.what());
         return;
     }
-    apply(std::move(rows), false);
+    apply(std::move(rows), nullptr);
 }
 
 void DashboardQueries::refreshInBackground()
@@ -191,9 +192,14 @@ void DashboardQueries::startWorker()
         watcher->disconnect();
         watcher->deleteLater();
         Read read = watcher->future().takeResult();
-        workerDone(std::move(read.rows), read.failed);
+        workerDone(std::move(read));
     });
-    m_watcher->setFuture(QtConcurrent::run([container = m_state.sync().container()] {
+    // The rows shown now, to compare with on the worker: untracked, so nothing changes them.
+    DashboardRows shown;
+    shown.reviews = m_state.reviews();
+    shown.ratingSnapshots = m_state.ratingSnapshots();
+    shown.countryRatings = m_state.countryRatings();
+    m_watcher->setFuture(QtConcurrent::run([container = m_state.sync().container(), shown = std::move(shown)]() mutable {
         Read read;
         try {
             const std::unique_ptr<ModelContext> context = container->makeContext();
@@ -201,12 +207,23 @@ void DashboardQueries::startWorker()
         } catch (const std::exception& error) {
             qWarning("Dashboard: couldn't read the store: %s", error.what());
             read.failed = true;
+            return read;
         }
+        // Rows equal to those shown are dropped here, where freeing them costs the window nothing.
+        const auto compare = [](auto& fresh, auto& old, bool& same) {
+            same = sameRows(fresh, old);
+            if (same)
+                fresh = {};
+            old = {};
+        };
+        compare(read.rows.reviews, shown.reviews, read.unchanged.reviews);
+        compare(read.rows.ratingSnapshots, shown.ratingSnapshots, read.unchanged.ratingSnapshots);
+        compare(read.rows.countryRatings, shown.countryRatings, read.unchanged.countryRatings);
         return read;
     }));
 }
 
-void DashboardQueries::workerDone(DashboardRows rows, bool failed)
+void DashboardQueries::workerDone(Read read)
 {
     if (std::exchange(m_again, false)) {
         startWorker();
@@ -214,10 +231,10 @@ void DashboardQueries::workerDone(DashboardRows rows, bool failed)
     }
     // The small rows come from the main context, whose objects the dashboard edits.
     ModelContext* context = m_state.context();
-    if (!failed && context) {
+    if (!read.failed && context) {
         try {
-            readSmall(*context, rows);
-            apply(std::move(rows), true);
+            readSmall(*context, read.rows);
+            apply(std::move(read.rows), &read.unchanged);
         } catch (const std::exception& error) {
             qWarning("Dashboard: couldn't read the store: %s", error.what());
         }
@@ -225,22 +242,22 @@ void DashboardQueries::workerDone(DashboardRows rows, bool failed)
     m_state.setReadingRows(false);
 }
 
-void DashboardQueries::apply(DashboardRows rows, bool onlyChanged)
+void DashboardQueries::apply(DashboardRows rows, const Unchanged* unchanged)
 {
-    // The large rows are read untracked, so equal values mean nothing changed; most values are
-    // published with no new review, and the pages that show the rows aren't built again for
-    // nothing. The apps last: a new app is marked seen with the reviews already in place.
+    // Rows whose values didn't change aren't handed over: most values are published with no new
+    // review, and the pages that show the rows aren't built again for nothing. The apps last: a
+    // new app is marked seen with the reviews already in place.
     const bool notesSame = sameAsKept(rows.notes, m_keptNotes);
     const bool appsSame = sameAsKept(rows.apps, m_keptApps);
-    if (!onlyChanged || !notesSame)
+    if (!unchanged || !notesSame)
         m_state.setNotes(std::move(rows.notes));
-    if (!onlyChanged || !sameRows(m_state.reviews(), rows.reviews))
+    if (!unchanged || !unchanged->reviews)
         m_state.setReviews(std::move(rows.reviews));
-    if (!onlyChanged || !sameRows(m_state.ratingSnapshots(), rows.ratingSnapshots))
+    if (!unchanged || !unchanged->ratingSnapshots)
         m_state.setRatingSnapshots(std::move(rows.ratingSnapshots));
-    if (!onlyChanged || !sameRows(m_state.countryRatings(), rows.countryRatings))
+    if (!unchanged || !unchanged->countryRatings)
         m_state.setCountryRatings(std::move(rows.countryRatings));
-    if (!onlyChanged || !appsSame)
+    if (!unchanged || !appsSame)
         m_state.setApps(std::move(rows.apps));
 }
 

@@ -58,11 +58,18 @@ public:
 
 private:
     struct Read;
+    // Which of the large rows hold the values shown already, as compared where they were read.
+    struct Unchanged {
+        bool reviews = false;
+        bool ratingSnapshots = false;
+        bool countryRatings = false;
+    };
 
-    // Hands the rows to the state; with `onlyChanged`, only those whose values changed.
-    void apply(DashboardRows rows, bool onlyChanged);
+    // Hands the rows to the state. With `unchanged`, only those whose values changed: the large
+    // ones as it says, the apps and notes compared with the values handed over last.
+    void apply(DashboardRows rows, const Unchanged* unchanged);
     void startWorker();
-    void workerDone(DashboardRows rows, bool failed);
+    void workerDone(Read read);
 
     DashboardState& m_state;
     int m_runs = 0;
