@@ -60,8 +60,7 @@ void AppSeen::save(Settings& settings) const
 
 void AppSeen::queueSave(const QString& settingsFile) const
 {
-    SettingsWriteQueue::store(settingsFile, kSeenAtKey, seenDates(at));
-    SettingsWriteQueue::store(settingsFile, kSeenReviewsKey, seenIds(reviews));
+    SettingsWriteQueue::storeTogether(settingsFile, QVariantMap{{kSeenAtKey, seenDates(at)}, {kSeenReviewsKey, seenIds(reviews)}});
 }
 
 AppSeen AppSeen::load(const Settings& settings)

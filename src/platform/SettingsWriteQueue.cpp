@@ -82,17 +82,24 @@ void drain()
 
 void SettingsWriteQueue::store(const QString& filePath, const QString& key, const QVariant& value)
 {
+    storeTogether(filePath, QVariantMap{{key, value}});
+}
+
+void SettingsWriteQueue::storeTogether(const QString& filePath, const QVariantMap& values)
+{
     Queue& q = queue();
     QMutexLocker lock(&q.mutex);
-    bool replaced = false;
-    for (Write& write : q.writes) {
-        if (write.filePath == filePath && write.key == key) {
-            write.value = value;
-            replaced = true;
+    for (auto value = values.cbegin(); value != values.cend(); ++value) {
+        bool replaced = false;
+        for (Write& write : q.writes) {
+            if (write.filePath == filePath && write.key == value.key()) {
+                write.value = *value;
+                replaced = true;
+            }
         }
+        if (!replaced)
+            q.writes.append(Write{filePath, value.key(), *value});
     }
-    if (!replaced)
-        q.writes.append(Write{filePath, key, value});
     if (q.running)
         return;
     q.running = true;

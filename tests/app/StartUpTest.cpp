@@ -247,9 +247,10 @@ TEST_F(StartUpTest, AGarbageStoreShowsTheFailureScreenAndStartsNoWork)
     const QStringList backups = QDir(backupsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(backups.size(), 1);
     started.controller().connect(testKey(QStringLiteral("B")), true);
-    EXPECT_FALSE(QFile::exists(defaultStoreUrl()));
+    // On a busy machine a recompute may still run, and the wipe waits for it.
+    EXPECT_TRUE(test::spinUntil([] { return !QFile::exists(defaultStoreUrl()); }));
     EXPECT_EQ(QDir(backupsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), backups);
-    EXPECT_EQ(Settings().string(QStringLiteral("dataIssuerID")), QStringLiteral("B"));
+    EXPECT_TRUE(test::spinUntil([] { return Settings().string(QStringLiteral("dataIssuerID")) == QStringLiteral("B"); }));
 }
 
 // The store broke after this version's backup of the morning: Start Fresh keeps it, and when the
