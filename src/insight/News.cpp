@@ -1,7 +1,6 @@
 #include "insight/News.h"
 
 #include "platform/Settings.h"
-#include "platform/SettingsWriteQueue.h"
 #include "platform/VariantShapes.h"
 #include "store/DayKey.h"
 
@@ -32,35 +31,16 @@ void AppSeen::markSeen(const QString& appleID, const QDateTime& moment, const Ro
     }
 }
 
-namespace {
-
-QVariantMap seenDates(const QMap<QString, QDateTime>& at)
+void AppSeen::save(Settings& settings) const
 {
     QVariantMap dates;
     for (auto it = at.cbegin(); it != at.cend(); ++it)
         dates.insert(it.key(), it.value());
-    return dates;
-}
-
-// Sorted, so that the file only changes when the set does.
-QStringList seenIds(const QSet<QString>& reviews)
-{
+    // Sorted, so that the file only changes when the set does.
     QStringList ids(reviews.cbegin(), reviews.cend());
     std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-} // namespace
-
-void AppSeen::save(Settings& settings) const
-{
-    settings.setValue(kSeenAtKey, seenDates(at));
-    settings.setValue(kSeenReviewsKey, seenIds(reviews));
-}
-
-void AppSeen::queueSave(const QString& settingsFile) const
-{
-    SettingsWriteQueue::storeTogether(settingsFile, QVariantMap{{kSeenAtKey, seenDates(at)}, {kSeenReviewsKey, seenIds(reviews)}});
+    settings.setValue(kSeenAtKey, dates);
+    settings.setValue(kSeenReviewsKey, ids);
 }
 
 AppSeen AppSeen::load(const Settings& settings)

@@ -82,24 +82,17 @@ void drain()
 
 void SettingsWriteQueue::store(const QString& filePath, const QString& key, const QVariant& value)
 {
-    storeTogether(filePath, QVariantMap{{key, value}});
-}
-
-void SettingsWriteQueue::storeTogether(const QString& filePath, const QVariantMap& values)
-{
     Queue& q = queue();
     QMutexLocker lock(&q.mutex);
-    for (auto value = values.cbegin(); value != values.cend(); ++value) {
-        bool replaced = false;
-        for (Write& write : q.writes) {
-            if (write.filePath == filePath && write.key == value.key()) {
-                write.value = *value;
-                replaced = true;
-            }
+    bool replaced = false;
+    for (Write& write : q.writes) {
+        if (write.filePath == filePath && write.key == key) {
+            write.value = value;
+            replaced = true;
         }
-        if (!replaced)
-            q.writes.append(Write{filePath, value.key(), *value});
     }
+    if (!replaced)
+        q.writes.append(Write{filePath, key, value});
     if (q.running)
         return;
     q.running = true;

@@ -13,8 +13,6 @@ class SettingsWriteQueue
 {
 public:
     static void store(const QString& filePath, const QString& key, const QVariant& value);
-    // Keys that belong together: they reach the file in one rewrite.
-    static void storeTogether(const QString& filePath, const QVariantMap& values);
     // Into settingsFilePath().
     static void store(const QString& key, const QVariant& value);
     // Returns once every value handed over so far is in its file.

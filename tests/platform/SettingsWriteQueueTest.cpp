@@ -63,27 +63,5 @@ TEST(SettingsWriteQueueTest, EachFileGetsItsOwnKeys)
     EXPECT_EQ(other.value("only").toInt(), 1);
 }
 
-TEST(SettingsWriteQueueTest, KeysStoredTogetherReachTheFileTogether)
-{
-    const test::TempHome home;
-    const QString path = home.file("settings.json");
-    // Each round's pair is written while this thread reads the file: it never finds one key of a
-    // round without the other.
-    for (int round = 0; round < 40; ++round) {
-        SettingsWriteQueue::storeTogether(path, QVariantMap{{"at", round}, {"ids", round}});
-        for (int look = 0; look < 20; ++look) {
-            if (!QFile::exists(path))
-                continue;
-            const QJsonObject keys = fileKeys(path);
-            ASSERT_EQ(keys.contains("at"), keys.contains("ids")) << "round " << round;
-            if (keys.contains("at")) {
-                ASSERT_EQ(keys.value("at").toInt(), keys.value("ids").toInt()) << "round " << round;
-            }
-        }
-    }
-    SettingsWriteQueue::waitForWrites();
-    EXPECT_EQ(fileKeys(path).value("ids").toInt(), 39);
-}
-
 } // namespace
 } // namespace qf
