@@ -26,15 +26,7 @@ void ClampedText::setColor(ColorRef color)
 
 QStringList ClampedText::visibleLines(int width) const
 {
-    for (const auto& [at, lines] : m_linesAt) {
-        if (at == width)
-            return lines;
-    }
-    constexpr qsizetype kWidthsKept = 8;
-    if (m_linesAt.size() == kWidthsKept)
-        m_linesAt.removeFirst();
-    m_linesAt.append({width, layOutLines(width)});
-    return m_linesAt.last().second;
+    return m_linesAt.at(width, [this](int at) { return layOutLines(at); });
 }
 
 void ClampedText::changeEvent(QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
+#include "ui/widgets/WidthCache.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -39,9 +40,8 @@ private:
     QString m_text;
     int m_maxLines;
     ColorRef m_color = PaletteColor::ink;
-    // Layouts ask for the height at the same few widths many times in one pass; shaping the
-    // text each time made a page of reviews take seconds.
-    mutable QList<std::pair<int, QStringList>> m_linesAt;
+    // Shaping the text for each of a layout pass's questions made a page of reviews take seconds.
+    mutable WidthCache<QStringList> m_linesAt;
 };
 
 } // namespace qf

@@ -124,16 +124,7 @@ int PlainLabel::heightForWidth(int width) const
         m_measured = std::move(now);
         m_heightAt.clear();
     }
-    for (const auto& [at, height] : std::as_const(m_heightAt)) {
-        if (at == width)
-            return height;
-    }
-    constexpr qsizetype kWidthsKept = 8;
-    if (m_heightAt.size() == kWidthsKept)
-        m_heightAt.removeFirst();
-    const int height = measureHeight(width);
-    m_heightAt.append({width, height});
-    return height;
+    return m_heightAt.at(width, [this](int at) { return measureHeight(at); });
 }
 
 int PlainLabel::measureHeight(int width) const

@@ -2,9 +2,9 @@
 
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
+#include "ui/widgets/WidthCache.h"
 
 #include <QLabel>
-#include <QList>
 
 #include <optional>
 
@@ -62,7 +62,7 @@ private:
     // Layouts ask for the height at the same few widths many times in one pass, and a wrapped
     // label lays its text out for each answer.
     mutable std::optional<Measured> m_measured;
-    mutable QList<std::pair<int, int>> m_heightAt;
+    mutable WidthCache<int> m_heightAt;
 };
 
 } // namespace qf
