@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "platform/SettingsWriteQueue.h"
 #include "sync/SyncController.h"
 
 #include <QTimer>
@@ -102,6 +103,7 @@ void DashboardState::seedSeenMarkers()
     const bool demo = m_sync.demo();
     News::AppSeen seen = m_appSeen;
     if (seen.at.isEmpty() && !demo) {
+        SettingsWriteQueue::waitForWrites();
         m_settings->sync();
         seen = News::AppSeen::load(*m_settings);
     }
@@ -139,7 +141,8 @@ void DashboardState::markSelectedAppSeen()
 void DashboardState::saveSeen()
 {
     // Writing the markers rewrites the whole settings file, which holds every review id seen:
-    // a tenth of a second on a large account. Clicking through apps writes once, when it pauses.
+    // a tenth of a second on a large account, so it happens on the write queue's worker. Clicking
+    // through apps writes once, when it pauses.
     if (!m_seenSave) {
         m_seenSave = new QTimer(this);
         m_seenSave->setSingleShot(true);
@@ -155,12 +158,12 @@ void DashboardState::flushSeen()
         return;
     m_seenSave->stop();
     writeSeen();
+    SettingsWriteQueue::waitForWrites();
 }
 
 void DashboardState::writeSeen()
 {
-    m_appSeen.save(*m_settings);
-    m_settings->sync();
+    m_appSeen.queueSave(m_settings->filePath());
 }
 
 bool DashboardState::isAnalyticsOff(const QString& appleID) const

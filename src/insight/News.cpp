@@ -1,6 +1,7 @@
 #include "insight/News.h"
 
 #include "platform/Settings.h"
+#include "platform/SettingsWriteQueue.h"
 #include "platform/VariantShapes.h"
 #include "store/DayKey.h"
 
@@ -31,16 +32,39 @@ void AppSeen::markSeen(const QString& appleID, const QDateTime& moment, const Ro
     }
 }
 
-void AppSeen::save(Settings& settings) const
+namespace {
+
+QVariantMap seenDates(const QMap<QString, QDateTime>& at)
 {
     QVariantMap dates;
     for (auto it = at.cbegin(); it != at.cend(); ++it)
         dates.insert(it.key(), it.value());
-    // Sorted, so that the file only changes when the set does.
+    return dates;
+}
+
+// Sorted, so that the file only changes when the set does.
+QStringList seenIds(const QSet<QString>& reviews)
+{
     QStringList ids(reviews.cbegin(), reviews.cend());
     std::sort(ids.begin(), ids.end());
-    settings.setValue(kSeenAtKey, dates);
-    settings.setValue(kSeenReviewsKey, ids);
+    return ids;
+}
+
+} // namespace
+
+void AppSeen::save(Settings& settings) const
+{
+    settings.setValue(kSeenReviewsKey, seenIds(reviews));
+    settings.setValue(kSeenAtKey, seenDates(at));
+}
+
+void AppSeen::queueSave(const QString& settingsFile) const
+{
+    // Sorting every review id seen takes tens of milliseconds on a large account: the worker does
+    // it, on copies (shared until this side changes). The reviews go first: whoever finds the
+    // moment of a look also finds the reviews seen then.
+    SettingsWriteQueue::storeTogether(settingsFile, {{kSeenReviewsKey, [ids = reviews] { return QVariant(seenIds(ids)); }},
+                                                     {kSeenAtKey, [dates = at] { return QVariant(seenDates(dates)); }}});
 }
 
 AppSeen AppSeen::load(const Settings& settings)

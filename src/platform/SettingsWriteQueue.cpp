@@ -9,6 +9,8 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace qf {
@@ -18,7 +20,7 @@ struct Write
 {
     QString filePath;
     QString key;
-    QVariant value;
+    SettingsWriteQueue::Make value;
 };
 
 struct Queue
@@ -58,7 +60,7 @@ void writeAll(const QList<Write>& writes)
         Settings settings(file);
         for (const Write& write : writes) {
             if (write.filePath == file)
-                settings.setValue(write.key, write.value);
+                settings.setValue(write.key, write.value());
         }
         settings.sync();
     }
@@ -78,6 +80,15 @@ void drain()
     q.idle.wakeAll();
 }
 
+// Under the queue's mutex.
+void startDrain(Queue& q)
+{
+    if (q.running)
+        return;
+    q.running = true;
+    q.worker.start(drain);
+}
+
 } // namespace
 
 void SettingsWriteQueue::store(const QString& filePath, const QString& key, const QVariant& value)
@@ -87,16 +98,28 @@ void SettingsWriteQueue::store(const QString& filePath, const QString& key, cons
     bool replaced = false;
     for (Write& write : q.writes) {
         if (write.filePath == filePath && write.key == key) {
-            write.value = value;
+            write.value = [value] { return value; };
             replaced = true;
         }
     }
     if (!replaced)
+        q.writes.append(Write{filePath, key, [value] { return value; }});
+    startDrain(q);
+}
+
+void SettingsWriteQueue::storeTogether(const QString& filePath, const QList<std::pair<QString, Make>>& values)
+{
+    Queue& q = queue();
+    QMutexLocker lock(&q.mutex);
+    // Older values of these keys go, so that the new ones are set in the order given.
+    q.writes.removeIf([&](const Write& write) {
+        return write.filePath == filePath && std::any_of(values.cbegin(), values.cend(), [&](const auto& value) {
+                   return value.first == write.key;
+               });
+    });
+    for (const auto& [key, value] : values)
         q.writes.append(Write{filePath, key, value});
-    if (q.running)
-        return;
-    q.running = true;
-    q.worker.start(drain);
+    startDrain(q);
 }
 
 void SettingsWriteQueue::store(const QString& key, const QVariant& value)

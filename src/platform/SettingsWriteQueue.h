@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
+#include <utility>
 
 namespace qf {
 
@@ -13,6 +17,13 @@ class SettingsWriteQueue
 {
 public:
     static void store(const QString& filePath, const QString& key, const QVariant& value);
+    // Makes a value on the worker, for values that cost time to make (a large list sorted, say).
+    // It must hold copies of what it reads, never references into the caller's state.
+    using Make = std::function<QVariant()>;
+    // Keys that belong together, made and set in the order given. Settings objects of one process
+    // share their pending values (and opening one writes them), so a reader that doesn't wait may
+    // find the earlier keys before the later ones, never a later one before the earlier ones.
+    static void storeTogether(const QString& filePath, const QList<std::pair<QString, Make>>& values);
     // Into settingsFilePath().
     static void store(const QString& key, const QVariant& value);
     // Returns once every value handed over so far is in its file.

@@ -63,5 +63,31 @@ TEST(SettingsWriteQueueTest, EachFileGetsItsOwnKeys)
     EXPECT_EQ(other.value("only").toInt(), 1);
 }
 
+TEST(SettingsWriteQueueTest, KeysStoredTogetherLandInTheirOrder)
+{
+    const test::TempHome home;
+    const QString path = home.file("settings.json");
+    // "ids" goes first each round and only grows. While the worker writes, a reader of this
+    // process (which sees, and on opening writes, another object's pending values) never finds a
+    // round's "at" before its "ids", neither in its own view nor in the file's text.
+    for (int round = 0; round < 40; ++round) {
+        SettingsWriteQueue::storeTogether(path, {{"ids", [round] { return QVariant(round); }},
+                                                 {"at", [round] { return QVariant(round); }}});
+        for (int look = 0; look < 20; ++look) {
+            const Settings settings(path);
+            const int at = settings.integer("at").value_or(-1);
+            const int ids = settings.integer("ids").value_or(-1);
+            ASSERT_GE(ids, at) << "round " << round;
+            if (!QFile::exists(path))
+                continue;
+            const QJsonObject keys = fileKeys(path);
+            ASSERT_GE(keys.value("ids").toInt(-1), keys.value("at").toInt(-1)) << "round " << round;
+        }
+    }
+    SettingsWriteQueue::waitForWrites();
+    EXPECT_EQ(fileKeys(path).value("at").toInt(), 39);
+    EXPECT_EQ(fileKeys(path).value("ids").toInt(), 39);
+}
+
 } // namespace
 } // namespace qf
