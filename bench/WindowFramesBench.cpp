@@ -263,6 +263,19 @@ struct Bench {
 
 Bench* bench = nullptr;
 
+// A review a sync brought: with QF_BENCH_NEW_REVIEW set, each published value comes with one.
+void addReview()
+{
+    static int added = 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(bench->storePath).constData(), &db) != SQLITE_OK)
+        qf::bench::fail(db, "open");
+    qf::bench::Statement(db, "INSERT INTO CustomerReview (reviewID, appleID, day, rating, territory, title, body, answered, "
+                             "replyPending) VALUES (?,?,?,4,'AA','new','a review that came with the sync',0,0)")
+        .text(QStringLiteral("new-%1").arg(++added)).text(appID(4)).text(qf::todayKey(qf::currentTime())).run();
+    sqlite3_close(db);
+}
+
 qf::StartUpHooks hooks()
 {
     qf::StartUpHooks hooks;
@@ -566,6 +579,8 @@ void publishWhile(benchmark::State& state, const std::function<void()> show, con
             }
             rowsIn = false;
             before = page();
+            if (qEnvironmentVariableIsSet("QF_BENCH_NEW_REVIEW"))
+                addReview();
         },
         [](int) {
             qf::SyncController& controller = bench->app->controller();
