@@ -18,6 +18,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
 #include "store/DayKey.h"
+#include "store/StoreFile.h"
 #include "sync/SyncController.h"
 #include "sync/SyncReporter.h"
 #include "ui/icons/Symbol.h"
@@ -673,6 +674,9 @@ int runBenchmarks(int argc, char** argv, Bench& made)
         qf::Settings settings(made.home.filePath(QStringLiteral("settings.json")));
         settings.setValue(QStringLiteral("lastSyncedAt"), now);
         settings.setValue(QStringLiteral("lastQuickSyncAt"), now);
+        // This version opened the store before: no start-up backup (a first start after an
+        // update copies the whole store first, once).
+        settings.setValue(QStringLiteral("lastRunVersion"), qf::runningVersion());
         settings.sync();
         std::fprintf(stderr, "WindowFramesBench: store written in %lld ms\n", written.elapsed());
     }

@@ -207,8 +207,12 @@ OpenedStore openStore(const StoreFileOptions& options)
         return opened;
     }
 
-    settings.setValue(kLastRunVersion, options.version);
-    settings.sync();
+    // Only when it changed: the settings file holds every review id seen, and a rewrite with its
+    // flush to disk can hold the first window back for a good part of a second on a busy disk.
+    if (settings.string(kLastRunVersion) != options.version) {
+        settings.setValue(kLastRunVersion, options.version);
+        settings.sync();
+    }
     return opened;
 }
 

@@ -111,15 +111,23 @@ TEST_F(StoreFileTest, FirstStartCreatesTheStoreWithoutBackup)
     EXPECT_EQ(lastRunVersion(), QStringLiteral("1.0 (1)"));
 }
 
-TEST_F(StoreFileTest, SameVersionMakesNoBackup)
+TEST_F(StoreFileTest, SameVersionMakesNoBackupAndLeavesTheSettingsFileAlone)
 {
     createStore(QStringLiteral("1.0 (1)"));
+    // Every rewrite of the settings file replaces it with a new one: a new inode.
+    const auto inode = [] {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(Settings().filePath()).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    ASSERT_NE(before, ino_t(0));
 
     const OpenedStore opened = openStore(options(QStringLiteral("1.0 (1)")));
 
     ASSERT_TRUE(opened.container);
     EXPECT_FALSE(QFileInfo::exists(backupsFolder()));
     EXPECT_EQ(lastRunVersion(), QStringLiteral("1.0 (1)"));
+    EXPECT_EQ(inode(), before);
 }
 
 TEST_F(StoreFileTest, NewVersionBacksUpTheStoreAsTheOldReleaseLeftIt)
