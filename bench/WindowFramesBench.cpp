@@ -435,6 +435,9 @@ void BM_FirstWindow(benchmark::State& state)
         double value = 0;
         const double first = startApplication(value);
         figures.add(first, frames.stallMax / 1e6);
+        if (qEnvironmentVariableIsSet("QF_BENCH_TRACE"))
+            std::fprintf(stderr, "start: %.1f ms, first value %.1f ms, stall %.1f ms in %s\n", first, value,
+                         frames.stallMax / 1e6, frames.stallWhat.constData());
         values.push_back(value);
         state.SetIterationTime(first / 1e3);
     }
