@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "platform/SettingsWriteQueue.h"
 #include "platform/VariantShapes.h"
 #include "store/DayKey.h"
 
@@ -73,17 +74,20 @@ void OverviewSeenState::loadSeen(const SeenData& current)
         seenMoments = QSet<QString>();
         return;
     }
+    // The file holds every review id seen, so each rewrite of it costs tens of milliseconds and a
+    // flush: the markers go through the write queue. What it still holds is read back first.
+    SettingsWriteQueue::waitForWrites();
     seenDay = m_settings.string(kSeenDay);
     seenMilestones = storedSet(kMilestones);
     seenResults = storedSet(kResults);
     seenAt = m_settings.date(kSeenAt).value_or(now);
     seenMoments = storedSet(kMoments);
-    m_settings.setValue(kSeenAt, now);
-    saveSeen(current);
-    m_settings.sync();
+    SettingsWriteQueue::store(m_settings.filePath(), kSeenAt, now);
+    queueSeen(current);
 }
 
-void OverviewSeenState::mark(std::optional<QSet<QString>>& seen, const QStringList& current, const QString& key)
+SettingsWriteQueue::Make OverviewSeenState::mark(std::optional<QSet<QString>>& seen, const QStringList& current,
+                                                 const QString& key)
 {
     const QSet<QString> now = toSet(current);
     if (!seen)
@@ -91,20 +95,29 @@ void OverviewSeenState::mark(std::optional<QSet<QString>>& seen, const QStringLi
     const QSet<QString> stored = storedSet(key).value_or(QSet<QString>()) | now;
     QStringList sorted(stored.cbegin(), stored.cend());
     std::sort(sorted.begin(), sorted.end());
-    m_settings.setValue(key, sorted);
+    return SettingsWriteQueue::ready(sorted);
 }
 
 void OverviewSeenState::saveSeen(const SeenData& current)
 {
     if (m_demo || !current.latestDay)
         return;
+    SettingsWriteQueue::waitForWrites();
+    queueSeen(current);
+}
+
+// After a wait for the queue: the stored sets are read back.
+void OverviewSeenState::queueSeen(const SeenData& current)
+{
+    if (!current.latestDay)
+        return;
     if (!seenDay)
         seenDay = current.latestDay;
-    m_settings.setValue(kSeenDay, *current.latestDay);
-    mark(seenMilestones, current.reached, kMilestones);
-    mark(seenMoments, current.moments, kMoments);
-    mark(seenResults, current.results, kResults);
-    m_settings.sync();
+    SettingsWriteQueue::storeTogether(m_settings.filePath(),
+                                      {{kSeenDay, SettingsWriteQueue::ready(*current.latestDay)},
+                                       {kMilestones, mark(seenMilestones, current.reached, kMilestones)},
+                                       {kMoments, mark(seenMoments, current.moments, kMoments)},
+                                       {kResults, mark(seenResults, current.results, kResults)}});
 }
 
 void OverviewSeenState::latestDayChanged(const SeenData& current)

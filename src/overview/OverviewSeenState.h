@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overview/OverviewInputs.h"
+#include "platform/SettingsWriteQueue.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -51,8 +52,9 @@ public:
 
 private:
     std::optional<QSet<QString>> storedSet(const QString& key) const;
-    // Fills `seen` when empty and stores the union of `current` with what is stored under key.
-    void mark(std::optional<QSet<QString>>& seen, const QStringList& current, const QString& key);
+    void queueSeen(const SeenData& current);
+    // Fills `seen` when empty and gives the union of `current` with what is stored under key.
+    SettingsWriteQueue::Make mark(std::optional<QSet<QString>>& seen, const QStringList& current, const QString& key);
 
     Settings& m_settings;
     bool m_demo;

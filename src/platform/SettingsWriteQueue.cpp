@@ -98,12 +98,12 @@ void SettingsWriteQueue::store(const QString& filePath, const QString& key, cons
     bool replaced = false;
     for (Write& write : q.writes) {
         if (write.filePath == filePath && write.key == key) {
-            write.value = [value] { return value; };
+            write.value = ready(value);
             replaced = true;
         }
     }
     if (!replaced)
-        q.writes.append(Write{filePath, key, [value] { return value; }});
+        q.writes.append(Write{filePath, key, ready(value)});
     startDrain(q);
 }
 

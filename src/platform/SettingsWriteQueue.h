@@ -20,6 +20,8 @@ public:
     // Makes a value on the worker, for values that cost time to make (a large list sorted, say).
     // It must hold copies of what it reads, never references into the caller's state.
     using Make = std::function<QVariant()>;
+    // A value already made.
+    static Make ready(const QVariant& value) { return [value] { return value; }; }
     // Keys that belong together, made and set in the order given. Settings objects of one process
     // share their pending values (and opening one writes them), so a reader that doesn't wait may
     // find the earlier keys before the later ones, never a later one before the earlier ones.

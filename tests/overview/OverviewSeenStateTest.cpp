@@ -4,6 +4,7 @@
 #include "overview/OverviewSeenState.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "platform/SettingsWriteQueue.h"
 #include "platform/VariantShapes.h"
 
 #include <QFile>
@@ -66,9 +67,16 @@ protected:
         return ids;
     }
 
+    // The settings once the markers handed to the write queue are in.
+    const Settings& written() const
+    {
+        SettingsWriteQueue::waitForWrites();
+        return settings;
+    }
+
     QStringList stored(const QString& key) const
     {
-        return shapes::strings(settings.value(key)).value_or(QStringList{QStringLiteral("(none)")});
+        return shapes::strings(written().value(key)).value_or(QStringList{QStringLiteral("(none)")});
     }
 
     QDateTime now;
@@ -85,8 +93,8 @@ TEST_F(OverviewSeenStateTest, FirstVisitTellsNothingOfTheCurrentData)
     EXPECT_EQ(lineIds(seen), QStringList{"quiet"});
     EXPECT_EQ(seen.seenAt, now);
     EXPECT_EQ(seen.seenDay, kFirstSyncDay);
-    EXPECT_EQ(settings.date(QStringLiteral("portfolioSeenAt")), now);
-    EXPECT_EQ(settings.string(QStringLiteral("portfolioSeenDay")), kFirstSyncDay);
+    EXPECT_EQ(written().date(QStringLiteral("portfolioSeenAt")), now);
+    EXPECT_EQ(written().string(QStringLiteral("portfolioSeenDay")), kFirstSyncDay);
     EXPECT_EQ(stored(QStringLiteral("milestonesSeen")), QStringList{"journey.downloads.10"});
     EXPECT_EQ(stored(QStringLiteral("momentsSeen")), QStringList{"v1|IN_REVIEW"});
     EXPECT_EQ(stored(QStringLiteral("resultsSeen")), QStringList{"1|Shorter name|2026-02-01"});
@@ -105,8 +113,8 @@ TEST_F(OverviewSeenStateTest, SecondVisitTellsWhatTheSyncAdded)
     EXPECT_EQ(lineIds(seen), (QStringList{"result.1New screenshots|2026-02-15", "moment.v1|READY_FOR_SALE",
                                           "day.2026-03-02", "milestone.journey.downloads.20"}));
     // The markers moved on, sorted.
-    EXPECT_EQ(settings.string(QStringLiteral("portfolioSeenDay")), kSecondSyncDay);
-    EXPECT_EQ(settings.date(QStringLiteral("portfolioSeenAt")), now);
+    EXPECT_EQ(written().string(QStringLiteral("portfolioSeenDay")), kSecondSyncDay);
+    EXPECT_EQ(written().date(QStringLiteral("portfolioSeenAt")), now);
     EXPECT_EQ(stored(QStringLiteral("milestonesSeen")), (QStringList{"journey.downloads.10", "journey.downloads.20"}));
     EXPECT_EQ(stored(QStringLiteral("momentsSeen")), (QStringList{"v1|IN_REVIEW", "v1|READY_FOR_SALE"}));
     EXPECT_EQ(stored(QStringLiteral("resultsSeen")),
@@ -126,7 +134,7 @@ TEST_F(OverviewSeenStateTest, ANewerDayDuringTheVisitKeepsTheVisitsDay)
     seen.latestDayChanged(current());
     EXPECT_EQ(seen.seenDay, kFirstSyncDay);
     EXPECT_TRUE(lineIds(seen).contains(QStringLiteral("day.2026-03-02")));
-    EXPECT_EQ(settings.string(QStringLiteral("portfolioSeenDay")), kSecondSyncDay);
+    EXPECT_EQ(written().string(QStringLiteral("portfolioSeenDay")), kSecondSyncDay);
     EXPECT_EQ(stored(QStringLiteral("milestonesSeen")), (QStringList{"journey.downloads.10", "journey.downloads.20"}));
 }
 
@@ -163,7 +171,7 @@ TEST_F(OverviewSeenStateTest, AStoredSeenAtThatIsNoDateCountsAsAbsent)
     seen.loadSeen(current());
     EXPECT_EQ(seen.seenAt, now);
     EXPECT_EQ(seen.seenMoments, QSet<QString>{QStringLiteral("v1|IN_REVIEW")}); // filled from the current data
-    EXPECT_EQ(settings.date(QStringLiteral("portfolioSeenAt")), now);
+    EXPECT_EQ(written().date(QStringLiteral("portfolioSeenAt")), now);
 }
 
 TEST_F(OverviewSeenStateTest, WithoutDataOnlyTheVisitIsStored)
@@ -173,9 +181,9 @@ TEST_F(OverviewSeenStateTest, WithoutDataOnlyTheVisitIsStored)
     seen.loadSeen(current());
     EXPECT_FALSE(seen.seenDay);
     EXPECT_FALSE(seen.seenMilestones);
-    EXPECT_EQ(settings.date(QStringLiteral("portfolioSeenAt")), now);
-    EXPECT_FALSE(settings.contains(QStringLiteral("portfolioSeenDay")));
-    EXPECT_FALSE(settings.contains(QStringLiteral("milestonesSeen")));
+    EXPECT_EQ(written().date(QStringLiteral("portfolioSeenAt")), now);
+    EXPECT_FALSE(written().contains(QStringLiteral("portfolioSeenDay")));
+    EXPECT_FALSE(written().contains(QStringLiteral("milestonesSeen")));
 }
 
 } // namespace
