@@ -164,9 +164,9 @@ TEST(ChartBucketsTest, SubscriptionsGivePayingOfTheLatestDayAndSumCancellations)
 
 TEST(ChartBucketsTest, EveryInstantLandsInTheBucketOfItsOwnPeriod)
 {
-    // Two years of days through clock changes and a leap day, at midnight, at noon and 23 h 59 min after
-    // midnight (on a short day, the next day's first hour); the subscriptions, read after the
-    // sales, start over from the first day.
+    // Two years of days through clock changes and a leap day, at midnight, at noon and 23 h 59 min
+    // after midnight (on a short day, the next day's first hour); the subscriptions, read after
+    // the sales, start over from the first day.
     DailySeries daily;
     SubscriptionSeries subscriptions;
     const qint64 offsets[] = {0, 12 * 3600, 24 * 3600 - 60};

@@ -120,7 +120,7 @@ public:
 
     // Screen readers read the chart as its name and a summary sentence.
     void setAccessibleValue(const QString& value);
-    // A sentence costly to write, written when a screen reader first asks for it.
+    // A sentence costly to write: asked of `value` whenever a screen reader reads it, never before.
     void setAccessibleValue(std::function<QString()> value);
     QString accessibleValue() const { return m_valueSource ? m_valueSource() : m_accessibleValue; }
 
