@@ -170,8 +170,24 @@ QList<Bucket> buildBuckets(const DailySeries& daily, Period period, const QDateT
         return it->second;
     };
 
+    // The days come in order and most share their bucket with the day before, so a longer
+    // period's interval is looked up once per bucket rather than once a day.
+    std::optional<std::pair<qint64, qint64>> span;
+    const auto startMs = [&](const QDateTime& day) -> std::optional<qint64> {
+        if (period == Period::days || !day.isValid())
+            return startOf.startMs(day, period);
+        const qint64 ms = day.toMSecsSinceEpoch();
+        if (!span || ms < span->first || ms >= span->second) {
+            const std::optional<PeriodInterval> interval = startOf.interval(day, period);
+            if (!interval)
+                return std::nullopt;
+            span = {interval->start.toMSecsSinceEpoch(), interval->end.toMSecsSinceEpoch()};
+        }
+        return span->first;
+    };
+
     for (auto it = daily.cbegin(); it != daily.cend(); ++it) {
-        if (const std::optional<qint64> start = startOf.startMs(it.key(), period)) {
+        if (const std::optional<qint64> start = startMs(it.key())) {
             Bucket& bucket = bucketAt(*start);
             bucket.downloads += it->downloads;
             bucket.proceeds += it->proceeds;
@@ -181,7 +197,7 @@ QList<Bucket> buildBuckets(const DailySeries& daily, Period period, const QDateT
     // The paying count of a bucket is that of its latest day with subscription data.
     std::map<qint64, QDateTime> latestDay;
     for (auto it = subscriptions.cbegin(); it != subscriptions.cend(); ++it) {
-        const std::optional<qint64> start = startOf.startMs(it.key(), period);
+        const std::optional<qint64> start = startMs(it.key());
         if (!start)
             continue;
         Bucket& bucket = bucketAt(*start);

@@ -162,6 +162,40 @@ TEST(ChartBucketsTest, SubscriptionsGivePayingOfTheLatestDayAndSumCancellations)
     EXPECT_EQ(buckets[1], (Bucket{dateOf("2025-03-10"), 0, 0, 41, 1, true}));
 }
 
+TEST(ChartBucketsTest, EveryInstantLandsInTheBucketOfItsOwnPeriod)
+{
+    // Two years of days through clock changes and a leap day, at midnight, at noon and 23 h 59 min
+    // after midnight (on a short day, the next day's first hour); the subscriptions, read after
+    // the sales, start over from the first day.
+    DailySeries daily;
+    SubscriptionSeries subscriptions;
+    const qint64 offsets[] = {0, 12 * 3600, 24 * 3600 - 60};
+    for (QDate day(2023, 12, 20); day <= QDate(2025, 12, 10); day = day.addDays(1)) {
+        const QDateTime midnight = dateOf(day.toString(Qt::ISODate).toLatin1().constData());
+        const qint64 offset = offsets[day.day() % 3];
+        daily.insert(midnight.addSecs(offset), {1, 0});
+        subscriptions.insert(midnight.addSecs(offsets[(day.day() + 1) % 3]), {0, 1});
+    }
+    const auto monday = weekStartingOn(UCAL_MONDAY);
+    for (const Period period : {Period::weeks, Period::months, Period::years}) {
+        SCOPED_TRACE(rawValue(period).toStdString());
+        QMap<QDateTime, qint64> expectedDownloads;
+        for (auto it = daily.cbegin(); it != daily.cend(); ++it)
+            ++expectedDownloads[*periodStart(it.key(), period, *monday)];
+        QMap<QDateTime, qint64> expectedCancellations;
+        for (auto it = subscriptions.cbegin(); it != subscriptions.cend(); ++it)
+            ++expectedCancellations[*periodStart(it.key(), period, *monday)];
+        QMap<QDateTime, qint64> downloads;
+        QMap<QDateTime, qint64> cancellations;
+        for (const Bucket& bucket : buildBuckets(daily, period, noonOf("2026-01-01"), subscriptions, *monday)) {
+            downloads.insert(bucket.start, bucket.downloads);
+            cancellations.insert(bucket.start, bucket.cancellations);
+        }
+        EXPECT_EQ(downloads, expectedDownloads);
+        EXPECT_EQ(cancellations, expectedCancellations);
+    }
+}
+
 TEST(ChartBucketsTest, DayCountsAroundACentreUpToYesterday)
 {
     const QDateTime now = noonOf("2025-06-01"); // yesterday is 31 May

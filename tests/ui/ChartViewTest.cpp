@@ -119,6 +119,19 @@ TEST(ChartViewTest, ScreenReadersGetTheChartsNameAndSummary)
     EXPECT_EQ(iface->role(), QAccessible::Chart);
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Downloads per day"));
     EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("Downloads rose 12% after version 2.4"));
+
+    // A sentence written on demand is written only when asked for; a plain one replaces it.
+    int written = 0;
+    chart.setAccessibleValue([&written] {
+        ++written;
+        return QStringLiteral("2.0 live May 5");
+    });
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("2.0 live May 5"));
+    EXPECT_EQ(written, 1);
+    chart.setAccessibleValue(QStringLiteral("Flat"));
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("Flat"));
+    EXPECT_EQ(written, 1);
 }
 
 TEST(ChartViewTest, TranslucentBarsPaintAsTheirColourOverTheBackground)

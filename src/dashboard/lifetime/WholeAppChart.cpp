@@ -233,7 +233,7 @@ void WholeAppChart::rebuild()
         chart->setMarks(wholeAppChartContent(*m_model, spec, m_state.hoveredBar()));
         chart->setAccessibleName(spec.accessibilityLabel);
         if (spec.flagged) {
-            chart->setAccessibleValue(m_model->downloadsAccessibilityValue());
+            chart->setAccessibleValue([this] { return m_model->downloadsAccessibilityValue(); });
             chart->addOverlay([this](QPainter& p, const QRectF& plot, const ChartView::Scales& s) {
                 paintFlagged(p, plot, s);
             });

@@ -44,7 +44,8 @@ double WholeAppChartSpec::value(const Bucket& bucket) const
     return 0;
 }
 
-WholeAppChartModel::WholeAppChartModel(const WholeAppChartInputs& inputs) : m_appleID(inputs.appleID)
+WholeAppChartModel::WholeAppChartModel(const WholeAppChartInputs& inputs)
+    : m_appleID(inputs.appleID), m_now(inputs.now), m_locale(inputs.locale)
 {
     const auto stored = inputs.periods.constFind(inputs.appleID);
     m_period = stored != inputs.periods.cend() ? *stored : defaultPeriod(inputs.lifetime.firstDay, inputs.now);
@@ -66,7 +67,6 @@ WholeAppChartModel::WholeAppChartModel(const WholeAppChartInputs& inputs) : m_ap
     buildCharts(inputs);
     buildMarks(inputs);
     buildFlags(inputs, periods);
-    buildAccessibilityValue(inputs.now, inputs.locale);
 }
 
 void WholeAppChartModel::buildCharts(const WholeAppChartInputs& inputs)
@@ -154,8 +154,10 @@ void WholeAppChartModel::buildFlags(const WholeAppChartInputs& inputs, PeriodCal
     }
 }
 
-void WholeAppChartModel::buildAccessibilityValue(const QDateTime& now, const icu::Locale& locale)
+const QString& WholeAppChartModel::downloadsAccessibilityValue() const
 {
+    if (m_downloadsValue)
+        return *m_downloadsValue;
     // Read out as one list: every date with its year once one of them lies in another year.
     QStringList names;
     QStringList days;
@@ -169,11 +171,12 @@ void WholeAppChartModel::buildAccessibilityValue(const QDateTime& now, const icu
             days.append(milestone.reached.value_or(QString()));
         }
     }
-    const QStringList dates = screenDates(days, now, locale);
+    const QStringList dates = screenDates(days, m_now, m_locale);
     QStringList items;
     for (qsizetype i = 0; i < names.size(); ++i)
         items.append(names[i] + dates[i]);
     m_downloadsValue = items.join(QStringLiteral(", "));
+    return *m_downloadsValue;
 }
 
 std::optional<qsizetype> WholeAppChartModel::bucketIndex(const QDateTime& date) const

@@ -67,7 +67,8 @@ struct WholeAppChartInputs
 
 // Everything the "HISTORY" card shows, worked out once per build: the period, its buckets and
 // their intervals, the shared x range, the charts, the release marks and the milestone tables.
-// Hovering only reads it.
+// Hovering only reads it. For one thread at a time, as the screen-reader sentence is written on
+// first use.
 class WholeAppChartModel
 {
 public:
@@ -91,7 +92,8 @@ public:
     // The numbers of the other milestones of a flagged one's group passed in the same bucket,
     // ascending, by the flagged milestone's id.
     const QHash<QString, QList<qint64>>& alsoPassed() const { return m_alsoPassed; }
-    const QString& downloadsAccessibilityValue() const { return m_downloadsValue; }
+    // Written on first use: only a screen reader asks for it.
+    const QString& downloadsAccessibilityValue() const;
 
     // The bucket whose interval holds the date; none for a gap or outside the buckets.
     std::optional<qsizetype> bucketIndex(const QDateTime& date) const;
@@ -114,7 +116,6 @@ private:
     void buildCharts(const WholeAppChartInputs& inputs);
     void buildMarks(const WholeAppChartInputs& inputs);
     void buildFlags(const WholeAppChartInputs& inputs, PeriodCalendar& calendar);
-    void buildAccessibilityValue(const QDateTime& now, const icu::Locale& locale);
 
     QString m_appleID;
     Period m_period = Period::days;
@@ -127,7 +128,9 @@ private:
     QList<ReleaseMark> m_marks;
     QMap<QDateTime, QList<Milestone>> m_flags;
     QHash<QString, QList<qint64>> m_alsoPassed;
-    QString m_downloadsValue;
+    QDateTime m_now;
+    icu::Locale m_locale;
+    mutable std::optional<QString> m_downloadsValue;
 };
 
 // The value as a whole number in the locale's grouping with the suffix: "1,240 downloads".

@@ -197,11 +197,22 @@ void ChartView::clearAnnotations()
 
 void ChartView::setAccessibleValue(const QString& value)
 {
-    if (value == m_accessibleValue)
+    if (!m_valueSource && value == m_accessibleValue)
         return;
+    m_valueSource = nullptr;
     m_accessibleValue = value;
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(this, value);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ChartView::setAccessibleValue(std::function<QString()> value)
+{
+    m_valueSource = std::move(value);
+    m_accessibleValue.clear();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, accessibleValue());
         QAccessible::updateAccessibility(&event);
     }
 }

@@ -120,7 +120,9 @@ public:
 
     // Screen readers read the chart as its name and a summary sentence.
     void setAccessibleValue(const QString& value);
-    QString accessibleValue() const { return m_accessibleValue; }
+    // A sentence costly to write: asked of `value` whenever a screen reader reads it, never before.
+    void setAccessibleValue(std::function<QString()> value);
+    QString accessibleValue() const { return m_valueSource ? m_valueSource() : m_accessibleValue; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -163,6 +165,7 @@ private:
     std::function<void()> m_onLeft;
     std::function<void(QPointF)> m_onClicked;
     QString m_accessibleValue;
+    std::function<QString()> m_valueSource;
     // Mark values and labels depend on the scales and axes only, not on the size.
     mutable std::optional<std::vector<Tick>> m_xTicks;
     mutable std::optional<std::vector<Tick>> m_yTicks;

@@ -1,5 +1,7 @@
 #include "ui/widgets/PageLifecycle.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QWidget>
 
@@ -30,7 +32,9 @@ void retireWidget(QWidget* widget)
         if (QLayout* holder = layoutHolding(parent->layout(), widget))
             holder->removeWidget(widget);
     }
-    widget->deleteLater();
+    // As deleteLater, but behind the paint the hide asked for: a large page takes a while to
+    // delete, and the new one's first frame needn't wait for it.
+    QCoreApplication::postEvent(widget, new QDeferredDeleteEvent, Qt::LowEventPriority);
 }
 
 void retireLayoutContents(QLayout* layout)

@@ -13,8 +13,8 @@ namespace qf {
 // queued connection or a zero-time single shot) instead of running it inside the click.
 
 // Hides the widget, takes it out of whichever layout of its parent holds it (nested layouts
-// included) and hands it to deleteLater. Hiding passes a focus inside it along the window's
-// focus chain.
+// included) and deletes it as deleteLater would, but behind the window's paint without it.
+// Hiding passes a focus inside it along the window's focus chain.
 void retireWidget(QWidget* widget);
 
 // Empties the layout: every widget in it, nested layouts included, is retired as above and the
