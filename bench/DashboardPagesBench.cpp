@@ -158,6 +158,15 @@ QWidget* settle(const Account& a)
     QWidget* content = page ? page->scrollArea()->widget() : nullptr;
     if (!content || !content->isVisible())
         return nullptr;
+    // A Lifetime page opened by a click makes its sections below the first screen one a turn,
+    // after its top has painted.
+    for (const qf::LifetimePage* lifetime : content->findChildren<qf::LifetimePage*>()) {
+        for (int turn = 0; !lifetime->complete(); ++turn) {
+            if (turn == 1000)
+                return nullptr;
+            QCoreApplication::processEvents();
+        }
+    }
     content->layout()->activate();
     return content->width() >= kWidth && !content->layout()->geometry().isEmpty() ? content : nullptr;
 }
