@@ -41,6 +41,8 @@ constexpr int kEmptyTop = 120;
 constexpr int kHeaderSpacing = 8;
 constexpr int kTileMinWidth = 180;
 constexpr int kTileSpacing = 12;
+// A table longer than this is made a part at a time when new data comes in while the page shows.
+constexpr int kRowsPerTurn = 12;
 
 // The page's backdrop, painted so that it follows the appearance.
 class Backdrop : public QWidget
@@ -87,7 +89,8 @@ OverviewView::OverviewView(Binding<PortfolioOrder> order, Binding<double> scroll
       m_seen(std::make_unique<OverviewSeenState>(*m_settings, demo)),
       m_hoveredSlice(new HoverKey(this)),
       m_hoveredRow(new HoverKey(this)),
-      m_hoveredFlag(new HoverKey(this))
+      m_hoveredFlag(new HoverKey(this)),
+      m_nextPart(new QTimer(this))
 {
     setObjectName(QStringLiteral("overview"));
     setFrameShape(QFrame::NoFrame);
@@ -110,6 +113,10 @@ OverviewView::OverviewView(Binding<PortfolioOrder> order, Binding<double> scroll
             m_scrollY.set(value);
     });
     connect(&Theme::instance(), &Theme::darkChanged, this, [this] { viewport()->update(); });
+    // A timer, not a posted call: the layouts and paints posted meanwhile go first.
+    m_nextPart->setSingleShot(true);
+    m_nextPart->setInterval(0);
+    connect(m_nextPart, &QTimer::timeout, this, &OverviewView::makeNextPart);
     rebuild();
 }
 
@@ -124,7 +131,11 @@ void OverviewView::setInputs(OverviewInputs inputs)
     m_daily = portfolioDaily(m_in.lifetime);
     m_latest = latestDay(m_daily);
     dataChanged(oldLatest, oldReached);
-    rebuild();
+    // Built whole in one turn, a long table would hold up the window for several frames.
+    if (isVisible() && m_page && showsPage() && m_in.overviews.value(m_period).apps.size() > kRowsPerTurn)
+        buildInTurns();
+    else
+        rebuild();
 }
 
 void OverviewView::dataChanged(const std::optional<QString>& oldLatest, const QStringList& oldReached)
@@ -141,6 +152,7 @@ void OverviewView::dataChanged(const std::optional<QString>& oldLatest, const QS
 
 void OverviewView::setPeriod(Period period)
 {
+    finishNextPage();
     // Rewriting and flushing the settings file takes longer than the frame the switch has.
     SettingsWriteQueue::store(m_settings->filePath(), kPeriodKey, rawValue(period));
     if (m_pill)
@@ -194,15 +206,8 @@ bool OverviewView::showsPage() const
                        [](const PortfolioOverview& overview) { return !overview.apps.isEmpty(); });
 }
 
-void OverviewView::rebuild()
+void OverviewView::forgetParts()
 {
-    // Replacing the content moves the scroll bar; that is no scrolling of the user's.
-    const int value = verticalScrollBar()->value();
-    m_restoring = true;
-    auto* rows = static_cast<QVBoxLayout*>(m_body->layout());
-    // The page sits in a row of its own, so the old one is looked for inside nested rows too.
-    retireLayoutContents(rows);
-    m_page = nullptr;
     m_brief = nullptr;
     m_titleRow = nullptr;
     m_pill = nullptr;
@@ -211,21 +216,109 @@ void OverviewView::rebuild()
     m_tiles = nullptr;
     m_tilesHolder = nullptr;
     m_appsTable = nullptr;
+}
 
+QWidget* OverviewView::newPage() const
+{
+    auto* page = new QWidget(m_body);
+    page->setObjectName(QStringLiteral("overviewPage"));
+    page->setMaximumWidth(kMaxWidth);
+    page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(kSpacing);
+    return page;
+}
+
+int OverviewView::takeOutContent()
+{
+    // Replacing the content moves the scroll bar; that is no scrolling of the user's.
+    const int value = verticalScrollBar()->value();
+    m_restoring = true;
+    // The page sits in a row of its own, so the old one is looked for inside nested rows too.
+    retireLayoutContents(m_body->layout());
+    m_page = nullptr;
+    return value;
+}
+
+void OverviewView::placePage()
+{
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(m_page, 1);
+    line->addStretch(0);
+    auto* rows = static_cast<QVBoxLayout*>(m_body->layout());
+    rows->addLayout(line);
+    rows->addStretch(1);
+}
+
+void OverviewView::buildInTurns()
+{
+    dropNextPage();
+    forgetParts();
+    m_next = newPage();
+    // Out of sight until it is whole; the page shown stays until then.
+    m_next->hide();
+    auto* column = static_cast<QVBoxLayout*>(m_next->layout());
+    m_nextParts.append([this, column] { column->addWidget(makeHeader()); });
+    m_nextParts.append([this, column] {
+        m_sections = makeSectionsTop(kRowsPerTurn);
+        column->addWidget(m_sections);
+    });
+    const qsizetype rows = m_in.overviews.value(m_period).apps.size();
+    for (qsizetype shown = 2 * kRowsPerTurn; shown < rows + kRowsPerTurn; shown += kRowsPerTurn)
+        m_nextParts.append([this, shown, rows] { showTableRows(int(std::min(shown, rows))); });
+    m_nextParts.append([this] { addLowerSections(static_cast<QVBoxLayout*>(m_sections->layout())); });
+    m_nextParts.append([this] { showNextPage(); });
+    m_nextPart->start();
+}
+
+void OverviewView::makeNextPart()
+{
+    if (m_nextParts.isEmpty())
+        return;
+    m_nextParts.takeFirst()();
+    if (!m_nextParts.isEmpty())
+        m_nextPart->start();
+}
+
+void OverviewView::showNextPage()
+{
+    m_nextParts.clear();
+    m_nextPart->stop();
+    const int value = takeOutContent();
+    m_page = m_next;
+    m_next = nullptr;
+    placePage();
+    m_page->show();
+    keepScroll(value);
+}
+
+void OverviewView::finishNextPage()
+{
+    while (!m_nextParts.isEmpty())
+        m_nextParts.takeFirst()();
+}
+
+void OverviewView::dropNextPage()
+{
+    m_nextParts.clear();
+    m_nextPart->stop();
+    if (m_next)
+        retireWidget(m_next);
+    m_next = nullptr;
+}
+
+void OverviewView::rebuild()
+{
+    dropNextPage();
+    const int value = takeOutContent();
+    forgetParts();
+    auto* rows = static_cast<QVBoxLayout*>(m_body->layout());
     if (showsPage()) {
-        m_page = new QWidget(m_body);
-        m_page->setObjectName(QStringLiteral("overviewPage"));
-        m_page->setMaximumWidth(kMaxWidth);
-        m_page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        auto* column = new QVBoxLayout(m_page);
-        column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-        column->setSpacing(kSpacing);
-        buildSections(column);
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(m_page, 1);
-        line->addStretch(0);
-        rows->addLayout(line);
+        m_page = newPage();
+        buildSections(static_cast<QVBoxLayout*>(m_page->layout()));
+        placePage();
     } else {
         auto* empty = new QWidget(m_body);
         empty->setObjectName(QStringLiteral("overviewEmpty"));
@@ -234,9 +327,13 @@ void OverviewView::rebuild()
         column->addWidget(new EmptyState(QStringLiteral("No sales data yet"), Symbol::barChart,
                                          QStringLiteral("Run a sync to fill the overview.")));
         rows->addWidget(empty);
+        rows->addStretch(1);
     }
-    rows->addStretch(1);
+    keepScroll(value);
+}
 
+void OverviewView::keepScroll(int value)
+{
     QTimer::singleShot(0, this, [this, value] {
         // The new content's height reaches the scroll bar's range only in a later layout pass;
         // set before it, the value would be clamped to the shrunk range and the page jump to
@@ -297,13 +394,16 @@ QWidget* OverviewView::makeTiles()
     return tiles;
 }
 
-void OverviewView::showTableRows()
+void OverviewView::showTableRows(int count)
 {
     const PortfolioOverview overview = m_in.overviews.value(m_period);
     QList<PortfolioOverview::AppRow> rows = overview.apps;
     const PortfolioOrder order = m_order.get ? m_order.get() : defaultPortfolioOrder();
     sortRows(rows, order);
+    if (count >= 0 && count < rows.size())
+        rows.resize(count);
     const auto setOrder = [this](const PortfolioOrder& next) {
+        finishNextPage();
         if (m_order.set)
             m_order.set(next);
         m_hoveredRow->clear();
@@ -316,6 +416,13 @@ void OverviewView::showTableRows()
 
 QWidget* OverviewView::makeSections()
 {
+    QWidget* sections = makeSectionsTop(-1);
+    addLowerSections(static_cast<QVBoxLayout*>(sections->layout()));
+    return sections;
+}
+
+QWidget* OverviewView::makeSectionsTop(int rows)
+{
     auto* sections = new QWidget;
     sections->setObjectName(QStringLiteral("overviewSections"));
     auto* column = new QVBoxLayout(sections);
@@ -325,9 +432,13 @@ QWidget* OverviewView::makeSections()
     m_tilesHolder = makeTiles();
     column->addWidget(m_tilesHolder);
     m_appsTable = new AppsTable;
-    showTableRows();
+    showTableRows(rows);
     column->addWidget(m_appsTable);
+    return sections;
+}
 
+void OverviewView::addLowerSections(QVBoxLayout* column)
+{
     if (!m_in.findings.isEmpty()) {
         QWidget* section = appSection(
             QStringLiteral("Needs a look"), QStringLiteral("Apps where the latest data shows something worth acting on"),
@@ -343,7 +454,6 @@ QWidget* OverviewView::makeSections()
         section->setObjectName(QStringLiteral("freeApps"));
         column->addWidget(section);
     }
-    return sections;
 }
 
 BriefCard* OverviewView::makeBrief() const

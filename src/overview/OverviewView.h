@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
 class QVBoxLayout;
 
 namespace qf {
@@ -61,6 +62,9 @@ public:
     bool showsPage() const;
     // The column of sections; null while the empty state shows.
     QWidget* page() const { return m_page; }
+    // True while the page for new data is made out of sight, a part per turn of the event loop;
+    // the page shown stays until the new one is whole and takes its place.
+    bool makingNextPage() const { return m_next != nullptr; }
     BriefCard* brief() const { return m_brief; }
     PlainLabel* titleRow() const { return m_titleRow; }
     PeriodPill* pill() const { return m_pill; }
@@ -88,14 +92,31 @@ protected:
 
 private:
     void rebuild();
+    // The page for new data, made over several turns while the page shown stays.
+    void buildInTurns();
+    void makeNextPart();
+    void showNextPage();
+    // Makes the rest of the next page now and shows it, before the page is changed otherwise.
+    void finishNextPage();
+    void dropNextPage();
+    void forgetParts();
+    QWidget* newPage() const;
+    // Takes the page out; returns the scroll position it had.
+    int takeOutContent();
+    void placePage();
+    // Sets the scroll position again once the new content has its height.
+    void keepScroll(int value);
     void buildSections(QVBoxLayout* column);
     // The title row, the brief and the headline.
     QWidget* makeHeader();
     // The tiles and the sections of the period.
     QWidget* makeSections();
+    // The tiles and the table's first rows (all for a negative count).
+    QWidget* makeSectionsTop(int rows);
+    void addLowerSections(QVBoxLayout* column);
     QWidget* makeTiles();
-    // The period's rows in the chosen ranking.
-    void showTableRows();
+    // The period's rows in the chosen ranking; the first `count` of them when it isn't negative.
+    void showTableRows(int count = -1);
     // Shows another period on the page as it stands: the header and the sections that don't
     // depend on the period stay, the tiles are new and the table keeps the rows of apps that stay.
     void switchPeriod();
@@ -124,6 +145,9 @@ private:
     HoverKey* m_hoveredFlag;
     QWidget* m_body = nullptr;
     QWidget* m_page = nullptr;
+    QWidget* m_next = nullptr; // the page being made for new data
+    QList<std::function<void()>> m_nextParts;
+    QTimer* m_nextPart;
     BriefCard* m_brief = nullptr;
     PlainLabel* m_titleRow = nullptr;
     PeriodPill* m_pill = nullptr;

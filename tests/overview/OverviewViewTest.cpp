@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -321,6 +322,65 @@ TEST_F(OverviewViewTest, ANewValueKeepsTheScrollPosition)
     }
     EXPECT_EQ(bar->value(), 60);
     EXPECT_EQ(scrollY, 60);
+}
+
+// New data for a table longer than a turn can make: the new page is made out of sight while the
+// old one stays, then takes its place whole, where the user had scrolled to, as a fresh one.
+TEST_F(OverviewViewTest, ALongTableForNewDataShowsOnceWhole)
+{
+    std::vector<QString> names;
+    for (int i = 1; i <= 40; ++i)
+        names.push_back(QStringLiteral("App %1").arg(i));
+    PortfolioOverview& months = in.overviews[Period::months];
+    months = test::overviewWith({});
+    for (int i = 0; i < int(names.size()); ++i) {
+        PortfolioOverview::AppRow row;
+        row.id = QString::number(i + 1);
+        row.name = names[i];
+        row.proceeds = 100 + i;
+        months.apps.append(row);
+    }
+    in.overviews[Period::weeks] = months;
+    auto view = makeView();
+    view->resize(900, 600);
+    showAndLoad(*view);
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 400);
+    bar->setValue(400);
+
+    for (PortfolioOverview::AppRow& row : in.overviews[Period::months].apps)
+        row.proceeds *= 2;
+    // A second value while the first one's page is still being made replaces it.
+    for (int value = 0; value < 2; ++value) {
+        const QPointer<QWidget> old = view->page();
+        view->setInputs(in);
+        EXPECT_TRUE(view->makingNextPage());
+        EXPECT_EQ(view->page(), old.data());
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(old->isVisible()) << "the old page stays until the new one is whole";
+    }
+    const QPointer<QWidget> old = view->page();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->makingNextPage(); }, 10000));
+    EXPECT_NE(view->page(), old.data());
+    EXPECT_TRUE(view->page()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->findChildren<PeriodPill*>().size(), 1);
+
+    auto fresh = makeView();
+    fresh->resize(900, 600);
+    showAndLoad(*fresh);
+    EXPECT_EQ(bar->value(), 400);
+    EXPECT_EQ(scrollY, 400);
+    EXPECT_EQ(fresh->verticalScrollBar()->value(), 400);
+    EXPECT_EQ(view->grab().toImage(), fresh->grab().toImage());
+
+    // A period picked while the page is made finishes it first.
+    view->setInputs(in);
+    ASSERT_TRUE(view->makingNextPage());
+    view->setPeriod(Period::weeks);
+    EXPECT_FALSE(view->makingNextPage());
+    ASSERT_NE(view->page(), nullptr);
+    EXPECT_EQ(view->page()->findChildren<QWidget*>(QStringLiteral("appRow")).size(), 40);
 }
 
 TEST_F(OverviewViewTest, BriefRowsOpenTheirAppAndTab)
