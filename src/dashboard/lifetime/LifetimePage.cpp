@@ -18,7 +18,10 @@
 #include "ui/widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace qf {
 
@@ -79,8 +82,35 @@ LifetimePage::LifetimePage(DashboardState& state, const QString& appleID, const 
     // read here change on their own.
     for (auto changed : {&DashboardState::appsChanged, &DashboardState::reviewsChanged,
                          &DashboardState::ratingSnapshotsChanged, &DashboardState::countryRatingsChanged})
-        connect(&state, changed, this, [this] { rebuild(Build::whole); });
+        connect(&state, changed, this, &LifetimePage::rowsChanged);
+    connect(&state, &DashboardState::rowsRead, this, [this] {
+        // Posted: rows read for a new value come just before the dashboard builds its page anew
+        // for that value, in a call posted before this one, which retires this page.
+        if (std::exchange(m_rowsChangedInRead, false))
+            QMetaObject::invokeMethod(this, &LifetimePage::rowsChanged, Qt::QueuedConnection);
+    });
     rebuild(build);
+}
+
+void LifetimePage::rowsChanged()
+{
+    // A whole page takes tens of milliseconds: none is built for nothing.
+    if (m_state.readingRows()) {
+        m_rowsChangedInRead = true;
+        return;
+    }
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    rebuild(Build::whole);
+}
+
+void LifetimePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_stale, false))
+        rebuild(Build::whole);
 }
 
 bool LifetimePage::complete() const

@@ -17,7 +17,7 @@ class HoverKey;
 // The Lifetime tab of one app: the opening sentences, the next-version panel, the key-figure
 // cards and the sections below them, or an empty state before the app's first day in the daily
 // sales. The dashboard builds a new page for a new derived value; the page itself rebuilds in
-// place when the stored apps or reviews it reads change.
+// place when the stored apps or reviews it reads change (out of sight, once it shows again).
 class LifetimePage : public QWidget
 {
     Q_OBJECT
@@ -35,7 +35,11 @@ public:
     // Every section is made.
     bool complete() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void rowsChanged();
     void rebuild(Build build);
     void addSections(const LifetimeModel& model, Build build);
 
@@ -47,6 +51,8 @@ private:
     QVBoxLayout* m_column;
     HoverKey* m_hovered; // the slice pointed at on any card of the page
     DeferredSections* m_later;
+    bool m_rowsChangedInRead = false; // rows handed over by a read still going on
+    bool m_stale = false; // rows changed while out of sight
 };
 
 // The two opening sentences, one under the other.

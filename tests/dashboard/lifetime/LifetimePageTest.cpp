@@ -250,6 +250,51 @@ TEST_F(LifetimePageTest, ReleasesListFollowsTheStoredReviews)
     EXPECT_EQ(reviewsCell(), QStringLiteral("3 reviews, average 4.3\u2605"));
 }
 
+TEST_F(LifetimePageTest, RowsHandedOverByAReadRebuildThePageOnceAfterItAndNotWhileOutOfSight)
+{
+    DerivedBuilder builder;
+    builder.lifetime(kMoneyApp, Lifetime{});
+    builder.event(versioned(QStringLiteral("e-21"), QStringLiteral("2.1")));
+    open(builder, kMoneyApp);
+    const auto reviewsCell = [this] {
+        const QLabel* cell = page->findChild<QLabel*>(QStringLiteral("releaseReviews"));
+        return cell ? cell->text() : QString();
+    };
+    const auto reviewsOf = [](int count) {
+        Rows<CustomerReview> reviews;
+        for (int i = 0; i < count; ++i)
+            reviews.push_back(std::make_shared<CustomerReview>(QStringLiteral("r%1").arg(i), kMoneyApp,
+                                                               QStringLiteral("2025-05-02"), 5, QStringLiteral("USA"),
+                                                               QStringLiteral("Title"), QStringLiteral("Body")));
+        return reviews;
+    };
+
+    // A build retires the old sections, which stay until deleted: a second cell means a build.
+    const auto cells = [this] { return page->findChildren<QLabel*>(QStringLiteral("releaseReviews")).size(); };
+    ASSERT_EQ(cells(), 1);
+
+    // Rows handed over by a read: nothing is built until the read is done, then once.
+    state().setReadingRows(true);
+    state().setReviews(reviewsOf(2));
+    state().setRatingSnapshots({std::make_shared<RatingSnapshot>(kMoneyApp, QStringLiteral("2025-06-14"), 4.2, 12)});
+    EXPECT_EQ(cells(), 1);
+    state().setReadingRows(false);
+    EXPECT_EQ(cells(), 1); // posted, after the dashboard's own build for a new value
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(cells(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(reviewsCell(), QStringLiteral("2 reviews, all 5\u2605"));
+    EXPECT_TRUE(sections().contains(QStringLiteral("ratingsSection")));
+
+    // Out of sight (retired, or kept for a tab's return) the page waits until it shows again.
+    page->hide();
+    state().setReviews(reviewsOf(3));
+    EXPECT_EQ(cells(), 1);
+    page->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(reviewsCell(), QStringLiteral("3 reviews, all 5\u2605"));
+}
+
 TEST_F(LifetimePageTest, NewDataKeepsTheScrollPosition)
 {
     storeApp(kMoneyApp, QStringLiteral("Harbor Log"), true);
