@@ -25,7 +25,10 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace qf {
 
@@ -317,11 +320,19 @@ SidebarColumn::SidebarColumn(DashboardState& state, QWidget* parent)
 
     connect(&state, &DashboardState::appsChanged, this, &SidebarColumn::rebuildRows);
     connect(&state, &DashboardState::reviewsChanged, this, [this] {
-        regroupReviews();
-        refresh(false);
+        // Grouping every review and counting the new ones take a frame or two each on a large
+        // account: each in a turn of its own, not in the one that hands the rows over.
+        if (std::exchange(m_regroupPending, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            m_regroupPending = false;
+            regroupReviews();
+            queueRefresh();
+        });
     });
     connect(&state, &DashboardState::appSeenChanged, this, [this] { refresh(false); });
-    connect(&state.sync(), &SyncController::dChanged, this, [this] { refresh(false); });
+    // Not in the turn that publishes the value, which has the pages to start on.
+    connect(&state.sync(), &SyncController::dChanged, this, &SidebarColumn::queueRefresh);
     connect(&state, &DashboardState::orderChanged, this, [this] { refresh(true); });
     connect(&state, &DashboardState::selectionChanged, this, &SidebarColumn::showSelection);
     connect(&Theme::instance(), &Theme::darkChanged, this, qOverload<>(&QWidget::update));
@@ -407,6 +418,16 @@ void SidebarColumn::rebuildRows()
         it = m_rows.erase(it);
     }
     refresh(false);
+}
+
+void SidebarColumn::queueRefresh()
+{
+    if (std::exchange(m_refreshPending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refresh(false);
+    });
 }
 
 void SidebarColumn::refresh(bool animate)

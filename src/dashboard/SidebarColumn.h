@@ -134,6 +134,8 @@ protected:
 private:
     void rebuildRows();
     void regroupReviews();
+    // The counts and order once more, in a turn of their own.
+    void queueRefresh();
     void refresh(bool animate);
     void showSelection();
     void countAll();
@@ -141,6 +143,8 @@ private:
     DashboardState& m_state;
     icu::Locale m_locale;
     ReviewsByApp m_reviewsByApp;
+    bool m_regroupPending = false;
+    bool m_refreshPending = false;
     QHash<QString, int> m_counts;
     QScrollArea* m_scroll;
     SidebarRow* m_portfolio;
