@@ -34,7 +34,12 @@ protected:
         in.apps = {test::makeApp(QStringLiteral("1"), QStringLiteral("Habit Garden"))};
         firstSync();
     }
-    void TearDown() override { setClockForTesting({}); }
+    void TearDown() override
+    {
+        // The markers go out on the write queue's worker, which would make the folder again.
+        SettingsWriteQueue::waitForWrites();
+        setClockForTesting({});
+    }
 
     // One app with one day, one milestone, one moment, one measured result.
     void firstSync()
