@@ -44,7 +44,8 @@ TEST(PageLifecycleTest, ARetiredWidgetGoesAfterTheWindowPaintedWithoutIt)
     row->addWidget(page);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(0);
+    // The paint the show asked for goes now, so that only paints after the retiring are watched.
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
 
     PaintWatch watch(&window, page);
     const QPointer<QWidget> retired(page);
