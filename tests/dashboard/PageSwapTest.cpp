@@ -63,7 +63,7 @@ protected:
     {
         ASSERT_EQ(view->detail(), DashboardView::Detail::app);
         ASSERT_NE(view->appPage(), nullptr);
-        EXPECT_EQ(view->appPage()->appleID(), appleID);
+        EXPECT_EQ(view->appPage()->appleID().toStdString(), appleID.toStdString());
         EXPECT_EQ(state().tab(), AppTab::lifetime);
         ASSERT_NE(shownTab(), nullptr);
         EXPECT_NE(shownTab()->findChild<QWidget*>(QStringLiteral("lifetimeHeadline")), nullptr);
@@ -177,7 +177,8 @@ TEST_F(PageSwapTest, AClickInTheOverviewOpensTheAppInPlaceOfTheOverview)
         EXPECT_EQ(swaps, 1);
         EXPECT_TRUE(replaced.isNull()) << "the replaced page outlived the deferred-delete pass";
         expectLifetimeOf(appleIDNamed(target->name));
-        EXPECT_EQ(view->window()->windowTitle(), target->name);
+        EXPECT_EQ(view->window()->windowTitle().toStdString(), target->name.toStdString())
+            << "a click on " << target->name.toStdString() << " opened another app";
     }
 }
 
