@@ -146,7 +146,10 @@ void SetupView::showPage(StartPage* page)
         page->show();
         picture->raise();
         picture->show();
-        fade(picture, 1.0, 0.0, [picture] { picture->deleteLater(); });
+        fade(picture, 1.0, 0.0, [picture] {
+            picture->hide();
+            picture->deleteLater();
+        });
         fade(page, 0.0, 1.0, {});
         return;
     }

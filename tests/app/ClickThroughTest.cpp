@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -54,7 +55,7 @@ protected:
     }
 
     // Starts the application on the data set the way main() does, and waits for its window.
-    void start(DataSet data, const QStringList& arguments = {})
+    void start(DataSet data, const QStringList& arguments = {}, bool connected = true)
     {
         if (data == DataSet::account) {
             const SyncedAccount& account = SyncedAccount::shared();
@@ -63,7 +64,8 @@ protected:
             // The account's own keyring: the private Secret Service where the test runs on one.
             if (qEnvironmentVariableIsSet("QUILLFEN_PRIVATE_KEYRING"))
                 setSecretStoreForTesting(std::make_shared<SecretServiceStore>());
-            account.credentials().save();
+            if (connected)
+                account.credentials().save();
             qputenv("QUILLFEN_ASC_URL", account.ascUrl().toUtf8());
             qputenv("QUILLFEN_LOOKUP_URL", account.lookupUrl().toUtf8());
         }
@@ -160,6 +162,58 @@ TEST_F(ClickThroughFixture, DemoFirstRunSetsUpToTheDashboard)
         << "the pretend check did not finish";
     d.click(d.one(QStringLiteral("continueButton")));
     ASSERT_TRUE(d.waitFor([&] { return d.dashboard() != nullptr; }, 5000)) << "no dashboard after the last step";
+    EXPECT_TRUE(d.showsPortfolio());
+}
+
+// The account's first run: its key chosen in the setup flow, connected against the account,
+// step 2 skipped; the dashboard takes the setup flow's place inside the click that finished it.
+TEST_F(ClickThroughFixture, AccountFirstRunSetsUpToTheDashboard)
+{
+    const SyncedAccount& account = SyncedAccount::shared();
+    ASSERT_TRUE(account.ready()) << account.problem().toStdString();
+    QTemporaryDir keyFolder;
+    const QString keyPath = keyFolder.filePath(QStringLiteral("AuthKey_%1.p8").arg(account.credentials().keyID));
+    {
+        QFile file(keyPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(account.credentials().p8.toUtf8());
+    }
+    ASSERT_NO_FATAL_FAILURE(start(DataSet::account, {}, false));
+    ClickDriver& d = *driver;
+    ASSERT_NE(d.one(QStringLiteral("connectPage")), nullptr);
+    EXPECT_EQ(d.dashboard(), nullptr);
+
+    d.click(d.one(QStringLiteral("chooseButton")));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("keyFileDialog")).isEmpty(); }, 5000));
+    QWidget* fileName = d.one(QStringLiteral("fileNameEdit"), d.one(QStringLiteral("keyFileDialog")));
+    d.type(fileName, keyPath);
+    d.pressOn(fileName, Qt::Key_Return);
+    ASSERT_TRUE(d.waitFor([&] { return d.shown(QStringLiteral("keyFileDialog")).isEmpty(); }, 5000));
+    for (const auto& [input, text] : {std::pair{"issuerInput", account.credentials().issuerID},
+                                      std::pair{"vendorInput", account.credentials().vendorNumber}}) {
+        QWidget* box = d.one(QString::fromLatin1(input));
+        ASSERT_NE(box, nullptr);
+        d.type(box->findChild<QLineEdit*>(), text);
+    }
+    auto* connectButton = d.one<QAbstractButton>(QStringLiteral("connectButton"));
+    ASSERT_NE(connectButton, nullptr);
+    ASSERT_TRUE(d.waitFor([&] { return connectButton->isEnabled(); }, 3000)) << "the form does not take the key";
+    d.click(connectButton);
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("skipButton")).isEmpty(); }, 20000))
+        << "step 2 offered no way on after connecting to the account; the window reads: " << [&] {
+               QStringList texts;
+               for (const QLabel* label : d.window()->findChildren<QLabel*>()) {
+                   if (label->isVisible() && !label->text().isEmpty())
+                       texts.append(label->text());
+               }
+               return texts.join(QStringLiteral(" | ")).toStdString();
+           }();
+    d.click([&]() -> QWidget* {
+        const QList<QWidget*> skips = d.shown(QStringLiteral("skipButton"));
+        return skips.isEmpty() ? nullptr : skips.first();
+    });
+    ASSERT_TRUE(d.waitFor([&] { return d.dashboard() != nullptr; }, 10000)) << "no dashboard after step 2";
+    ASSERT_TRUE(d.waitFor([&] { return app->controller().loaded(); }));
     EXPECT_TRUE(d.showsPortfolio());
 }
 

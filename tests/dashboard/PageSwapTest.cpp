@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -62,7 +63,7 @@ protected:
     {
         ASSERT_EQ(view->detail(), DashboardView::Detail::app);
         ASSERT_NE(view->appPage(), nullptr);
-        EXPECT_EQ(view->appPage()->appleID(), appleID);
+        EXPECT_EQ(view->appPage()->appleID().toStdString(), appleID.toStdString());
         EXPECT_EQ(state().tab(), AppTab::lifetime);
         ASSERT_NE(shownTab(), nullptr);
         EXPECT_NE(shownTab()->findChild<QWidget*>(QStringLiteral("lifetimeHeadline")), nullptr);
@@ -70,16 +71,27 @@ protected:
     }
 };
 
-// A point on the donut's ring inside the named slice.
+// The middle of the named slice's ring, from the slices' values alone (clockwise from the top,
+// as the donut draws them); none for a slice too thin to point at.
 std::optional<QPoint> slicePoint(const Donut& donut, const QString& key)
 {
-    const qreal size = donut.width();
-    for (int step = 0; step < 360; ++step) {
-        const double angle = step * std::numbers::pi / 180;
-        const QPoint point(qRound(size / 2 + 0.4 * size * std::sin(angle)),
-                           qRound(size / 2 - 0.4 * size * std::cos(angle)));
-        if (donutKeyAt(point, size, donut.slices()) == key)
-            return point;
+    const double size = donut.width();
+    const double radius = 0.4 * size;
+    double total = 0;
+    for (const DonutSlice& slice : donut.slices())
+        total += std::max(slice.value, 0.0);
+    double before = 0;
+    for (const DonutSlice& slice : donut.slices()) {
+        if (!(slice.value > 0))
+            continue;
+        if (slice.key == key) {
+            if (2 * std::numbers::pi * slice.value / total * radius < 8)
+                return std::nullopt;
+            const double angle = 2 * std::numbers::pi * (before + slice.value / 2) / total;
+            return QPoint(int(std::lround(size / 2 + radius * std::sin(angle))),
+                          int(std::lround(size / 2 - radius * std::cos(angle))));
+        }
+        before += slice.value;
     }
     return std::nullopt;
 }
@@ -165,7 +177,8 @@ TEST_F(PageSwapTest, AClickInTheOverviewOpensTheAppInPlaceOfTheOverview)
         EXPECT_EQ(swaps, 1);
         EXPECT_TRUE(replaced.isNull()) << "the replaced page outlived the deferred-delete pass";
         expectLifetimeOf(appleIDNamed(target->name));
-        EXPECT_EQ(view->window()->windowTitle(), target->name);
+        EXPECT_EQ(view->window()->windowTitle().toStdString(), target->name.toStdString())
+            << "a click on " << target->name.toStdString() << " opened another app";
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <utility>
 
+#include <zlib.h>
+
 namespace qf::test {
 
 namespace {
@@ -49,10 +51,45 @@ QJsonObject review(const QString& id, int rating, const QString& territory, cons
                                 {"body", title + " — thanks for the app."}});
 }
 
-// The signature is all the icon check looks at.
+// A PNG chunk: length, type, data and the CRC of type and data.
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const auto bigEndian = [&chunk](quint32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char((value >> shift) & 0xff));
+    };
+    bigEndian(quint32(data.size()));
+    const QByteArray body = QByteArray(type, 4) + data;
+    chunk.append(body);
+    bigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+    return chunk;
+}
+
+// A real icon as the lookup serves one: a 64-pixel square PNG of one colour picked by the tag.
 QByteArray pngBytes(char tag)
 {
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(24, tag);
+    constexpr int side = 64;
+    QByteArray header;
+    for (const quint32 value : {quint32(side), quint32(side)}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((value >> shift) & 0xff));
+    }
+    header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
+    QByteArray pixels;
+    const char rgb[3] = {char(tag * 37), char(tag * 91), char(tag * 53)};
+    for (int y = 0; y < side; ++y) {
+        pixels.append('\0'); // no filter
+        for (int x = 0; x < side; ++x)
+            pixels.append(rgb, 3);
+    }
+    uLongf size = compressBound(uLong(pixels.size()));
+    QByteArray compressed(qsizetype(size), '\0');
+    compress(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(pixels.constData()),
+             uLong(pixels.size()));
+    compressed.resize(qsizetype(size));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed) +
+           pngChunk("IEND", {});
 }
 
 QString tsv(const QStringList& header, const QList<QStringList>& rows)
@@ -140,6 +177,9 @@ QString FakeAccount::subscriptionReportPath(const QString& reportType, const QSt
 
 void FakeAccount::serveApps()
 {
+    // The setup flow's check of a key asks for one app.
+    m_server.on("/v1/apps?limit=1")
+        .reply(200, m_server.document({app(ledgerID, ledgerName, "com.example.pocketledger", "POCKETLEDGER")}));
     m_server.on("/v1/apps?limit=200")
         .reply(200, m_server.document({app(ledgerID, ledgerName, "com.example.pocketledger", "POCKETLEDGER"),
                                        app(trailID, trailName, "com.example.trailnotes", "TRAILNOTES"),

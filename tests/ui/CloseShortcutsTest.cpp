@@ -19,29 +19,38 @@
 namespace qf {
 namespace {
 
-// A window with a plain field, a search field and a button, under the Close keys.
+// A window with a plain field, a search field and a button, under the Close keys, opened over
+// an owner window (as a sheet over the main window) that has the Close keys too.
 struct Window
 {
     explicit Window(bool dialog)
-        : widget(dialog ? new QDialog : new QWidget(nullptr, Qt::Window))
+        : owner(std::make_unique<QWidget>()),
+          widget(dialog ? new QDialog(owner.get()) : new QWidget(owner.get(), Qt::Window))
     {
-        auto* column = new QVBoxLayout(widget.get());
-        field = new QLineEdit(widget.get());
-        search = new QLineEdit(widget.get());
+        addCloseShortcuts(owner.get());
+        owner->resize(400, 300);
+        owner->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(owner.get()));
+        auto* column = new QVBoxLayout(widget);
+        field = new QLineEdit(widget);
+        search = new QLineEdit(widget);
         search->setClearButtonEnabled(true);
-        button = new QPushButton(QStringLiteral("OK"), widget.get());
+        button = new QPushButton(QStringLiteral("OK"), widget);
         for (QWidget* part : {static_cast<QWidget*>(field), static_cast<QWidget*>(search),
                               static_cast<QWidget*>(button)})
             column->addWidget(part);
-        addCloseShortcuts(widget.get());
+        addCloseShortcuts(widget);
         widget->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-        QApplication::setActiveWindow(widget.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
+        QApplication::setActiveWindow(widget);
     }
 
     bool open() const { return widget->isVisible(); }
+    // The keys close the window they were pressed in, and only that one.
+    bool ownerOpen() const { return owner->isVisible(); }
 
-    std::unique_ptr<QWidget> widget;
+    std::unique_ptr<QWidget> owner;
+    QWidget* widget;
     QLineEdit* field;
     QLineEdit* search;
     QPushButton* button;
@@ -83,7 +92,7 @@ TEST(CloseShortcutsTest, EscapeGoesToTheFieldBeingTypedInBeforeItCloses)
             }
             const QString typed = w.field->text();
             for (int escape = 1; escape < c.escapesToClose; ++escape) {
-                QTest::keyClick(w.widget.get(), Qt::Key_Escape);
+                QTest::keyClick(w.widget, Qt::Key_Escape);
                 QCoreApplication::processEvents();
                 ASSERT_TRUE(w.open()) << "closed by Escape " << escape;
             }
@@ -93,8 +102,12 @@ TEST(CloseShortcutsTest, EscapeGoesToTheFieldBeingTypedInBeforeItCloses)
                 EXPECT_FALSE(w.field->hasFocus());
             }
             EXPECT_TRUE(w.search->text().isEmpty());
-            QTest::keyClick(w.widget.get(), Qt::Key_Escape);
+            QTest::keyClick(w.widget, Qt::Key_Escape);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !w.open(); }, 2000));
+            // The close is posted: what it leaves open shows once it ran.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(w.ownerOpen()) << "Escape closed the owner window too";
         }
     }
 }
@@ -109,9 +122,12 @@ TEST(CloseShortcutsTest, TheCloseKeysCloseFromAnywhere)
             QTest::keyClicks(w.field, QStringLiteral("typed"));
             std::unique_ptr<QSignalSpy> rejected;
             if (dialog)
-                rejected = std::make_unique<QSignalSpy>(static_cast<QDialog*>(w.widget.get()), &QDialog::rejected);
+                rejected = std::make_unique<QSignalSpy>(static_cast<QDialog*>(w.widget), &QDialog::rejected);
             QTest::keySequence(w.field, keys);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !w.open(); }, 2000));
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(w.ownerOpen()) << keys.toString().toStdString() << " closed the owner window too";
             if (rejected) {
                 EXPECT_EQ(rejected->count(), 1);
             }

@@ -24,10 +24,6 @@
 
 namespace qf::test {
 
-ClickDriver::ClickDriver(Application& app) : m_app(app), m_watcher(std::make_unique<QObject>()) {}
-
-ClickDriver::~ClickDriver() = default;
-
 MainWindow* ClickDriver::window() const
 {
     return m_app.mainWindow();
@@ -206,6 +202,38 @@ private:
 
 } // namespace
 
+// Fails for a widget of the main window deleted while it still shows: one that is not hidden
+// when it goes is drawn, and takes the pointer's events, until its deferred delete.
+class ClickDriver::DeleteWatch : public QObject
+{
+public:
+    explicit DeleteWatch(const ClickDriver& driver) : m_driver(driver) { qApp->installEventFilter(this); }
+    ~DeleteWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::DeferredDelete || !watched->isWidgetType())
+            return false;
+        const auto* widget = static_cast<QWidget*>(watched);
+        const QWidget* main = m_driver.window();
+        if (main && !widget->isWindow() && widget->window() == main && widget->isVisible())
+            ADD_FAILURE() << describe(widget) << " was deleted while it still showed: not hidden first, it stays "
+                          << "drawn and under the pointer until its deferred delete";
+        return false;
+    }
+
+private:
+    const ClickDriver& m_driver;
+};
+
+ClickDriver::ClickDriver(Application& app)
+    : m_app(app), m_watcher(std::make_unique<QObject>()), m_deletes(std::make_unique<DeleteWatch>(*this))
+{
+}
+
+ClickDriver::~ClickDriver() = default;
+
 void ClickDriver::click(QWidget* widget, std::optional<QPoint> at)
 {
     ASSERT_NE(widget, nullptr);
@@ -277,6 +305,9 @@ void ClickDriver::click(const std::function<QWidget*()>& find, std::optional<QPo
         if (!widget)
             return false;
         under = top->childAt(inWindow);
+        // A window drawn by itself (a menu's items) has no child under the point.
+        if (!under && top == widget && top->rect().contains(inWindow))
+            under = top;
         if (under == widget || (under && widget->isAncestorOf(under)))
             return true;
         scrollIntoView(widget, point);
@@ -536,10 +567,24 @@ QString ClickDriver::appName(const QString& appleID) const
 
 QStringList ClickDriver::appIDs() const
 {
-    QStringList ids;
-    for (const auto& app : state().apps())
-        ids.append(app->appleID);
-    return ids;
+    // Where the rows rest once a new order has slid them there.
+    const QWidget* sidebar = only(QStringLiteral("sidebar"));
+    if (!sidebar)
+        return {};
+    waitFor([&] {
+        for (const QWidget* row : shown(QStringLiteral("appRow"), sidebar)) {
+            if (row->findChild<QObject*>(QStringLiteral("slide"), Qt::FindDirectChildrenOnly))
+                return false;
+        }
+        return true;
+    }, 5000);
+    // Each row by the app it names, top to bottom.
+    QMap<int, QString> byTop;
+    for (const auto& app : state().apps()) {
+        if (const QWidget* row = labelled(QStringLiteral("appRow"), app->name, sidebar))
+            byTop.insert(row->mapTo(sidebar, QPoint()).y(), app->appleID);
+    }
+    return byTop.values();
 }
 
 testing::AssertionResult ClickDriver::showsApp(const QString& appleID, std::optional<AppTab> tab) const

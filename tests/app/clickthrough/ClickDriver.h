@@ -142,6 +142,8 @@ private:
     void endStep();
     void selectionMoved();
 
+    class DeleteWatch;
+
     Application& m_app;
     // Receives the dashboard's signals for the checks of a replaced page.
     std::unique_ptr<QObject> m_watcher;
@@ -149,6 +151,7 @@ private:
     // The dashboard's page when the last swap was seen, and whether there was one.
     QPointer<QWidget> m_page;
     bool m_hadPage = false;
+    std::unique_ptr<DeleteWatch> m_deletes;
 };
 
 } // namespace test

@@ -5,14 +5,20 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "dashboard/AppPage.h"
+#include "dashboard/DashboardState.h"
 #include "dashboard/DashboardView.h"
+#include "dashboard/SidebarColumn.h"
 #include "dashboard/SyncFooter.h"
 #include "derived/Derived.h"
+#include "insight/Formatters.h"
+#include "overview/KpiTiles.h"
 #include "dashboard/release/ReleaseStrip.h"
 #include "overview/OverviewView.h"
 #include "overview/PeriodPill.h"
 #include "sync/SyncController.h"
 #include "ui/widgets/Donut.h"
+#include "ui/widgets/HoverKey.h"
+#include "ui/widgets/NumberRoll.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,9 +26,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,13 +138,70 @@ void clickEachNamedRow(ClickDriver& d, const QString& objectName, const QString&
     }
 }
 
+// Sorts the sidebar's apps through the menu of its sort button, as the user does.
+void sortSidebar(ClickDriver& d, AppOrder order)
+{
+    auto* button = d.one<SortMenuButton>(QStringLiteral("sortMenuButton"), d.one(QStringLiteral("sidebar")));
+    ASSERT_NE(button, nullptr);
+    d.click(button);
+    QMenu* menu = button->menu();
+    ASSERT_TRUE(d.waitFor([&] { return menu->isVisible(); }, 5000)) << "the sort button opened no menu";
+    QAction* item = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == rawValue(order))
+            item = action;
+    }
+    ASSERT_NE(item, nullptr) << "the sort menu offers no " << rawValue(order).toStdString();
+    d.click(menu, menu->actionGeometry(item).center());
+    const QString now = QStringLiteral("Sort apps, now by ") + rawValue(order).toLower();
+    ASSERT_TRUE(d.waitFor([&] { return !menu->isVisible() && button->accessibleName() == now; }, 5000))
+        << "the sort button reads \"" << button->accessibleName().toStdString() << "\" after a click on "
+        << rawValue(order).toStdString();
+}
+
+// In every order of the sidebar, each row opens the app it names.
 void sidebarApps(ClickDriver& d)
 {
-    for (const QString& id : d.appIDs()) {
-        openApp(d, id);
-        d.click(d.one(QStringLiteral("portfolioRow")));
-        ASSERT_TRUE(d.showsPortfolio());
+    for (const AppOrder order : allAppOrders()) {
+        ASSERT_NO_FATAL_FAILURE(sortSidebar(d, order));
+        const QStringList shown = d.appIDs();
+        ASSERT_GE(shown.size(), 2);
+        for (const QString& id : shown) {
+            d.click(sidebarRow(d, id));
+            ASSERT_TRUE(d.showsApp(id)) << "from its row in the sidebar sorted by " << rawValue(order).toStdString()
+                                        << ", shown as " << shown.indexOf(id) + 1 << " of " << shown.size();
+            d.click(d.one(QStringLiteral("portfolioRow")));
+            ASSERT_TRUE(d.showsPortfolio());
+        }
     }
+}
+
+// A new value while an app's page shows, its lifetime downloads grown: the page shows them.
+void newValueOnAppPages(ClickDriver& d)
+{
+    bool offered = false;
+    for (const QString& id : d.appIDs()) {
+        openApp(d, id, AppTab::lifetime);
+        ASSERT_TRUE(d.waitUntilIdle());
+        const auto sentence = [&] {
+            const auto* label = d.only<QLabel>(QStringLiteral("lifetimeFirstSentence"));
+            return label ? label->text() : QString();
+        };
+        SyncController& controller = d.app().controller();
+        Derived value = controller.d();
+        if (sentence().isEmpty() || !value.lifetime.contains(id))
+            continue;
+        offered = true;
+        const qint64 downloads = value.lifetime[id].downloads + 1000;
+        value.lifetime[id].downloads = downloads;
+        const QString expected = groupedWholeNumber(downloads) + QStringLiteral(" first-time downloads");
+        controller.setD(value);
+        ASSERT_TRUE(d.waitFor([&] { return sentence().contains(expected); }))
+            << "a new value with " << expected.toStdString() << " came while the page of "
+            << d.appName(id).toStdString() << " showed; it still reads \"" << sentence().toStdString() << "\"";
+        ASSERT_TRUE(d.showsApp(id, AppTab::lifetime));
+    }
+    QF_OFFERED(offered, "a Lifetime page with figures");
 }
 
 void appsTableRows(ClickDriver& d)
@@ -191,7 +256,8 @@ void shareLegendRows(ClickDriver& d)
     clickEachNamedRow(d, QStringLiteral("sliceLegendRow"), QStringLiteral(" "), QStringLiteral("overviewBody"));
 }
 
-// The middle of a slice's ring, clockwise from the top as the donut draws it.
+// The middle of a slice's ring, clockwise from the top as the donut draws it, from the slices'
+// values alone; none for a slice too thin to point at.
 std::optional<QPoint> slicePoint(const Donut& donut, const QString& key)
 {
     double total = 0;
@@ -202,13 +268,14 @@ std::optional<QPoint> slicePoint(const Donut& donut, const QString& key)
         if (!(slice.value > 0))
             continue;
         if (slice.key == key) {
-            const double angle = 2 * std::numbers::pi * (before + slice.value / 2) / total;
             const double size = donut.sizeHint().width();
-            const QPoint at(int(std::lround(size / 2 + 0.4 * size * std::sin(angle))),
-                            int(std::lround(size / 2 - 0.4 * size * std::cos(angle))));
-            if (donutKeyAt(at, size, donut.slices()) == key)
-                return at;
-            return std::nullopt;
+            const double radius = 0.4 * size;
+            // A few pixels of arc, so that the rounded point still lies inside the slice.
+            if (2 * std::numbers::pi * slice.value / total * radius < 8)
+                return std::nullopt;
+            const double angle = 2 * std::numbers::pi * (before + slice.value / 2) / total;
+            return QPoint(int(std::lround(size / 2 + radius * std::sin(angle))),
+                          int(std::lround(size / 2 - radius * std::cos(angle))));
         }
         before += slice.value;
     }
@@ -242,7 +309,8 @@ void shareDonutSlices(ClickDriver& d)
         ASSERT_TRUE(d.waitFor([&] {
             const Donut* now = donutNow();
             return now && now->highlighted() == name;
-        })) << name.toStdString() << " did not light up under the pointer";
+        })) << "the pointer in the middle of the slice of " << name.toStdString() << " lit "
+            << (donutNow() && donutNow()->highlighted() ? donutNow()->highlighted()->toStdString() : std::string("nothing"));
         ASSERT_NO_FATAL_FAILURE(publishNewValue(d));
         ASSERT_NO_FATAL_FAILURE(d.click([&]() -> QWidget* { return donutNow(); }, at));
         ASSERT_TRUE(d.showsApp(id, AppTab::lifetime)) << "from the donut";
@@ -269,9 +337,47 @@ void backAndForward(ClickDriver& d)
     ASSERT_TRUE(d.showsApp(apps[1], AppTab::summary));
 }
 
+// The figures of the tiles under `holder`, by tile and figure, as they end once rolled.
+QMap<QString, QString> tileFigures(const QWidget* holder)
+{
+    QMap<QString, QString> figures;
+    for (const QLabel* label : holder->findChildren<QLabel*>()) {
+        const NumberRoll* roll = NumberRoll::find(label);
+        const QWidget* card = label->parentWidget();
+        while (card && card->objectName() != QStringLiteral("kpiTile"))
+            card = card->parentWidget();
+        if (roll && card)
+            figures.insert(card->accessibleName() + QStringLiteral(" · ") + label->objectName(), roll->finalText());
+    }
+    return figures;
+}
+
+// The figures the period's tiles of the current value show.
+QMap<QString, QString> expectedTileFigures(ClickDriver& d, Period period)
+{
+    const Derived& value = d.app().controller().d();
+    QWidget holder;
+    HoverKey hovered;
+    const Rows<TrackedApp> apps = d.state().apps();
+    for (QWidget* tile : kpiTiles(value.overviews.value(period), TileInputs{apps, value.milestones.next, &hovered, {}}))
+        tile->setParent(&holder);
+    return tileFigures(&holder);
+}
+
+std::string figuresText(const QMap<QString, QString>& figures)
+{
+    QStringList lines;
+    for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+        lines.append(it.key() + QStringLiteral(": ") + it.value());
+    return lines.join(QStringLiteral("; ")).toStdString();
+}
+
 void periodPill(ClickDriver& d)
 {
+    QSet<QString> distinct;
     for (const PeriodChoice& choice : periodChoices()) {
+        const QMap<QString, QString> expected = expectedTileFigures(d, choice.period);
+        distinct.insert(QString::fromStdString(figuresText(expected)));
         auto* pill = d.one<PeriodPill>(QStringLiteral("periodPill"));
         ASSERT_NE(pill, nullptr);
         d.click(pill->segment(choice.period));
@@ -282,7 +388,187 @@ void periodPill(ClickDriver& d)
                    now->segment(choice.period)->geometry().contains(now->capsule().center().toPoint());
         }, 3000)) << choice.longLabel.toStdString();
         ASSERT_TRUE(d.showsPortfolio());
+        // The tiles show the picked period's figures, not only the pill.
+        const auto shownFigures = [&] {
+            const QWidget* tiles = d.only(QStringLiteral("kpiGrid"));
+            return tiles ? tileFigures(tiles) : QMap<QString, QString>();
+        };
+        ASSERT_TRUE(d.waitFor([&] { return shownFigures() == expected; }, 5000))
+            << choice.longLabel.toStdString() << " picked, the tiles show " << figuresText(shownFigures())
+            << "\n  where the period's figures are " << figuresText(expected);
     }
+    QF_OFFERED(distinct.size() >= 2, "periods with different figures");
+}
+
+// Rows the table lists for a value: the apps and as many more that sold in the period (apps
+// taken off the store since, say), so that the page for a new value is made over many turns.
+constexpr int kRetiredApps = 84;
+const QString kRetiredName = QStringLiteral("Retired App ");
+
+// The current value grown a little, its every period listing the retired apps too.
+Derived longTableValue(ClickDriver& d)
+{
+    Derived value = d.app().controller().d();
+    for (PortfolioOverview& period : value.overviews) {
+        if (period.apps.isEmpty())
+            continue;
+        const bool listed = std::any_of(period.apps.cbegin(), period.apps.cend(),
+                                        [](const auto& row) { return row.name.startsWith(kRetiredName); });
+        for (auto& row : period.apps)
+            row.proceeds *= 1.01;
+        if (listed)
+            continue;
+        const PortfolioOverview::AppRow model = period.apps.last();
+        for (int i = 0; i < kRetiredApps; ++i) {
+            PortfolioOverview::AppRow row;
+            row.id = QString::number(8700000001LL + i);
+            row.name = kRetiredName + QString::number(i + 1);
+            row.downloads = i % 7;
+            row.proceeds = (i % 5) * 0.7;
+            row.rating = model.rating;
+            period.apps.append(row);
+        }
+    }
+    return value;
+}
+
+// How many rows the shown apps table lists.
+qsizetype tableRows(ClickDriver& d)
+{
+    const QWidget* table = d.only(QStringLiteral("appsTable"));
+    return table ? d.shown(QStringLiteral("appRow"), table).size() : 0;
+}
+
+// Notes whether the page for new data was still being made when the press reached the widget.
+class PressDuringBuild : public QObject
+{
+public:
+    PressDuringBuild(QWidget* widget, const OverviewView* overview) : m_overview(overview)
+    {
+        widget->installEventFilter(this);
+    }
+    std::optional<bool> building() const { return m_building; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && !m_building)
+            m_building = m_overview && m_overview->makingNextPage();
+        return false;
+    }
+
+private:
+    const OverviewView* m_overview; // alive until the press at least
+    std::optional<bool> m_building;
+};
+
+// With the pointer resting on a widget of the page shown, a new value starts the page for it,
+// made a part per turn; the widget is clicked while the old page still shows.
+void clickDuringBuild(ClickDriver& d, const std::function<QWidget*()>& find, QPoint at, const char* what)
+{
+    QWidget* target = find();
+    QF_OFFERED(target, what);
+    d.hover(target, at);
+    const OverviewView* overview = d.dashboard()->overview();
+    ASSERT_NE(overview, nullptr);
+    d.app().controller().setD(longTableValue(d));
+    ASSERT_TRUE(d.waitFor([&] { return overview->makingNextPage(); }))
+        << "a new value listing " << d.app().controller().d().overviews.value(overview->period()).apps.size()
+        << " apps was not made in turns; the overview lists "
+        << overview->inputs().overviews.value(overview->period()).apps.size();
+    target = find();
+    ASSERT_NE(target, nullptr) << what << " went away while the new page was made";
+    const PressDuringBuild watch(target, overview);
+    ASSERT_NO_FATAL_FAILURE(d.click(target, at));
+    ASSERT_TRUE(watch.building().has_value()) << "the press never reached " << what;
+    ASSERT_TRUE(*watch.building()) << "the page for the new value was whole before the press on " << what;
+}
+
+// The overview of a table longer than a turn makes: a new value is made over several turns while
+// the page shown stays, and the pointer clicks that page meanwhile: its period pill, a ranking
+// head and an app's row, which hides and retires the overview in the middle of the build.
+void longTableBuiltInTurns(ClickDriver& d)
+{
+    const auto overviewNow = [&] { return d.dashboard() ? d.dashboard()->overview() : nullptr; };
+    const auto whole = [&](Period period) {
+        const qsizetype rows = d.app().controller().d().overviews.value(period).apps.size();
+        return d.waitFor([&] {
+            const OverviewView* overview = overviewNow();
+            return overview && !overview->makingNextPage() && d.showsOverview() && tableRows(d) == rows;
+        }, 30000);
+    };
+    d.app().controller().setD(longTableValue(d));
+    ASSERT_TRUE(overviewNow());
+    ASSERT_TRUE(whole(overviewNow()->period()))
+        << "the long table never showed whole: " << tableRows(d) << " rows of "
+        << d.app().controller().d().overviews.value(overviewNow()->period()).apps.size();
+
+    // The pill: the pick finishes the page for the new value and shows the period on it.
+    Period picked = overviewNow()->period();
+    for (const PeriodChoice& choice : periodChoices()) {
+        if (choice.period != picked && !d.app().controller().d().overviews.value(choice.period).apps.isEmpty()) {
+            picked = choice.period;
+            break;
+        }
+    }
+    const auto segment = [&]() -> QWidget* {
+        auto* pill = d.only<PeriodPill>(QStringLiteral("periodPill"));
+        return pill ? pill->segment(picked) : nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(clickDuringBuild(d, segment, segment() ? segment()->rect().center() : QPoint(),
+                                             "the pill of the page shown"));
+    ASSERT_TRUE(whole(picked)) << "after a pick during the build the table lists " << tableRows(d) << " rows";
+    ASSERT_TRUE(d.waitFor([&] {
+        const auto* pill = d.only<PeriodPill>(QStringLiteral("periodPill"));
+        return pill && pill->selection() == picked;
+    })) << "the period picked during the build is not the one shown";
+    const QMap<QString, QString> expected = expectedTileFigures(d, picked);
+    const auto shownFigures = [&] {
+        const QWidget* tiles = d.only(QStringLiteral("kpiGrid"));
+        return tiles ? tileFigures(tiles) : QMap<QString, QString>();
+    };
+    ASSERT_TRUE(d.waitFor([&] { return shownFigures() == expected; }, 5000))
+        << "after a pick during the build the tiles show " << figuresText(shownFigures()) << "\n  where they are "
+        << figuresText(expected);
+
+    // A ranking head: the new page shows whole, ranked by it.
+    const auto head = [&]() -> QWidget* {
+        const QWidget* table = d.only(QStringLiteral("appsTable"));
+        for (QAbstractButton* button : table ? d.shown<QAbstractButton>(QStringLiteral("sortHead"), table)
+                                             : QList<QAbstractButton*>()) {
+            if (button->accessibleName() == QStringLiteral("App"))
+                return button;
+        }
+        return nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(clickDuringBuild(d, head, head() ? head()->rect().center() : QPoint(),
+                                             "the App head of the page shown"));
+    ASSERT_TRUE(whole(picked)) << "after a head's click during the build the table lists " << tableRows(d) << " rows";
+    ASSERT_TRUE(d.waitFor([&] {
+        const auto* button = qobject_cast<QAbstractButton*>(head());
+        return button && button->isChecked();
+    }, 5000)) << "the head clicked during the build is not the ranking of the page shown";
+
+    // An app's row: its page replaces the overview while the overview's next page is made.
+    QString app;
+    const auto row = [&]() -> QWidget* {
+        const QWidget* table = d.only(QStringLiteral("appsTable"));
+        if (!table)
+            return nullptr;
+        for (const auto& [id, widget] : namedRows(d, QStringLiteral("appRow"), QStringLiteral(", "), table)) {
+            if (app.isEmpty() || app == id) {
+                app = id;
+                return widget;
+            }
+        }
+        return nullptr;
+    };
+    QWidget* first = row();
+    ASSERT_NO_FATAL_FAILURE(clickDuringBuild(d, row, first ? QPoint(8, first->height() / 2) : QPoint(),
+                                             "an app's row of the page shown"));
+    ASSERT_TRUE(d.showsApp(app, AppTab::lifetime)) << "from its row clicked during the build";
+    backToPortfolio(d);
+    ASSERT_TRUE(whole(picked)) << "back on the portfolio the table lists " << tableRows(d) << " rows";
 }
 
 void everyTab(ClickDriver& d)
@@ -417,6 +703,9 @@ void closeWindow(ClickDriver& d, QWidget* window, CloseBy how)
     }
     ASSERT_TRUE(d.waitFor([&] { return d.topLevel(name) == nullptr; }, 5000))
         << name.toStdString() << " still open after " << closeName(how);
+    // What closes the sheet or window leaves the main window open.
+    ASSERT_TRUE(d.window() && d.window()->isVisible() && d.dashboard())
+        << closeName(how) << " in " << name.toStdString() << " closed the main window";
 }
 
 // Opens the sheet with the first button of that name on any app's Lifetime tab; null without one.
@@ -718,6 +1007,8 @@ const std::vector<ClickRoute>& dashboardRoutes()
         {"ShareDonutSlices", shareDonutSlices},
         {"BackAndForward", backAndForward},
         {"PeriodPill", periodPill},
+        {"NewValueOnAppPages", newValueOnAppPages},
+        {"LongTableBuiltInTurns", longTableBuiltInTurns},
         {"EveryTab", everyTab},
         {"ReleaseStripMarks", releaseStripMarks},
         {"LifetimeReleases", lifetimeReleases},
