@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWindow>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -288,14 +289,14 @@ TEST_F(SyncFooterTest, TheDotPulsesWhenTheLastUpdateMovesUnlessMotionIsReduced)
     footer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&footer));
     sync.setLastQuick(utc(3, 5, 23, 50));
-    EXPECT_TRUE(footer.pulsing());
-    qreal largest = 1.0;
-    spinUntil([&] {
-        largest = std::max(largest, footer.dotScale());
-        return largest > 1.7;
-    }, 2000);
-    EXPECT_GT(largest, 1.7);
-    EXPECT_TRUE(spinUntil([&] { return !footer.pulsing(); }, 2000));
+    ASSERT_TRUE(footer.pulsing());
+    // Its peak half-way through, read there rather than caught between the ticks a busy machine
+    // gives it.
+    auto* pulse = footer.findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(pulse, nullptr);
+    pulse->setCurrentTime(pulse->duration() / 2);
+    EXPECT_NEAR(footer.dotScale(), 1.8, 1e-9);
+    EXPECT_TRUE(spinUntil([&] { return !footer.pulsing(); }, 5000));
     EXPECT_EQ(footer.dotScale(), 1.0);
 
     // A pulse starts as the change is handled, if at all.
