@@ -8,6 +8,7 @@
 #include "support/TimerFds.h"
 #include "sync/SyncController.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QVariantList>
 #include <chrono>
@@ -327,12 +328,15 @@ TEST_F(SyncControllerScheduleTest, ARefusedSyncLeavesTheDayOpenUntilASyncSucceed
 // With the product's hour-long timer: a stop, or the controller going away, ends the sleep.
 TEST_F(SyncControllerScheduleTest, AStopEndsTheHourlySleepAtOnce)
 {
+    const std::vector<int> timersBefore = test::openTimerFdClocks();
     for (const bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "controller destroyed" : "stop request");
         SyncController& c = startController();
         const Started schedule(c.runSchedule());
         ASSERT_TRUE(test::spinUntil([&] { return c.nextCheck().has_value(); }));
-        test::spinFor(20);
+        // Asleep on the hour-long timer, which the kernel holds.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::timerFdClocksAddedSince(timersBefore).size(), 1u);
         EXPECT_FALSE(schedule.done());
         EXPECT_TRUE(c.scheduleRunning());
 

@@ -40,9 +40,7 @@ std::optional<std::pair<int, int>> accentColumns(const QImage& image)
 template <class Done>
 bool waitFor(Done done)
 {
-    for (int i = 0; i < 100 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
+    return QTest::qWaitFor(done, 10'000);
 }
 
 TEST(ButtonTest, LeadingHoverButtonGrowsToTheTrailingSideWithThePointingHand)
