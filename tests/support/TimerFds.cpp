@@ -1,5 +1,6 @@
 #include "support/TimerFds.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -16,7 +17,8 @@ std::vector<int> openTimerFdClocks()
     for (const QString& name : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
         char target[64] = {};
         const QByteArray path = fds.filePath(name).toLocal8Bit();
-        if (::readlink(path.constData(), target, sizeof target - 1) < 0 || QByteArray(target) != "anon_inode:[timerfd]")
+        if (::readlink(path.constData(), target, sizeof target - 1) < 0 ||
+            QByteArray(target) != "anon_inode:[timerfd]")
             continue;
         QFile info(QStringLiteral("/proc/self/fdinfo/") + name);
         if (!info.open(QIODevice::ReadOnly))
