@@ -287,7 +287,7 @@ void SyncDetailsPopover::paintEvent(QPaintEvent*)
 
 SyncFooter::SyncFooter(SyncController& sync, QWidget* parent)
     : QAbstractButton(parent), m_sync(sync), m_screenshots(launchedForScreenshots()),
-      m_closeTimer(new QTimer(this)), m_pulse(new QVariantAnimation(this))
+      m_pulse(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("syncFooter"));
     setAttribute(Qt::WA_Hover);
@@ -399,6 +399,11 @@ void SyncFooter::refresh()
     update();
 }
 
+bool SyncFooter::pulsing() const
+{
+    return m_pulse->state() == QAbstractAnimation::Running;
+}
+
 void SyncFooter::pulse()
 {
     m_pulse->stop();
@@ -417,7 +422,9 @@ void SyncFooter::pointerMoved()
     }
     // Each departure waits on its own; whichever wait ends with the pointer away closes what
     // the pointer opened.
+    ++m_closeWaits;
     QTimer::singleShot(closeDelayMs, this, [this] {
+        --m_closeWaits;
         if (!m_overFooter && !m_overPopover && !pinned())
             setShown(false);
     });

@@ -11,7 +11,6 @@
 #include <optional>
 
 class QLabel;
-class QTimer;
 class QVariantAnimation;
 class QVBoxLayout;
 
@@ -95,10 +94,14 @@ public:
     QString statusText() const { return text(); }
     PaletteColor dotColor() const { return statusDotColor(m_sync); }
     qreal dotScale() const { return m_dotScale; }
+    // The dot's pulse is running.
+    bool pulsing() const;
     // The bar, shown only while the controller shows progress.
     SyncProgressBar* progressBar() const { return m_bar; }
     SyncDetailsPopover* popover() const { return m_popover; }
     bool shown() const { return m_shown; }
+    // Departures of the pointer still waiting out the grace before they may close the details.
+    int closeWaits() const { return m_closeWaits; }
     // Opens the details as the pointer does, or closes them however they were opened.
     void setShown(bool shown);
     // The details are open and stay so after the pointer leaves.
@@ -133,11 +136,11 @@ private:
     // Closed by a click with the pointer on the line: the pointer opens them again only once it
     // has left the line.
     bool m_hoverHeld = false;
+    int m_closeWaits = 0;
     qreal m_dotScale = 1.0;
     std::optional<QDateTime> m_lastUpdated;
     SyncProgressBar* m_bar;
     SyncDetailsPopover* m_popover;
-    QTimer* m_closeTimer;
     QVariantAnimation* m_pulse;
 };
 

@@ -26,6 +26,11 @@ bool relaunchInProgress()
     return current && current->active();
 }
 
+bool handOverExistsForTesting()
+{
+    return !current.isNull();
+}
+
 void relaunchApp(RelaunchFailure onFailure)
 {
     if (relaunchInProgress())

@@ -21,8 +21,12 @@ using Relaunch = std::function<void(RelaunchFailure onFailure)>;
 // way does nothing.
 void relaunchApp(RelaunchFailure onFailure);
 
-// Whether a hand-over is under way (its listener, watcher and timer exist).
+// Whether a hand-over is under way: it can still quit this copy or report a failure.
 bool relaunchInProgress();
+
+// Whether the last hand-over's listener, watcher and timer still exist. They go soon after it
+// ends; once they have, nothing of it can act any more.
+bool handOverExistsForTesting();
 
 // Ends every open modal dialog, the opening sheet included, then quits after the current event.
 void quitForNewInstance();

@@ -112,6 +112,13 @@ void DesktopNotifier::askCapabilities()
     });
 }
 
+std::optional<uint> DesktopNotifier::shownID(const QString& identifier) const
+{
+    if (const auto found = m_shown.constFind(identifier); found != m_shown.constEnd())
+        return *found;
+    return std::nullopt;
+}
+
 void DesktopNotifier::send(const QString& identifier, const QString& title, const QString& body)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));

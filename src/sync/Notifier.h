@@ -44,6 +44,8 @@ public:
     explicit DesktopNotifier(const QDBusConnection& bus, QObject* parent = nullptr);
 
     void post(const QString& identifier, const QString& title, const QString& body) override;
+    // The server's id of the last notification posted under the identifier, once it answered.
+    std::optional<uint> shownID(const QString& identifier) const;
 
 private:
     void askCapabilities();

@@ -173,9 +173,13 @@ TEST_F(AppearanceTest, FollowsTheDesktopWhileSetToSystem)
     changeSetting(kAppearance, QStringLiteral("color-scheme"), QVariant::fromValue(1u));
     EXPECT_TRUE(spinUntil([] { return Theme::instance().dark(); }, 5000));
 
+    // Each change waited for until the reader has taken it.
     applyAppearance(QStringLiteral("Light"), *desktop);
+    EXPECT_FALSE(Theme::instance().dark());
+    changeSetting(kAppearance, QStringLiteral("color-scheme"), QVariant::fromValue(0u));
+    ASSERT_TRUE(spinUntil([&] { return !desktop->prefersDark(); }, 5000));
     changeSetting(kAppearance, QStringLiteral("color-scheme"), QVariant::fromValue(1u));
-    spinFor(200);
+    ASSERT_TRUE(spinUntil([&] { return desktop->prefersDark(); }, 5000));
     EXPECT_FALSE(Theme::instance().dark()) << "a chosen appearance stays";
 }
 

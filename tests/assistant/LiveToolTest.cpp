@@ -9,6 +9,7 @@
 #include "support/ControllerHarness.h"
 #include "support/FakeAppStoreConnect.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,9 @@ class TwoConnectionsTest : public ControllerFixture
 {
 };
 
+// Calls of the slow tool below that have had their answer from the fake server.
+int slowCallsAnswered = 0;
+
 // A slow live call on one connection holds up neither the other connection nor the application,
 // and its reply goes with its connection when that closes first.
 TEST_F(TwoConnectionsTest, ASlowCallHoldsUpNoOtherConnection)
@@ -94,9 +98,11 @@ TEST_F(TwoConnectionsTest, ASlowCallHoldsUpNoOtherConnection)
     context->insert(std::make_shared<TrackedApp>("100", "com.example.quill", "Quill"));
     context->save();
     startController();
+    slowCallsAnswered = 0;
     MCP::registerTool("products", MCP::ToolAnswer::CappedObject, [](MCP::ToolCall call) -> QCoro::Task<QJsonObject> {
         QCoro::Task<std::optional<QJsonObject>> reading = MCP::getObject(*call.client, "/v1/apps/" + call.app->appleID);
         const std::optional<QJsonObject> app = co_await reading;
+        ++slowCallsAnswered;
         co_return app.value_or(QJsonObject());
     });
     setAccess(true);
@@ -117,7 +123,7 @@ TEST_F(TwoConnectionsTest, ASlowCallHoldsUpNoOtherConnection)
     LineReader a = connect();
     LineReader b = connect();
     ASSERT_TRUE(MCP::writeAll(a.fd(), R"({"id":"a","method":"tools/call","params":{"name":"products","arguments":{"app":"Quill"}}})" "\n"));
-    spinFor(50);
+    ASSERT_TRUE(spinUntil([&] { return server.requests("/v1/apps/100").size() == 1; }));
     ASSERT_TRUE(MCP::writeAll(b.fd(), R"({"id":"b","method":"tools/call","params":{"name":"status"}})" "\n"));
     const auto status = reply(b);
     ASSERT_TRUE(status);
@@ -130,9 +136,11 @@ TEST_F(TwoConnectionsTest, ASlowCallHoldsUpNoOtherConnection)
 
     // Again, and this time the caller leaves before the answer.
     ASSERT_TRUE(MCP::writeAll(a.fd(), R"({"id":"a2","method":"tools/call","params":{"name":"products","arguments":{"app":"100"}}})" "\n"));
-    spinFor(50);
+    ASSERT_TRUE(spinUntil([&] { return server.requests("/v1/apps/100").size() == 2; }));
     ::close(a.fd());
-    spinFor(700);
+    // Its answer comes once the caller has gone.
+    ASSERT_TRUE(spinUntil([&] { return slowCallsAnswered == 2; }));
+    QCoreApplication::processEvents();
     ASSERT_TRUE(MCP::writeAll(b.fd(), R"({"id":"b2","method":"ping"})" "\n"));
     EXPECT_EQ(reply(b), R"({"id":"b2","jsonrpc":"2.0","result":{}})" "\n");
     ::close(b.fd());

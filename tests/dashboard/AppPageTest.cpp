@@ -6,6 +6,7 @@
 #include "ui/theme/Motion.h"
 #include "ui/widgets/HoverButton.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -227,18 +228,32 @@ protected:
     {
         return view->appPage()->cardFor(key)->mapTo(content(), QPoint(0, 0)).y();
     }
-    static constexpr int waitMs = AppPage::flashMs + 400;
+    // Starts `since` and notes, at each clearing of the flash while `watching` lives, the time
+    // since.
+    void timeClearing(QObject& watching, QElapsedTimer& since, qint64& clearedAfterMs)
+    {
+        QObject::connect(&state(), &DashboardState::flashCardChanged, &watching, [&] {
+            if (!state().flashCard())
+                clearedAfterMs = since.elapsed();
+        });
+        since.start();
+    }
+    // The flash's timer is a coarse one, which may end up to 5% early.
+    static constexpr qint64 shortestFlashMs = AppPage::flashMs - AppPage::flashMs / 20;
 };
 
 TEST_F(FlashTest, ScrollsTheCardToTheTopAndClearsBothLater)
 {
+    QElapsedTimer sinceRequest;
+    qint64 clearedAfterMs = -1;
+    QObject watching;
+    timeClearing(watching, sinceRequest, clearedAfterMs);
     state().setFocusCard(QStringLiteral("rule.7"));
     EXPECT_EQ(scrollY(), cardY(QStringLiteral("rule.7")));
     EXPECT_GT(scrollY(), 0);
     EXPECT_EQ(state().flashCard(), QStringLiteral("1|rule.7"));
-    test::spinFor(AppPage::flashMs - 300);
-    EXPECT_EQ(state().flashCard(), QStringLiteral("1|rule.7"));
-    EXPECT_TRUE(test::spinUntil([this] { return !state().flashCard(); }, 1000));
+    EXPECT_TRUE(test::spinUntil([this] { return !state().flashCard(); }, 10000));
+    EXPECT_GE(clearedAfterMs, shortestFlashMs);
     EXPECT_FALSE(state().focusCard());
 }
 
@@ -246,13 +261,15 @@ TEST_F(FlashTest, ANewerRequestFlashesItsFullTime)
 {
     state().setFocusCard(QStringLiteral("rule.2"));
     test::spinFor(800);
+    QElapsedTimer sinceNewer;
+    qint64 clearedAfterMs = -1;
+    QObject watching;
+    timeClearing(watching, sinceNewer, clearedAfterMs);
     state().setFocusCard(QStringLiteral("rule.5"));
     EXPECT_EQ(state().flashCard(), QStringLiteral("1|rule.5"));
-    test::spinFor(800); // past the first request's end
-    EXPECT_EQ(state().flashCard(), QStringLiteral("1|rule.5"));
     EXPECT_EQ(state().focusCard(), QStringLiteral("rule.5"));
-    test::spinFor(waitMs - 800);
-    EXPECT_FALSE(state().flashCard());
+    EXPECT_TRUE(test::spinUntil([this] { return !state().flashCard(); }, 10000));
+    EXPECT_GE(clearedAfterMs, shortestFlashMs) << "cleared when the first request's flash would end";
     EXPECT_FALSE(state().focusCard());
 }
 
@@ -271,7 +288,7 @@ TEST_F(FlashTest, AnUnknownKeyScrollsNowhereButIsStillSetAndCleared)
     state().setFocusCard(QStringLiteral("rule.nothing"));
     EXPECT_EQ(scrollY(), 0);
     EXPECT_EQ(state().flashCard(), QStringLiteral("1|rule.nothing"));
-    EXPECT_TRUE(test::spinUntil([this] { return !state().focusCard(); }, waitMs));
+    EXPECT_TRUE(test::spinUntil([this] { return !state().focusCard(); }, 10000));
     EXPECT_FALSE(state().flashCard());
 }
 

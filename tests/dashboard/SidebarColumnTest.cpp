@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -254,7 +256,14 @@ TEST_F(SidebarColumnTest, AppsThatArriveAfterTheColumnShowsAreListed)
     column->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(column.get()));
     setApps({QStringLiteral("Alpha"), QStringLiteral("Beta")});
-    test::spinFor(50);
+    // Once the list has been laid out again, which a posted layout request does.
+    const auto laidOut = [&] {
+        const QList<SidebarRow*> rows = column->appRows();
+        return rows.size() == 2 && std::all_of(rows.begin(), rows.end(), [&](SidebarRow* row) {
+                   return row->height() > 0 && column->list()->height() >= row->geometry().bottom();
+               });
+    };
+    EXPECT_TRUE(test::spinUntil(laidOut, 5000));
     ASSERT_EQ(column->appRows().size(), 2);
     for (SidebarRow* row : column->appRows()) {
         EXPECT_TRUE(row->isVisible());
@@ -358,13 +367,15 @@ TEST_F(SidebarColumnTest, ClicksSelectAndOnlyUnchosenRowsAndTheSortButtonGrow)
     hover(alpha);
     hover(column->sortButton());
     EXPECT_TRUE(state->sortHovered());
-    test::spinFor(400);
+    const auto raised = [](qreal scale) { return std::abs(scale - 1.06) < 1e-9; };
+    SortMenuButton* sort = column->sortButton();
+    const auto bothRaised = [&] { return raised(alpha->iconScale()) && raised(sort->currentScale()); };
+    EXPECT_TRUE(test::spinUntil(bothRaised, 5000))
+        << "alpha " << alpha->iconScale() << ", sort " << sort->currentScale();
     EXPECT_DOUBLE_EQ(beta->iconScale(), 1.0);
-    EXPECT_DOUBLE_EQ(alpha->iconScale(), 1.06);
-    EXPECT_NEAR(column->sortButton()->currentScale(), 1.06, 1e-9);
 
+    // Back to rest at once, with nothing easing.
     Motion::setReduced(true);
-    test::spinFor(50);
     EXPECT_DOUBLE_EQ(alpha->iconScale(), 1.0);
     EXPECT_DOUBLE_EQ(column->sortButton()->currentScale(), 1.0);
 }

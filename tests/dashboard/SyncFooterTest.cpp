@@ -10,10 +10,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QPointer>
 #include <QWindow>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,6 @@ namespace qf {
 namespace {
 
 using test::ControllerFixture;
-using test::spinFor;
 using test::spinUntil;
 
 const icu::Locale kEnglish("en_US");
@@ -254,7 +255,10 @@ TEST_F(SyncFooterTest, TheBarShowsWithProgressAndFullSyncNowRunsOneSync)
     QTest::mouseClick(now, Qt::LeftButton, {}, now->rect().center());
     EXPECT_NE(footer.popover()->fullSyncButton(), now);
     ASSERT_TRUE(spinUntil([&] { return pipeline.runs() == 1 && test::idle(sync); }));
-    spinFor(50);
+    // A second sync asked for by the click would start as the first ends, or from a posted
+    // event.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(test::idle(sync));
     EXPECT_EQ(pipeline.runs(), 1);
     footer.setShown(false);
 }
@@ -285,17 +289,20 @@ TEST_F(SyncFooterTest, TheDotPulsesWhenTheLastUpdateMovesUnlessMotionIsReduced)
     footer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&footer));
     sync.setLastQuick(utc(3, 5, 23, 50));
-    qreal largest = 1.0;
-    spinUntil([&] {
-        largest = std::max(largest, footer.dotScale());
-        return largest > 1.7;
-    }, 2000);
-    EXPECT_GT(largest, 1.7);
-    EXPECT_TRUE(spinUntil([&] { return footer.dotScale() == 1.0; }, 2000));
+    ASSERT_TRUE(footer.pulsing());
+    // Its peak half-way through, read there rather than caught between the ticks a busy machine
+    // gives it.
+    auto* pulse = footer.findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(pulse, nullptr);
+    pulse->setCurrentTime(pulse->duration() / 2);
+    EXPECT_NEAR(footer.dotScale(), 1.8, 1e-9);
+    EXPECT_TRUE(spinUntil([&] { return !footer.pulsing(); }, 5000));
+    EXPECT_EQ(footer.dotScale(), 1.0);
 
+    // A pulse starts as the change is handled, if at all.
     Motion::setReduced(true);
     sync.setLastQuick(utc(3, 5, 23, 55));
-    spinFor(150);
+    EXPECT_FALSE(footer.pulsing());
     EXPECT_EQ(footer.dotScale(), 1.0);
     Motion::setReduced(false);
 }
@@ -318,17 +325,24 @@ TEST_F(SyncFooterTest, ThePointerOpensTheDetailsAndTheyWaitForItBeforeClosing)
     ASSERT_NE(popover->windowHandle(), nullptr);
     EXPECT_EQ(popover->windowHandle()->transientParent(), window.windowHandle());
 
-    // Over to the details within the grace: they stay.
+    // Over to the details within the grace: they stay once the grace is over.
     QTest::mouseMove(&window, QPoint(10, 10));
     QTest::mouseMove(popover, QPoint(20, 20));
-    spinFor(SyncFooter::closeDelayMs + 200);
+    ASSERT_GT(footer->closeWaits(), 0) << "leaving the line started no wait";
+    ASSERT_TRUE(spinUntil([&] { return footer->closeWaits() == 0; }, 5000));
     EXPECT_TRUE(footer->shown());
 
-    // Away from both: closed once the grace has passed.
+    // Away from both: closed when the grace ends, and not before.
+    QElapsedTimer sinceLeaving;
+    qint64 closedAfterMs = -1;
+    QObject watching;
+    QObject::connect(popover, &SyncDetailsPopover::closed, &watching,
+                     [&] { closedAfterMs = sinceLeaving.elapsed(); });
+    sinceLeaving.start();
     QTest::mouseMove(&window, QPoint(10, 10));
-    spinFor(SyncFooter::closeDelayMs / 3);
     EXPECT_TRUE(footer->shown());
-    ASSERT_TRUE(spinUntil([&] { return !footer->shown(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return !footer->shown(); }, 5000));
+    EXPECT_GE(closedAfterMs, SyncFooter::closeDelayMs);
     EXPECT_FALSE(popover->isVisible());
 }
 
@@ -366,9 +380,10 @@ TEST_F(SyncFooterTest, AClickKeepsOpenWhatThePointerOpenedAndOnlyAClickClosesIt)
         ASSERT_NE(popover->fullSyncButton(), nullptr);
         EXPECT_TRUE(spinUntil([&] { return popover->fullSyncButton()->hasFocus(); }, 2000));
 
-        // The pointer leaving no longer closes them.
+        // The pointer leaving no longer closes them, once its grace is over either.
         away();
-        spinFor(SyncFooter::closeDelayMs + 200);
+        ASSERT_GT(footer->closeWaits(), 0) << "leaving the line started no wait";
+        ASSERT_TRUE(spinUntil([&] { return footer->closeWaits() == 0; }, 5000));
         EXPECT_TRUE(footer->shown());
 
         click(clickOnLine ? onLine : QPoint(150, -100));
@@ -376,7 +391,7 @@ TEST_F(SyncFooterTest, AClickKeepsOpenWhatThePointerOpenedAndOnlyAClickClosesIt)
         EXPECT_FALSE(popover->isVisible());
         EXPECT_FALSE(footer->pinned());
         away();
-        spinFor(SyncFooter::closeDelayMs + 100);
+        ASSERT_TRUE(spinUntil([&] { return footer->closeWaits() == 0; }, 5000));
         EXPECT_FALSE(footer->shown()) << "the closing click opened them again";
     }
 

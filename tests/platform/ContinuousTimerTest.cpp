@@ -1,9 +1,12 @@
 #include "platform/ContinuousTimer.h"
+#include "support/TimerFds.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <ctime>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace qf {
 namespace {
@@ -29,8 +32,13 @@ TEST(ContinuousTimerTest, AnHourOfSleepEndsAnHourLongWaitAndNothingElseDoes)
     QObject::connect(&afterSleep, &ContinuousTimer::timeout, [&] { ++slept; });
     QObject::connect(&noSleep, &ContinuousTimer::timeout, [&] { ++awake; });
 
+    const std::vector<int> timersBefore = test::openTimerFdClocks();
     ASSERT_TRUE(noSleep.start(1h));
     ASSERT_TRUE(afterSleep.start(1h));
+    // What the kernel counts them on: the readings alone can't tell the boot clock from the
+    // monotonic one on a machine that never slept.
+    EXPECT_EQ(test::timerFdClocksAddedSince(timersBefore), std::vector<int>(2, CLOCK_BOOTTIME))
+        << "ids of the timers' clocks; CLOCK_BOOTTIME is " << CLOCK_BOOTTIME;
 
     ASSERT_TRUE(spinUntil([&] { return slept == 1; }));
     EXPECT_FALSE(afterSleep.isActive());

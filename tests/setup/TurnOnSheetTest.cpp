@@ -11,6 +11,7 @@
 #include "support/ControllerHarness.h"
 #include "ui/widgets/HoverButton.h"
 
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -131,7 +132,7 @@ TEST_F(TurnOnSheetTest, WithoutAUsableKeyTheSheetOnlyOffersToClose)
         closed = 0;
         auto s = sheet();
         s->show();
-        test::spinFor(50);
+        QCoreApplication::processEvents();
         EXPECT_EQ(s->view(), nullptr);
         EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("notConnected"))->text(), QStringLiteral("Not connected."));
         auto* close = s->findChild<QPushButton*>(QStringLiteral("closeButton"));

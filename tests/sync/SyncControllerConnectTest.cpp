@@ -4,6 +4,7 @@
 #include "support/ControllerHarness.h"
 #include "sync/SyncController.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -125,7 +126,7 @@ TEST_F(SyncControllerConnectTest, ADemoOnlyMarksItselfConnected)
     const QDateTime lastFull = c.lastFull();
 
     c.connect(key("team-B"), true);
-    test::spinFor(50);
+    QCoreApplication::processEvents();
 
     EXPECT_TRUE(c.connected());
     EXPECT_EQ(c.status(), "Demo data · sync is off");
@@ -312,8 +313,11 @@ TEST_F(SyncControllerConnectTest, AnotherTeamWhileASideTaskRunsErasesAfterIt)
     c.setSideTask(check);
 
     c.connect(key("team-B"), true);
-    test::spinFor(50);
+    // The wipe and the sync wait for the side task: neither starts at once, nor from what the
+    // call posted.
+    QCoreApplication::processEvents();
     EXPECT_EQ(appIDs(), QStringList{"100"});
+    EXPECT_FALSE(c.syncing());
     EXPECT_EQ(pipeline.runs(), 0);
 
     check->finish();
@@ -330,7 +334,7 @@ TEST_F(SyncControllerConnectTest, AKeyThatCantBeSavedChangesNothing)
     memoryStore()->setFailure(QStringLiteral("Cannot create an item in a locked collection"));
 
     EXPECT_THROW(c.connect(key("team-B"), true), CredentialsError);
-    test::spinFor(50);
+    QCoreApplication::processEvents();
 
     EXPECT_EQ(storedRows(), rows);
     EXPECT_FALSE(c.connected());

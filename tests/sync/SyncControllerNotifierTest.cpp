@@ -101,7 +101,8 @@ TEST_F(PrivateBusTest, PostsThroughTheNotificationServiceAndReplacesItsLastOne)
 
     notifier.post("digest", "Quillfen: 2 things", "Rating <5> & \"more\"\nsecond line");
     ASSERT_TRUE(test::spinUntil([&] { return server.notified.size() == 1; }, 5000));
-    test::spinFor(300); // the answer with the id comes back
+    ASSERT_TRUE(test::spinUntil([&] { return notifier.shownID("digest").has_value(); }, 5000))
+        << "the answer with the id came back";
     notifier.post("digest", "Quillfen", "next");
     notifier.post("other", "Quillfen", "elsewhere");
     ASSERT_TRUE(test::spinUntil([&] { return server.notified.size() == 3; }, 5000));

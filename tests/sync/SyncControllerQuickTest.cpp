@@ -7,6 +7,7 @@
 #include "support/FakeAppStoreConnect.h"
 #include "sync/SyncController.h"
 
+#include <QCoreApplication>
 #include <QVariantMap>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -262,7 +263,9 @@ TEST_F(SyncControllerQuickTest, AQuickSyncAskedForWhileOneRunsJoinsIt)
     EXPECT_TRUE(run->done());
     EXPECT_FALSE(c.quickSyncing());
     ASSERT_TRUE(first.waitForEnd());
-    test::spinFor(50);
+    // A second run would have started as the first ended, or from what it posted.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(c.quickSyncing());
     EXPECT_EQ(versionReads("100"), 1);
     EXPECT_EQ(flags, (QList<bool>{true, false}));
 }

@@ -5,14 +5,18 @@
 #include "support/FakeAccount.h"
 #include "support/FakeAppStoreConnect.h"
 #include "support/Gzip.h"
+#include "support/TimerFds.h"
 #include "sync/SyncController.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QVariantList>
 #include <chrono>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace qf {
 namespace {
@@ -225,6 +229,7 @@ TEST_F(SyncControllerScheduleTest, TheProbeAsksOnlyWhileYesterdayIsMissingAndAKe
 // saw none of it, and the next pass runs at once all the same.
 TEST_F(SyncControllerScheduleTest, AnHourSpentSuspendedEndsTheSleep)
 {
+    const std::vector<int> timersBefore = test::openTimerFdClocks();
     SyncController& c = start();
     auto readings = std::make_shared<int>(0);
     c.setScheduleSleeper(continuousSleeper(&c, [readings] {
@@ -237,6 +242,10 @@ TEST_F(SyncControllerScheduleTest, AnHourSpentSuspendedEndsTheSleep)
     EXPECT_EQ(pipeline.runs(), 1);
     ASSERT_TRUE(test::spinUntil([&] { return *readings == 2; }, 30000)) << "the second pass sleeps";
     EXPECT_EQ(c.nextCheck(), clock.now().addSecs(3600));
+    // The kernel counts that sleep on the boot clock; a monotonic timer would agree with the
+    // readings here all the same, on a machine that never slept.
+    EXPECT_EQ(test::timerFdClocksAddedSince(timersBefore), std::vector<int>{CLOCK_BOOTTIME})
+        << "ids of the sleeping timers' clocks; CLOCK_BOOTTIME is " << CLOCK_BOOTTIME;
 }
 
 // Started with the keyring locked: the first pass reads nothing more (no second prompt), a
@@ -319,12 +328,15 @@ TEST_F(SyncControllerScheduleTest, ARefusedSyncLeavesTheDayOpenUntilASyncSucceed
 // With the product's hour-long timer: a stop, or the controller going away, ends the sleep.
 TEST_F(SyncControllerScheduleTest, AStopEndsTheHourlySleepAtOnce)
 {
+    const std::vector<int> timersBefore = test::openTimerFdClocks();
     for (const bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "controller destroyed" : "stop request");
         SyncController& c = startController();
         const Started schedule(c.runSchedule());
         ASSERT_TRUE(test::spinUntil([&] { return c.nextCheck().has_value(); }));
-        test::spinFor(20);
+        // Asleep on the hour-long timer, which the kernel holds.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::timerFdClocksAddedSince(timersBefore).size(), 1u);
         EXPECT_FALSE(schedule.done());
         EXPECT_TRUE(c.scheduleRunning());
 

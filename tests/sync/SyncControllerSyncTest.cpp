@@ -5,6 +5,7 @@
 #include "support/ControllerHarness.h"
 #include "sync/SyncController.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -158,8 +159,6 @@ TEST_F(SyncControllerSyncTest, ProgressShowsTwoSecondsIntoTheRunThatIsStillGoing
     int shown = 0;
     QObject::connect(&c, &SyncController::showProgressChanged, [&] { shown += c.showProgress() ? 1 : 0; });
 
-    QElapsedTimer sinceFirst;
-    sinceFirst.start();
     ASSERT_TRUE(test::runToEnd(c.sync()));
     test::spinFor(1000);
 
@@ -168,12 +167,12 @@ TEST_F(SyncControllerSyncTest, ProgressShowsTwoSecondsIntoTheRunThatIsStillGoing
     const Started second(c.sync());
     ASSERT_TRUE(test::spinUntil([&] { return c.syncProgress().has_value(); }));
     EXPECT_EQ(c.menuStatus(), "Syncing…");
-    test::spinFor(int(2300 - sinceFirst.elapsed()));
-    EXPECT_EQ(shown, 0);
-    EXPECT_EQ(c.menuStatus(), "Syncing…");
 
-    EXPECT_TRUE(test::spinUntil([&] { return c.showProgress(); }, 3000));
+    // Timers fire in the order of their deadlines: run 1's delay has ended by the time run 2's
+    // shows progress, which therefore comes two seconds into run 2, not one.
+    EXPECT_TRUE(test::spinUntil([&] { return c.showProgress(); }, 10000));
     EXPECT_GE(sinceSecond.elapsed(), 1900);
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(c.menuStatus(), "Syncing · 30% · Sales");
 
     gate.open();
@@ -283,7 +282,8 @@ TEST_F(SyncControllerSyncTest, APendingSyncWaitsForEverySideTaskAndRefusesAnothe
     c.setSideTask(quick);
 
     const Started pending(c.sync());
-    test::spinFor(50);
+    // It would start at once, or from what the call posted.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(pending.done());
     EXPECT_FALSE(c.syncing());
 
@@ -293,8 +293,9 @@ TEST_F(SyncControllerSyncTest, APendingSyncWaitsForEverySideTaskAndRefusesAnothe
     const auto check = std::make_shared<TaskHandle>();
     c.setSideTask(check);
     quick->finish();
-    test::spinFor(50);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(pending.done());
+    EXPECT_FALSE(c.syncing());
     EXPECT_EQ(pipeline.runs(), 0);
 
     check->finish();

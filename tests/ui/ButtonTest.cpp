@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,7 @@ std::optional<std::pair<int, int>> accentColumns(const QImage& image)
 template <class Done>
 bool waitFor(Done done)
 {
-    for (int i = 0; i < 100 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
+    return QTest::qWaitFor(done, 10'000);
 }
 
 TEST(ButtonTest, LeadingHoverButtonGrowsToTheTrailingSideWithThePointingHand)
@@ -111,7 +110,11 @@ TEST(ButtonTest, ReducedMotionShowsHoverAtOnceWithoutScaling)
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     QTest::mouseMove(&button, button.rect().center());
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.underMouse(); }, 5000));
+    // Taken at once: nothing eases towards it.
+    const auto* easing = button.findChild<QVariantAnimation*>();
+    ASSERT_NE(easing, nullptr);
+    EXPECT_NE(easing->state(), QAbstractAnimation::Running);
     EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
     Motion::setReduced(false);
 }

@@ -1,6 +1,7 @@
 // The hand-over to a new copy, on the session bus of dbus-run-session: with a stand-in child, and
 // end to end with the real program in a temporary home.
 
+#include "app/ReadyListener.h"
 #include "demo/DemoEntryBlock.h"
 #include "demo/OpeningSheet.h"
 #include "demo/Relaunch.h"
@@ -15,6 +16,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 
@@ -62,6 +64,7 @@ protected:
     void quit()
     {
         ++quits;
+        quitAtMs = sinceStart.elapsed();
         if (watchedDialog)
             dialogOpenAtQuit = watchedDialog->isVisible();
     }
@@ -90,7 +93,13 @@ protected:
 
     TempHome home;
     ChildReaper reaper;
+    QElapsedTimer sinceStart = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
     int quits = 0;
+    qint64 quitAtMs = -1;
     QStringList failures;
     QDialog* watchedDialog = nullptr;
     bool dialogOpenAtQuit = true;
@@ -112,21 +121,25 @@ TEST_F(HandOverTest, TheChildsReadyEndsTheOpenSheetsThenQuitsOnce)
     EXPECT_FALSE(dialogOpenAtQuit);
     EXPECT_TRUE(failures.isEmpty());
     EXPECT_FALSE(relaunchInProgress());
-    spinFor(2500); // past the timeout: nothing more
+    // Its timeout and listener gone with it, nothing more can come.
+    ASSERT_TRUE(spinUntil([] { return !handOverExistsForTesting(); }, 10000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(quits, 1);
 }
 
 TEST_F(HandOverTest, AReadyFromAnyoneButTheChildIsIgnoredAndTheTimeoutQuitsWhileTheChildRuns)
 {
     qputenv("QF_READY_CHILD", "silent");
+    const qint64 relaunchedAtMs = sinceStart.elapsed();
     relaunch();
     const pid_t child = onlyChild();
     ASSERT_GT(child, 0);
-    // Carrying the child's id is not enough: the bus says who sent it.
+    // Carrying the child's id is not enough: the bus says who sent it. Taken, it would quit
+    // before the timeout.
     sendReadyAs(QString::number(child));
-    spinFor(1000);
-    EXPECT_EQ(quits, 0);
-    ASSERT_TRUE(spinUntil([&] { return quits > 0; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return quits > 0; }, 10000));
+    // The hand-over's timer is a coarse one, which may end up to 5% early.
+    EXPECT_GE(quitAtMs - relaunchedAtMs, 1800) << "quit before the timeout";
     EXPECT_TRUE(running(child));
     EXPECT_TRUE(failures.isEmpty());
     EXPECT_FALSE(relaunchInProgress());
@@ -141,13 +154,17 @@ TEST_F(HandOverTest, AChildThatEndsBeforeItsReadyIsAFailedOpenAndLeavesNoListene
     EXPECT_FALSE(relaunchInProgress());
 
     // Another copy's ready, long after: nobody listens any more, and the timeout is gone too.
+    ASSERT_TRUE(spinUntil([] { return !handOverExistsForTesting(); }, 10000));
+    ReadyListener listener;
+    ASSERT_TRUE(listener.listen());
     QProcess other;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QF_READY_CHILD"), QStringLiteral("ready"));
     other.setProcessEnvironment(environment);
     other.start(QStringLiteral(QF_READY_CHILD), {});
     ASSERT_TRUE(other.waitForStarted());
-    spinFor(2500);
+    ASSERT_TRUE(listener.waitFor(QString::number(other.processId())));
+    QCoreApplication::processEvents();
     other.kill();
     other.waitForFinished();
     EXPECT_EQ(quits, 0);
@@ -161,7 +178,8 @@ TEST_F(HandOverTest, AProgramThatCantStartReportsWhy)
     ASSERT_TRUE(spinUntil([&] { return !failures.isEmpty(); }, 5000));
     EXPECT_EQ(failures, QStringList{QStringLiteral("No such file or directory")});
     EXPECT_TRUE(ChildReaper::children().isEmpty());
-    spinFor(2500);
+    ASSERT_TRUE(spinUntil([] { return !handOverExistsForTesting(); }, 10000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(quits, 0);
 }
 
@@ -170,7 +188,6 @@ TEST_F(HandOverTest, OneHandOverAtATime)
     qputenv("QF_READY_CHILD", "silent");
     relaunch();
     relaunch();
-    spinFor(300);
     EXPECT_EQ(ChildReaper::children().size(), 1);
     ASSERT_TRUE(spinUntil([&] { return quits > 0; }, 5000));
     EXPECT_EQ(quits, 1);
