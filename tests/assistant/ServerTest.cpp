@@ -660,10 +660,12 @@ TEST_F(ServerTest, ClientsThatNeverReadGiveTheirPlacesBack)
         mostHeld = std::max(mostHeld, MCP::heldBytes());
         return MCP::heldBytes() >= bytes;
     };
-    // One after another, so that the first has waited longest.
+    // One after another, so that the first has waited longest; each accepted before the next
+    // connects, as the server's backlog is short.
     for (int i = 1; i <= 16; ++i) {
         hogs.push_back(connectTo(socket()));
         ASSERT_GE(hogs.back(), 0);
+        ASSERT_TRUE(spinUntil([i] { return MCP::openConnections() == i; }));
         ASSERT_TRUE(MCP::writeAll(hogs.back(), requests));
         ASSERT_TRUE(spinUntil([&] { return holding(i * unsentCap); })) << i << ": " << MCP::heldBytes();
     }
