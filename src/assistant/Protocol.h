@@ -40,6 +40,8 @@ namespace code {
 constexpr int parseError = -32700;
 constexpr int methodNotFound = -32601;
 constexpr int internalError = -32603;
+// The application refused the connection for want of a place; the message says so.
+constexpr int connectionRefused = -32000;
 } // namespace code
 
 QJsonObject resultReply(const QJsonValue& id, const QJsonValue& result);

@@ -16,9 +16,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <semaphore>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -108,17 +110,36 @@ public:
         return true;
     }
 
+    // The application said it had no place for this connection: its close is no quit.
+    void refused(const QString& text)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_refusal = text;
+    }
+
     // The stream ended: what is still owed is answered by the relay.
     void end(int output)
     {
         std::vector<Owed> owed;
+        QString text;
         {
             const std::lock_guard lock(m_mutex);
             m_ended = true;
             owed.swap(m_owed);
+            text = m_refusal.value_or(quitText);
         }
+        m_endSeen.notify_all();
         for (const Owed& request : owed)
-            writeLine(output, replyLine(failureReply(request.id, request.toolCall, quitText)));
+            writeLine(output, replyLine(failureReply(request.id, request.toolCall, text)));
+    }
+
+    // Why a request that couldn't be written to this connection fails: the application's refusal
+    // when it sent one before the close (its end comes soon after), else the connection was lost.
+    QString failureText(std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(m_mutex);
+        m_endSeen.wait_for(lock, wait, [this] { return m_ended; });
+        return m_refusal.value_or(lostText);
     }
 
 private:
@@ -130,13 +151,22 @@ private:
 
     Descriptor m_descriptor;
     std::mutex m_mutex;
+    std::condition_variable m_endSeen;
     std::vector<Owed> m_owed; // in the order they were sent
+    std::optional<QString> m_refusal;
     bool m_ended = false;
 };
 
-QJsonValue replyID(const QByteArray& line)
+// The application's line before it closes a connection it has no place for: an error without an
+// id, which answers no request of its own.
+std::optional<QString> refusalText(const QJsonObject& reply)
 {
-    return QJsonDocument::fromJson(line).object().value(QStringLiteral("id"));
+    if (!reply.value(QStringLiteral("id")).isNull())
+        return std::nullopt;
+    const QJsonObject error = reply.value(QStringLiteral("error")).toObject();
+    if (error.value(QStringLiteral("code")).toInt() != code::connectionRefused)
+        return std::nullopt;
+    return error.value(QStringLiteral("message")).toString();
 }
 
 void copyReplies(std::shared_ptr<Link> link, std::shared_ptr<ReplyEnd> replyEnd, std::shared_ptr<Descriptor> output)
@@ -149,7 +179,12 @@ void copyReplies(std::shared_ptr<Link> link, std::shared_ptr<ReplyEnd> replyEnd,
             break;
         buffer.append(chunk.data(), qsizetype(got));
         for (QByteArray& line : splitLines(buffer)) {
-            link->settle(replyID(line));
+            const QJsonObject reply = QJsonDocument::fromJson(line).object();
+            if (const auto refusal = refusalText(reply)) {
+                link->refused(*refusal);
+                continue;
+            }
+            link->settle(reply.value(QStringLiteral("id")));
             line.append('\n');
             writeLine(output->fd, line);
         }
@@ -268,10 +303,11 @@ private:
         m_connection = std::move(connection);
         m_replyEnd = std::move(replyEnd);
         // On failure the connection stays: the next line tries it first, and reconnects then.
+        // A connection the application refused has ended, or is about to.
         if (!m_connection->owe(message.id, toolCall))
-            fail(message, lostText);
+            fail(message, m_connection->failureText(m_options.endWait));
         else if (!writeAll(m_connection->fd(), bytes) && m_connection->settle(message.id))
-            fail(message, lostText);
+            fail(message, m_connection->failureText(m_options.endWait));
     }
 
     // Read from the file every time: the user may have switched it since the last connection.

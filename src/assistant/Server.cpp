@@ -9,13 +9,18 @@
 
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <memory>
 #include <set>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +34,34 @@ constexpr size_t chunkSize = 65536;
 constexpr qsizetype maxLineBytes = 4 * 1024 * 1024;
 // Replies a relay hasn't read yet: past this, its next line waits until they are written.
 constexpr qsizetype maxUnsentBytes = 1024 * 1024;
+// The most one write hands the socket. Each reply (or piece of a long one) goes in a write of
+// its own: the socket frees a write's room only once the relay has read all of it, and a relay
+// that reads slowly must be seen taking its replies.
+constexpr qsizetype maxPieceBytes = 16 * 1024;
 // An assistant holds one connection; a program that opens more only costs the application.
 constexpr size_t maxConnections = 16;
+
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds& stallLimit()
+{
+    static std::chrono::milliseconds limit = std::chrono::seconds(30);
+    return limit;
+}
+
+// How often a connection with replies waiting looks whether its relay took any.
+std::chrono::milliseconds stallCheckInterval()
+{
+    return std::clamp(stallLimit() / 10, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
+}
+
+QByteArray stallText()
+{
+    const auto limit = stallLimit();
+    if (limit % std::chrono::seconds(1) == std::chrono::milliseconds(0))
+        return QByteArray::number(qlonglong(std::chrono::duration_cast<std::chrono::seconds>(limit).count())) + " s";
+    return QByteArray::number(qlonglong(limit.count())) + " ms";
+}
 
 bool accessOn()
 {
@@ -43,6 +74,8 @@ bool accessOn()
 // answered while a megabyte of replies waits unread, so a relay that never reads can't make the
 // application hold more than a chunk of its requests and about a megabyte of replies. When the
 // relay ends its requests, what it sent before is still answered; then the connection closes.
+// A relay that takes none of its replies for the stall limit loses its place; one that reads,
+// however slowly, keeps it.
 class Connection : public std::enable_shared_from_this<Connection>
 {
 public:
@@ -63,11 +96,67 @@ public:
         m_writer = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
         m_writer->setEnabled(false);
         QObject::connect(m_writer.get(), &QSocketNotifier::activated, m_writer.get(), [this] { flush(); });
+        m_stallCheck = std::make_unique<QTimer>();
+        QObject::connect(m_stallCheck.get(), &QTimer::timeout, m_stallCheck.get(), [this] { checkStall(); });
     }
 
     void closeNow() { close(); }
 
+    // Since when replies have waited with none taken, as seen now; nothing when none waits.
+    std::optional<Clock::time_point> waitingSince(Clock::time_point now)
+    {
+        if (!lookForDrain(now))
+            return std::nullopt;
+        return m_lastDrain;
+    }
+
+    qsizetype held() const
+    {
+        qsizetype bytes = m_input.size() + unsent();
+        for (const QByteArray& line : m_lines)
+            bytes += line.size();
+        return bytes;
+    }
+
 private:
+    qsizetype unsent() const { return m_output.size() - m_outputSent; }
+
+    // What the socket holds that the relay hasn't read.
+    int queued() const
+    {
+        int bytes = 0;
+        if (m_fd < 0 || ::ioctl(m_fd, SIOCOUTQ, &bytes) != 0)
+            return 0;
+        return bytes;
+    }
+
+    // Whether replies wait, here or in the socket. Only a read makes the socket hold less than
+    // at the last look: every write looks just before and after.
+    bool lookForDrain(Clock::time_point now)
+    {
+        const int bytes = queued();
+        if (bytes < m_lastQueued)
+            m_lastDrain = now;
+        m_lastQueued = bytes;
+        return unsent() > 0 || bytes > 0;
+    }
+
+    void checkStall()
+    {
+        const Clock::time_point now = Clock::now();
+        if (!lookForDrain(now)) {
+            m_stallCheck->stop();
+            return;
+        }
+        if (now - m_lastDrain < stallLimit())
+            return;
+        std::fprintf(stderr, "MCP: closed a connection that took none of its replies for %s\n",
+                     stallText().constData());
+        std::fflush(stderr);
+        m_checking = true; // the timer's own signal is still being sent
+        close();
+    }
+
     void readable()
     {
         char chunk[chunkSize];
@@ -101,12 +190,15 @@ private:
     static QCoro::Task<> answerLines(std::shared_ptr<Connection> self)
     {
         self->m_busy = true;
-        while (!self->m_closed && !self->m_lines.isEmpty() && self->m_output.size() < maxUnsentBytes) {
+        while (!self->m_closed && !self->m_lines.isEmpty() && self->unsent() < maxUnsentBytes) {
             QCoro::Task<std::optional<QByteArray>> answering = handleLine(self->m_lines.takeFirst(), self->m_controller);
             std::optional<QByteArray> reply = co_await answering;
             if (self->m_closed)
                 break; // the late reply goes with the connection
             if (reply) {
+                const Clock::time_point now = Clock::now();
+                if (!self->lookForDrain(now))
+                    self->m_lastDrain = now; // nothing waited: the wait for this reply starts now
                 self->m_output += *reply + '\n';
                 self->flush();
             }
@@ -117,22 +209,51 @@ private:
 
     void flush()
     {
-        while (!m_closed && !m_output.isEmpty()) {
-            const ssize_t written = ::send(m_fd, m_output.constData(), size_t(m_output.size()), MSG_NOSIGNAL);
+        if (m_closed)
+            return;
+        lookForDrain(Clock::now());
+        bool blocked = false;
+        while (unsent() > 0) {
+            const char* const start = m_output.constData() + m_outputSent;
+            qsizetype piece = std::min(unsent(), maxPieceBytes);
+            if (const void* end = std::memchr(start, '\n', size_t(piece)))
+                piece = static_cast<const char*>(end) - start + 1;
+            const ssize_t written = ::send(m_fd, start, size_t(piece), MSG_NOSIGNAL);
             if (written > 0) {
-                m_output.remove(0, written);
+                m_outputSent += written;
                 continue;
             }
             if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
-                m_writer->setEnabled(true);
-                return;
+                blocked = true;
+                break;
             }
             close(); // the relay has gone: its remaining lines are dropped
             return;
         }
-        if (m_writer)
-            m_writer->setEnabled(false);
-        settle();
+        m_lastQueued = queued(); // what was just written is no read
+        compact();
+        m_writer->setEnabled(blocked);
+        watchForStall(); // what the socket holds may go unread too
+        if (!blocked)
+            settle();
+    }
+
+    // Drops what has been written: all of it at once, or the front once it is most of the buffer.
+    void compact()
+    {
+        if (m_outputSent == m_output.size()) {
+            m_output.clear();
+            m_outputSent = 0;
+        } else if (m_outputSent >= 4 * maxPieceBytes && 2 * m_outputSent >= m_output.size()) {
+            m_output.remove(0, m_outputSent);
+            m_outputSent = 0;
+        }
+    }
+
+    void watchForStall()
+    {
+        if (m_stallCheck && !m_stallCheck->isActive())
+            m_stallCheck->start(stallCheckInterval());
     }
 
     // Lines left while replies piled up go on once those are written; once everything read is
@@ -142,11 +263,11 @@ private:
         if (m_closed || m_busy)
             return;
         if (!m_lines.isEmpty()) {
-            if (m_output.size() < maxUnsentBytes)
+            if (unsent() < maxUnsentBytes)
                 answerLines(shared_from_this());
             return;
         }
-        if (!m_output.isEmpty())
+        if (unsent() > 0)
             return;
         if (m_ended)
             close();
@@ -172,6 +293,13 @@ private:
     {
         m_reader.reset();
         m_writer.reset();
+        if (m_stallCheck) {
+            m_stallCheck->stop();
+            if (m_checking)
+                m_stallCheck.release()->deleteLater();
+            else
+                m_stallCheck.reset();
+        }
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
@@ -182,12 +310,18 @@ private:
     std::set<std::shared_ptr<Connection>>* m_owners = nullptr;
     std::unique_ptr<QSocketNotifier> m_reader;
     std::unique_ptr<QSocketNotifier> m_writer;
+    std::unique_ptr<QTimer> m_stallCheck;
     QByteArray m_input;
     QList<QByteArray> m_lines;
     QByteArray m_output;
+    qsizetype m_outputSent = 0; // the front of m_output already written
+    // The last time the relay was seen taking replies, or the first reply of a wait was made.
+    Clock::time_point m_lastDrain = Clock::now();
+    int m_lastQueued = 0; // what the socket held at the last look
     bool m_ended = false;
     bool m_busy = false;
     bool m_closed = false;
+    bool m_checking = false;
 };
 
 std::optional<int>& lastStartFailure()
@@ -329,16 +463,49 @@ private:
                 ::close(fd);
                 continue;
             }
-            if (connections().size() >= maxConnections) {
-                ::close(fd);
-                std::fprintf(stderr, "MCP: closed a connection beyond the %zu open at once\n", maxConnections);
-                std::fflush(stderr);
+            if (connections().size() >= maxConnections && !makeRoom()) {
+                refuse(fd);
                 continue;
             }
             auto connection = std::make_shared<Connection>(fd, m_controller);
             connection->start(connections());
             connections().insert(connection);
         }
+    }
+
+    // Closes the connection whose replies have waited longest with none taken; false when every
+    // connection takes its replies.
+    static bool makeRoom()
+    {
+        const Clock::time_point now = Clock::now();
+        std::shared_ptr<Connection> stalled;
+        Clock::time_point since = now;
+        for (const std::shared_ptr<Connection>& connection : connections()) {
+            const auto waiting = connection->waitingSince(now);
+            if (waiting && (!stalled || *waiting < since)) {
+                stalled = connection;
+                since = *waiting;
+            }
+        }
+        if (!stalled)
+            return false;
+        std::fprintf(stderr, "MCP: closed a connection that took none of its replies, to make room for a new one\n");
+        std::fflush(stderr);
+        stalled->closeNow();
+        return true;
+    }
+
+    // The relay tells its assistant why rather than taking the close for a quit.
+    static void refuse(int fd)
+    {
+        static const QByteArray line = replyLine(errorReply(
+            QJsonValue::Null, code::connectionRefused,
+            QStringLiteral("Quillfen is already serving %1 assistant connections; close one and ask again.")
+                .arg(maxConnections)));
+        (void)::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(fd);
+        std::fprintf(stderr, "MCP: closed a connection beyond the %zu open at once\n", maxConnections);
+        std::fflush(stderr);
     }
 
     int m_fd;
@@ -350,6 +517,7 @@ private:
 
 public:
     static void closeConnection(const std::shared_ptr<Connection>& connection) { connection->closeNow(); }
+    static qsizetype held(const std::shared_ptr<Connection>& connection) { return connection->held(); }
 
     // Connections outlive the listener: switching access off leaves them served.
     static std::set<std::shared_ptr<Connection>>& connections()
@@ -394,6 +562,19 @@ bool serverRunning()
 int openConnections()
 {
     return int(Listener::connections().size());
+}
+
+qsizetype heldBytes()
+{
+    qsizetype bytes = 0;
+    for (const auto& connection : Listener::connections())
+        bytes += Listener::held(connection);
+    return bytes;
+}
+
+void setStallLimitForTesting(std::chrono::milliseconds limit)
+{
+    stallLimit() = limit;
 }
 
 void shutDownServer()

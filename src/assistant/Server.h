@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 namespace qf {
@@ -27,6 +28,14 @@ int folderProblem(const QString& folder);
 
 // How many relays are connected now.
 int openConnections();
+
+// What the connections make the application hold now: requests read and not yet answered, and
+// replies not yet written to their sockets.
+qsizetype heldBytes();
+
+// How long a connection's replies may wait without the relay taking any before the connection
+// is closed (30 s outside tests).
+void setStallLimitForTesting(std::chrono::milliseconds limit);
 
 // Why the server isn't listening although the switch was on at the last update: the error number
 // of the failed start. Nothing while it listens, after a start that worked, or while it is off.

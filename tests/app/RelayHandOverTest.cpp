@@ -25,11 +25,14 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -318,8 +321,16 @@ int connectTo(const QString& path)
     return fd;
 }
 
+// Whether a socket has something to read (or its end) now.
+bool readable(int fd)
+{
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) == 1;
+}
+
 // Programs that write requests and never read a reply: the application answers each only so far,
-// and serves a fresh client at once.
+// refuses those beyond its places with a line that says why, and serves a fresh client at once,
+// in the place of the one that has left its replies unread longest.
 TEST(RelayHandOverTest, ClientsThatNeverReadLeaveTheApplicationSmall)
 {
     TempHome home;
@@ -353,55 +364,75 @@ TEST(RelayHandOverTest, ClientsThatNeverReadLeaveTheApplicationSmall)
     const qint64 before = residentKb(application.pid);
 
     std::vector<int> hogs;
+    const std::shared_ptr<void> closeAll(nullptr, [&hogs](void*) {
+        for (const int fd : hogs)
+            ::close(fd);
+    });
     for (int i = 0; i < 32; ++i) {
         hogs.push_back(connectTo(socket));
         ASSERT_GE(hogs.back(), 0);
-        ASSERT_EQ(::fcntl(hogs.back(), F_SETFL, O_NONBLOCK), 0);
     }
-    const QByteArray lines = list.repeated(1024);
-    std::vector<qsizetype> sent(hogs.size(), 0);
-    std::vector<bool> closed(hogs.size(), false);
-    // Write until the application takes nothing more from any of them for a second.
-    QElapsedTimer quiet;
-    quiet.start();
-    while (quiet.elapsed() < 1000) {
-        for (size_t i = 0; i < hogs.size(); ++i) {
-            if (closed[i])
+    // All connect before any writes, so that the sixteen places are taken by clients with nothing
+    // unread yet: the others are refused, and each is told so.
+    const QByteArray refusal = R"({"error":{"code":-32000,"message":"Quillfen is already serving 16 assistant )"
+                               R"(connections; close one and ask again."},"id":null,"jsonrpc":"2.0"})" "\n";
+    std::vector<int> accepted;
+    int refused = 0;
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::count_if(hogs.begin(), hogs.end(), readable) < 16 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        for (const int fd : hogs) {
+            if (!readable(fd)) {
+                accepted.push_back(fd);
                 continue;
-            const qsizetype at = sent[i] % lines.size();
-            const ssize_t n = ::send(hogs[i], lines.constData() + at, size_t(lines.size() - at), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                sent[i] += n;
-                quiet.restart();
-            } else if (n < 0 && errno != EAGAIN) {
-                closed[i] = true;
             }
+            LineReader told(fd);
+            EXPECT_EQ(told.readLine(5s), refusal);
+            EXPECT_TRUE(told.atEnd(5s));
+            ++refused;
         }
-        std::this_thread::sleep_for(1ms);
     }
-    const qint64 after = residentKb(application.pid);
-    const auto refused = std::count(closed.begin(), closed.end(), true);
-    qsizetype written = 0;
-    for (const qsizetype bytes : sent)
-        written += bytes;
-    std::printf("[ figures  ] 32 clients that never read (%lld closed at once) wrote %lld KB; the application "
-                "went from %lld KB to %lld KB resident (%+lld KB)\n",
-                static_cast<long long>(refused), static_cast<long long>(written / 1024),
-                static_cast<long long>(before), static_cast<long long>(after),
-                static_cast<long long>(after - before));
-    EXPECT_EQ(refused, 16) << "sixteen connections at once";
-    EXPECT_LT(after - before, 64 * 1024);
+    ASSERT_EQ(refused, 16) << "sixteen connections at once";
+    // Each writes far more requests than the application lets their replies wait, and never
+    // reads; then its replies wait unread.
+    const QByteArray lines = list.repeated(1024);
+    for (const int fd : accepted)
+        ASSERT_TRUE(MCP::writeAll(fd, lines));
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (!std::all_of(accepted.begin(), accepted.end(), readable) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(std::all_of(accepted.begin(), accepted.end(), readable)) << "every one is answered";
+    }
 
-    // Once they go, a fresh client is answered at once.
-    const int sockets = socketsOf(application.pid);
-    for (const int fd : hogs)
-        ::close(fd);
-    for (int i = 0; i < 6000 && socketsOf(application.pid) > sockets - 16; ++i)
-        std::this_thread::sleep_for(10ms);
+    // A fresh client is answered at once, in the place of the one that has waited longest.
+    QElapsedTimer timer;
+    timer.start();
     LineReader fresh(connectTo(socket));
     ASSERT_GE(fresh.fd(), 0);
     ASSERT_TRUE(MCP::writeAll(fresh.fd(), R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n"));
-    EXPECT_EQ(fresh.readLine(10s), R"({"id":1,"jsonrpc":"2.0","result":{}})" "\n");
+    EXPECT_EQ(fresh.readLine(30s), R"({"id":1,"jsonrpc":"2.0","result":{}})" "\n");
+    const qint64 answered = timer.elapsed();
+    const qint64 after = residentKb(application.pid);
+    const qsizetype written = qsizetype(accepted.size()) * lines.size();
+    std::printf("[ figures  ] 32 clients that never read (%d refused with a line) wrote %lld KB; the application "
+                "went from %lld KB to %lld KB resident (%+lld KB); a fresh client was answered after %lld ms\n",
+                refused, static_cast<long long>(written / 1024), static_cast<long long>(before),
+                static_cast<long long>(after), static_cast<long long>(after - before),
+                static_cast<long long>(answered));
+    EXPECT_LT(after - before, 64 * 1024);
+    int closed = 0;
+    for (const int fd : accepted) {
+        // What it holds is read and thrown away: the end follows only on the closed one.
+        char chunk[65536];
+        ssize_t got;
+        while ((got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
+        }
+        closed += (got == 0 || (got < 0 && errno != EAGAIN)) ? 1 : 0;
+    }
+    EXPECT_EQ(closed, 1) << "one gave its place";
+
     ::close(fresh.fd());
     ::close(application.input);
     endProcess(application.pid);

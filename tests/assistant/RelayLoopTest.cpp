@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace qf {
 namespace {
@@ -147,43 +149,74 @@ TEST_F(RelayLoopTest, RepliesQueuedOnAFailedConnectionComeOutOnceAndWhole)
     ::close(app.fd());
 }
 
+// The calls still owed when the application closes the connection are answered by the relay:
+// with the application's own reason when it said one (it had no place for the connection), else
+// as a quit.
 TEST_F(RelayLoopTest, AnswersEveryOwedCallWhenTheApplicationGoes)
 {
+    const QByteArray quit = "Quillfen quit while answering; ask again to start it.";
+    const QByteArray busy = "Quillfen is already serving 16 assistant connections; close one and ask again.";
+    const struct
+    {
+        const char* what;
+        QByteArray lastWords; // written before the close
+        QByteArray text;
+    } cases[] = {
+        {"it dies", {}, quit},
+        {"it refuses the connection", R"({"error":{"code":-32000,"message":")" + busy + R"("},"id":null,"jsonrpc":"2.0"})" "\n", busy},
+    };
     SocketServer server(socketPath());
     RelayRun relay;
-    const QByteArray listing = R"({"jsonrpc":"2.0","id":"r","method":"resources/list"})" "\n";
-    relay.send(toolCall(1) + listing + toolCall(3));
-    LineReader app(server.accept());
-    ASSERT_EQ(app.readLine(), toolCall(1));
-    ASSERT_EQ(app.readLine(), listing);
-    ASSERT_EQ(app.readLine(), toolCall(3));
-    ASSERT_TRUE(sendAll(app.fd(), replyTo(1)));
-    EXPECT_EQ(relay.output().readLine(), replyTo(1));
-    ::close(app.fd()); // it dies with two calls unanswered
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray listing = R"({"jsonrpc":"2.0","id":"r","method":"resources/list"})" "\n";
+        id += 2;
+        relay.send(toolCall(id - 1) + listing + toolCall(id));
+        LineReader app(server.accept());
+        ASSERT_EQ(app.readLine(), toolCall(id - 1));
+        ASSERT_EQ(app.readLine(), listing);
+        ASSERT_EQ(app.readLine(), toolCall(id));
+        ASSERT_TRUE(sendAll(app.fd(), replyTo(id - 1) + c.lastWords));
+        EXPECT_EQ(relay.output().readLine(), replyTo(id - 1));
+        ::close(app.fd()); // with two calls unanswered
 
-    const QByteArray quit = "Quillfen quit while answering; ask again to start it.";
-    EXPECT_EQ(relay.output().readLine(),
-              R"({"error":{"code":-32603,"message":")" + quit + R"("},"id":"r","jsonrpc":"2.0"})" "\n");
-    EXPECT_EQ(relay.output().readLine(),
-              R"({"id":3,"jsonrpc":"2.0","result":{"content":[{"text":")" + quit + R"(","type":"text"}],"isError":true}})" "\n");
-    EXPECT_TRUE(relay.output().quiet(50ms)) << "each once";
+        EXPECT_EQ(relay.output().readLine(),
+                  R"({"error":{"code":-32603,"message":")" + c.text + R"("},"id":"r","jsonrpc":"2.0"})" "\n");
+        EXPECT_EQ(relay.output().readLine(), R"({"id":)" + QByteArray::number(id)
+                      + R"(,"jsonrpc":"2.0","result":{"content":[{"text":")" + c.text + R"(","type":"text"}],"isError":true}})" "\n");
+        EXPECT_TRUE(relay.output().quiet(50ms)) << "each once, and the application's last words not as such";
+    }
 
     // The next call connects again.
-    relay.send(toolCall(4));
+    relay.send(toolCall(++id));
     LineReader again(server.accept());
-    ASSERT_EQ(again.readLine(), toolCall(4));
-    ASSERT_TRUE(sendAll(again.fd(), replyTo(4)));
-    EXPECT_EQ(relay.output().readLine(), replyTo(4));
+    ASSERT_EQ(again.readLine(), toolCall(id));
+    ASSERT_TRUE(sendAll(again.fd(), replyTo(id)));
+    EXPECT_EQ(relay.output().readLine(), replyTo(id));
     EXPECT_EQ(relay.launches(), 0);
     ::close(again.fd());
 }
 
-// Two relays that find nothing at once: one launches, the other waits for its socket.
+// Two relays that find nothing at once: one launches, the other waits for its socket. The
+// application takes a while to listen, as a real one does, so a relay that didn't wait would
+// launch a second.
 TEST_F(RelayLoopTest, TwoRelaysStartingTogetherLaunchOnce)
 {
     std::atomic<int> launches = 0;
     std::mutex started;
     std::optional<SocketServer> application;
+    std::vector<std::thread> starting;
+    const auto joinStarting = [&] {
+        std::vector<std::thread> done;
+        {
+            const std::lock_guard lock(started);
+            done.swap(starting);
+        }
+        for (std::thread& thread : done)
+            thread.join();
+    };
+    const std::shared_ptr<void> joinAtEnd(nullptr, [&](void*) { joinStarting(); });
     MCP::RelayOptions options;
     options.tries = 500;
     options.interval = 10ms;
@@ -191,8 +224,12 @@ TEST_F(RelayLoopTest, TwoRelaysStartingTogetherLaunchOnce)
     options.launch = [&] {
         ++launches;
         const std::lock_guard lock(started);
-        if (!application)
-            application.emplace(socketPath()); // listening at once: connects succeed before it accepts
+        starting.emplace_back([&] {
+            std::this_thread::sleep_for(200ms); // its start-up
+            const std::lock_guard lock(started);
+            if (!application)
+                application.emplace(socketPath());
+        });
     };
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
@@ -225,6 +262,7 @@ TEST_F(RelayLoopTest, TwoRelaysStartingTogetherLaunchOnce)
             EXPECT_EQ(lines, (QList<QByteArray>{toolCall(1), toolCall(2)}));
         }
         EXPECT_EQ(launches, 1);
+        joinStarting();
         const std::lock_guard lock(started);
         application.reset();
     }

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -110,6 +112,54 @@ qsizetype sendWhileServing(int fd, const QByteArray& bytes, int quietMs, QByteAr
     }
     return sent;
 }
+
+// Reads one line and nothing after it, the event loop running meanwhile: the rest stays in the
+// socket, as with a client that takes its replies one at a time. Nothing when the stream ends.
+std::optional<QByteArray> readOneLine(int fd, int timeoutMs = 10000)
+{
+    QByteArray line;
+    bool ended = false;
+    spinUntil([&] {
+        char chunk[16384];
+        const ssize_t seen = ::recv(fd, chunk, sizeof chunk, MSG_PEEK | MSG_DONTWAIT);
+        if (seen == 0 || (seen < 0 && errno != EAGAIN)) {
+            ended = true;
+            return true;
+        }
+        if (seen < 0)
+            return false;
+        const void* end = std::memchr(chunk, '\n', size_t(seen));
+        const ssize_t take = end ? static_cast<const char*>(end) - chunk + 1 : seen;
+        const ssize_t got = ::recv(fd, chunk, size_t(take), MSG_DONTWAIT);
+        if (got > 0)
+            line.append(chunk, qsizetype(got));
+        return end && got == take;
+    }, timeoutMs);
+    if (ended || !line.endsWith('\n'))
+        return std::nullopt;
+    return line;
+}
+
+// Whether the server has closed the connection: what it holds is read and thrown away.
+bool closedByServer(int fd)
+{
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN))
+            return true;
+        if (got < 0)
+            return false;
+    }
+}
+
+// The server's own limits, which a client that never reads runs into.
+constexpr qsizetype unsentCap = 1024 * 1024;
+constexpr qsizetype readChunk = 64 * 1024;
+
+const QByteArray listRequest = R"({"id":7,"method":"tools/list"})" "\n";
+const QByteArray refusal =
+    R"({"error":{"code":-32000,"message":"Quillfen is already serving 16 assistant connections; close one and ask again."},"id":null,"jsonrpc":"2.0"})" "\n";
 
 class ServerTest : public ControllerFixture
 {
@@ -527,58 +577,199 @@ TEST_F(ServerTest, ClosesAConnectionWhoseLineOutgrowsTheLimit)
     ::close(other.fd());
 }
 
-TEST_F(ServerTest, ClosesAConnectionBeyondSixteenAtOnce)
+// Sixteen clients that take their replies keep their places: a seventeenth is told why it is
+// refused, and a relay passes that on as the answer to its call.
+TEST_F(ServerTest, RefusesASeventeenthWhileSixteenTakeTheirReplies)
 {
     switchTo(true);
     ASSERT_TRUE(spinUntil([] { return MCP::openConnections() == 0; })) << "the tests before closed theirs";
-    std::vector<int> open;
+    std::vector<LineReader> open;
     const std::shared_ptr<void> closeAll(nullptr, [&open](void*) {
-        for (const int fd : open)
-            ::close(fd);
+        for (const LineReader& client : open)
+            ::close(client.fd());
     });
     // One at a time: the server accepts only while the event loop runs, and its backlog is short.
     for (int i = 1; i <= 16; ++i) {
-        open.push_back(connectTo(socket()));
-        ASSERT_GE(open.back(), 0);
-        ASSERT_TRUE(spinUntil([i] { return MCP::openConnections() == i; }));
+        open.emplace_back(connectTo(socket()));
+        ASSERT_GE(open.back().fd(), 0);
+        ASSERT_TRUE(MCP::writeAll(open.back().fd(), R"({"id":1,"method":"ping"})" "\n"));
+        ASSERT_EQ(reply(open.back()), R"({"id":1,"jsonrpc":"2.0","result":{}})" "\n");
+        ASSERT_EQ(MCP::openConnections(), i);
     }
 
     ::testing::internal::CaptureStderr();
     LineReader extra(connectTo(socket()));
     ASSERT_GE(extra.fd(), 0);
-    EXPECT_TRUE(spinUntil([&] { return extra.atEnd(0ms); })) << "the seventeenth is closed at once";
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "MCP: closed a connection beyond the 16 open at once\n");
-    EXPECT_EQ(MCP::openConnections(), 16);
+    EXPECT_EQ(reply(extra), refusal);
+    EXPECT_TRUE(spinUntil([&] { return extra.atEnd(0ms); })) << "then the seventeenth is closed";
     ::close(extra.fd());
 
-    // One of them goes: there is room again.
-    ::close(open.back());
+    RelayRun relay;
+    relay.send(toolCall(2));
+    std::optional<QByteArray> relayed;
+    EXPECT_TRUE(spinUntil([&] { return (relayed = relay.output().readLine(0ms)).has_value(); }));
+    EXPECT_EQ(relayed, R"({"id":2,"jsonrpc":"2.0","result":{"content":[{"text":"Quillfen is already serving 16 assistant )"
+                       R"(connections; close one and ask again.","type":"text"}],"isError":true}})" "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "MCP: closed a connection beyond the 16 open at once\n"
+                                                        "MCP: closed a connection beyond the 16 open at once\n");
+    EXPECT_EQ(MCP::openConnections(), 16);
+
+    // One of them goes: there is room again, and the relay's next call connects anew.
+    ::close(open.back().fd());
     open.pop_back();
     ASSERT_TRUE(spinUntil([] { return MCP::openConnections() == 15; }));
-    LineReader next(connectTo(socket()));
-    ASSERT_TRUE(MCP::writeAll(next.fd(), R"({"id":1,"method":"ping"})" "\n"));
-    EXPECT_EQ(reply(next), R"({"id":1,"jsonrpc":"2.0","result":{}})" "\n");
-    ::close(next.fd());
+    relay.send(toolCall(3));
+    EXPECT_TRUE(spinUntil([&] { return (relayed = relay.output().readLine(0ms)).has_value(); }));
+    ASSERT_TRUE(relayed);
+    EXPECT_TRUE(relayed->startsWith(R"({"id":3,"jsonrpc":"2.0","result":{"content":[{"text":"{\"apps\":0,)"))
+        << relayed->toStdString();
+    relay.endInput();
+    EXPECT_TRUE(spinUntil([&] { return relay.waitFinished(0ms); }));
 }
 
-// Far more replies than the application lets wait unread: it pauses, and goes on as they are read.
+// Clients that write and never read: each makes the server hold no more than its bound, and
+// gives its place to a fresh client at once, the one that has waited longest first; the rest go
+// once their replies have waited the stall limit.
+TEST_F(ServerTest, ClientsThatNeverReadGiveTheirPlacesBack)
+{
+    switchTo(true);
+    ASSERT_TRUE(spinUntil([] { return MCP::openConnections() == 0; })) << "the tests before closed theirs";
+    const std::shared_ptr<void> restore(nullptr, [](void*) { MCP::setStallLimitForTesting(30s); });
+    qsizetype replyBytes = 0;
+    {
+        LineReader reader(connectTo(socket()));
+        ASSERT_TRUE(MCP::writeAll(reader.fd(), listRequest));
+        const auto list = reply(reader);
+        ASSERT_TRUE(list);
+        replyBytes = list->size();
+        ::close(reader.fd());
+        ASSERT_TRUE(spinUntil([] { return MCP::openConnections() == 0; }));
+    }
+    // Far more replies than the server lets wait, in requests the socket takes at once.
+    const QByteArray requests = listRequest.repeated(1024);
+    ASSERT_GT(replyBytes * 1024, 8 * unsentCap);
+    const qsizetype bound = unsentCap + replyBytes + readChunk;
+
+    std::vector<int> hogs;
+    const std::shared_ptr<void> closeAll(nullptr, [&hogs](void*) {
+        for (const int fd : hogs)
+            ::close(fd);
+    });
+    qsizetype mostHeld = 0;
+    const auto holding = [&](qsizetype bytes) {
+        mostHeld = std::max(mostHeld, MCP::heldBytes());
+        return MCP::heldBytes() >= bytes;
+    };
+    // One after another, so that the first has waited longest; each accepted before the next
+    // connects, as the server's backlog is short.
+    for (int i = 1; i <= 16; ++i) {
+        hogs.push_back(connectTo(socket()));
+        ASSERT_GE(hogs.back(), 0);
+        ASSERT_TRUE(spinUntil([i] { return MCP::openConnections() == i; }));
+        ASSERT_TRUE(MCP::writeAll(hogs.back(), requests));
+        ASSERT_TRUE(spinUntil([&] { return holding(i * unsentCap); })) << i << ": " << MCP::heldBytes();
+    }
+    EXPECT_LE(MCP::heldBytes(), 16 * bound);
+
+    ::testing::internal::CaptureStderr();
+    QElapsedTimer timer;
+    timer.start();
+    LineReader fresh(connectTo(socket()));
+    ASSERT_GE(fresh.fd(), 0);
+    ASSERT_TRUE(MCP::writeAll(fresh.fd(), R"({"id":1,"method":"ping"})" "\n"));
+    std::optional<QByteArray> answer;
+    EXPECT_TRUE(spinUntil([&] {
+        holding(0);
+        return (answer = fresh.readLine(0ms)).has_value();
+    }));
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_EQ(answer, R"({"id":1,"jsonrpc":"2.0","result":{}})" "\n");
+    std::printf("[ figures  ] a fresh client beside 16 that never read was answered after %lld ms; the server "
+                "held at most %lld KB for them (bound %lld KB)\n",
+                static_cast<long long>(elapsed), static_cast<long long>(mostHeld / 1024),
+                static_cast<long long>(16 * bound / 1024));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "MCP: closed a connection that took none of its replies, to make room for a new one\n");
+    EXPECT_EQ(MCP::openConnections(), 16);
+    EXPECT_TRUE(closedByServer(hogs.front())) << "the one that has waited longest";
+    EXPECT_LE(mostHeld, 16 * bound);
+
+    // Past the stall limit the rest go too, each with a line; the fresh client, which reads, stays.
+    ::testing::internal::CaptureStderr();
+    MCP::setStallLimitForTesting(200ms);
+    EXPECT_TRUE(spinUntil([] { return MCP::openConnections() == 1; })) << MCP::openConnections();
+    std::string expected;
+    for (int i = 0; i < 15; ++i)
+        expected += "MCP: closed a connection that took none of its replies for 200 ms\n";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
+    EXPECT_EQ(MCP::heldBytes(), 0);
+    for (const int fd : hogs)
+        EXPECT_TRUE(closedByServer(fd));
+    ASSERT_TRUE(MCP::writeAll(fresh.fd(), R"({"id":2,"method":"ping"})" "\n"));
+    EXPECT_EQ(reply(fresh), R"({"id":2,"jsonrpc":"2.0","result":{}})" "\n");
+    ::close(fresh.fd());
+}
+
+// A client that takes its replies one at a time, far more slowly than the server makes them,
+// keeps its place however long its replies wait in all, and gets every one.
+TEST_F(ServerTest, AClientThatReadsSlowlyKeepsItsPlace)
+{
+    switchTo(true);
+    const auto limit = 1500ms;
+    MCP::setStallLimitForTesting(limit);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { MCP::setStallLimitForTesting(30s); });
+    const int fd = connectTo(socket());
+    ASSERT_GE(fd, 0);
+    const int lines = 80;
+    ASSERT_TRUE(MCP::writeAll(fd, listRequest.repeated(lines)));
+    ::testing::internal::CaptureStderr();
+    QElapsedTimer timer;
+    timer.start();
+    int read = 0;
+    for (; read < lines; ++read) {
+        const auto line = readOneLine(fd);
+        if (!line || !line->startsWith(R"({"id":7,"jsonrpc":"2.0","result":{"tools":[)"))
+            break;
+        spinFor(50); // the client's pace, far within the limit
+    }
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_EQ(read, lines) << "closed after " << elapsed << " ms";
+    EXPECT_GT(elapsed, 2 * limit.count()) << "the last replies waited longer than the limit";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(closedByServer(fd));
+    ::close(fd);
+}
+
+// Far more replies than the application lets wait unread: it holds no more than its bound while
+// they wait, and goes on as they are read.
 TEST_F(ServerTest, GoesOnAnsweringAsItsPiledUpRepliesAreRead)
 {
     switchTo(true);
     const int fd = connectTo(socket());
     ASSERT_GE(fd, 0);
-    const QByteArray list = R"({"id":7,"method":"tools/list"})" "\n";
     const QByteArray ping = R"({"id":8,"method":"ping"})" "\n";
     const int lines = 2000;
-    const QByteArray requests = list.repeated(lines - 1) + ping;
+    const QByteArray requests = listRequest.repeated(lines - 1) + ping;
+    ASSERT_LT(requests.size(), readChunk) << "the server takes them all in one read";
+    ASSERT_TRUE(MCP::writeAll(fd, requests));
+    qsizetype mostHeld = 0;
+    const auto held = [&] {
+        mostHeld = std::max(mostHeld, MCP::heldBytes());
+        return MCP::heldBytes();
+    };
+    ASSERT_TRUE(spinUntil([&] { return held() >= unsentCap; })) << MCP::heldBytes();
+
     QByteArray replies;
-    EXPECT_EQ(sendWhileServing(fd, requests, 5000, &replies), requests.size());
     EXPECT_TRUE(spinUntil([&] {
+        held();
         drain(fd, replies);
         return replies.count('\n') == lines;
     }, 60000)) << replies.count('\n');
-    EXPECT_GT(replies.size(), 8 * 1024 * 1024) << "the replies are more than the application lets wait";
+    const qsizetype longest = replies.indexOf('\n') + 1;
+    EXPECT_GT(replies.size(), 8 * unsentCap) << "the replies are more than the application lets wait";
+    EXPECT_LE(mostHeld, unsentCap + longest + requests.size());
     EXPECT_TRUE(replies.endsWith(R"({"id":8,"jsonrpc":"2.0","result":{}})" "\n"));
+    EXPECT_EQ(MCP::heldBytes(), 0);
     ::close(fd);
 }
 
