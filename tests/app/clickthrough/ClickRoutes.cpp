@@ -1,6 +1,7 @@
 #include "ClickRoutes.h"
 
 #include "ClickDriver.h"
+#include "WindowChangeRoutes.h"
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
@@ -731,6 +732,10 @@ const std::vector<ClickRoute>& dashboardRoutes()
         {"CopyPrompt", copyPrompt},
         {"TurnOnSheet", turnOnSheet},
         {"TurnOnSheetWhenNothingStarts", turnOnSheetWhenNothingStarts},
+        // The window at its moments of change.
+        {"SyncDetailsThroughASync", syncDetailsThroughASync},
+        {"AppsTableAtTheFirstSize", appsTableAtTheFirstSize},
+        {"LegendHoverStaysInItsCard", legendHoverStaysInItsCard},
     };
     return routes;
 }
