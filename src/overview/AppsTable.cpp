@@ -361,42 +361,32 @@ private:
         const QWidget* holder = parentWidget();
         if (holder && holder->layoutDirection() == Qt::RightToLeft)
             return;
+        const int left = contentsRect().left() + m_offset;
+        const int pinnedRight = left + cellRect(0, 0).width() + horizontalSpacing();
         for (int i = 0; i < count(); ++i) {
             int row = 0, column = 0, rows = 0, columns = 0;
             getItemPosition(i, &row, &column, &rows, &columns);
             QWidget* cell = itemAt(i)->widget();
-            if (column != 0 || columns != 1 || !cell)
+            if (!cell || columns != 1)
                 continue;
-            cell->move(contentsRect().left() + m_offset, cell->y());
-            // Over the cells that pass under it, with the card's fill behind it.
-            cell->setProperty(kCovering, m_offset > 0);
-            if (m_offset > 0)
-                cell->raise();
-            cell->update();
+            if (column == 0) {
+                cell->move(left, cell->y());
+                if (m_offset > 0)
+                    cell->raise();
+                continue;
+            }
+            // A cell passing under the pinned column shows only beside it.
+            const int cut = pinnedRight - cell->x();
+            if (m_offset == 0 || cut <= 0)
+                cell->clearMask();
+            else if (cut >= cell->width())
+                cell->setMask(QRegion(-1, -1, 1, 1));
+            else
+                cell->setMask(QRegion(cell->rect().adjusted(cut, 0, 0, 0)));
         }
     }
 
     int m_offset = 0;
-
-public:
-    static constexpr const char* kCovering = "coversScrolledCells";
-};
-
-// Fills a cell of the pinned column with the card's colour while cells pass under it.
-class CoverPainter : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->property(PinnedColumnGrid::kCovering).toBool()) {
-            auto* cell = static_cast<QWidget*>(watched);
-            QPainter(cell).fillRect(cell->rect(), Palette::surface());
-        }
-        return false;
-    }
 };
 
 // Lets the table scroll sideways in a window too narrow for its columns, instead of widening
@@ -655,7 +645,6 @@ AppsTable::AppsTable(QWidget* parent) : QWidget(parent)
     m_grid->setRowMinimumHeight(1, 8);
     m_grid->setColumnStretch(0, 1);
     m_scroller = new TableScroller(gridHolder, [this] { fitHeads(); });
-    m_cover = new CoverPainter(this);
     column->addWidget(cardStyle(m_scroller));
 
     static const bool factory = [] {
@@ -677,8 +666,6 @@ void AppsTable::setRows(const PortfolioOverview& overview, const QList<Portfolio
         m_heads.clear();
         for (int c = 0; c < kColumns; ++c) {
             QWidget* head = headWidget(heads()[c], columnAlignment(c), in);
-            if (c == 0)
-                head->installEventFilter(m_cover);
             m_grid->addWidget(head, 0, c, columnAlignment(c));
             m_heads.append(head);
         }
@@ -799,7 +786,6 @@ std::unique_ptr<AppsTable::Row> AppsTable::makeRow(const PortfolioOverview::AppR
     appLine->addWidget(row->name, 1, Qt::AlignVCenter);
     row->app->setMinimumHeight(kIconSize + 4 + 12); // rows without an icon keep the height of those with one
     row->app->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->app->installEventFilter(m_cover);
 
     for (int c = 1; c < kColumns - 1; ++c) {
         auto* number = new NumberCell;

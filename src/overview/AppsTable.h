@@ -93,7 +93,6 @@ private:
     void showHeadTitles(bool broken);
 
     PlainLabel* m_subtitle = nullptr;
-    QObject* m_cover = nullptr; // fills the pinned first column's cells over the cells passing under
     QGridLayout* m_grid = nullptr;
     QScrollArea* m_scroller = nullptr;
     QList<QWidget*> m_heads;

@@ -56,7 +56,7 @@ TEST_F(SyncDetailsFitTest, TheDetailsStayOnTheScreenAndAboveTheLineThroughAFullS
     pipeline.setScript([&](int, const std::shared_ptr<ModelContainer>&, SyncReporter& reporter) {
         for (int phase = 0; phase < kPhases; ++phase) {
             reporter.phase(phase, QStringLiteral("Reading phase %1 of the year…").arg(phase + 1), 0.5);
-            for (qsizetype i = phase * 2; i < std::min<qsizetype>(steps.size(), phase * 2 + 3); ++i)
+            for (qsizetype i = phase * 2; i < std::min<qsizetype>(steps.size(), phase * 2 + 2); ++i)
                 reporter.record(steps[i]);
             looked[phase].wait();
         }
