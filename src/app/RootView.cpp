@@ -47,6 +47,10 @@ void RootView::refresh()
     layout()->addWidget(m_widget);
     static_cast<QVBoxLayout*>(layout())->setAlignment(m_widget, page == RootPage::storeError ? Qt::AlignCenter
                                                                                              : Qt::Alignment());
+    // The dashboard titles the window by its selection; the other pages by the application, as
+    // the window opens. A title left from the dashboard would name a page no longer shown.
+    if (page != RootPage::dashboard && window() != this)
+        window()->setWindowTitle(QStringLiteral("Quillfen"));
     updateGeometry();
 }
 

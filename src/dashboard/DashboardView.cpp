@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qf {
 
 DashboardView::DashboardView(SyncController& sync, QWidget* parent)
@@ -64,6 +66,7 @@ DashboardView::DashboardView(SyncController& sync, QWidget* parent)
     connect(&sync, &SyncController::syncingChanged, this, &DashboardView::updateDetail);
     connect(&sync, &SyncController::lastSyncedAtChanged, this, &DashboardView::updateDetail);
     connect(&sync, &SyncController::loadedChanged, this, &DashboardView::updateDetail);
+    connect(&sync, &SyncController::dChanged, this, &DashboardView::updateDetail);
     for (auto changed : {&DashboardState::appsChanged, &DashboardState::reviewsChanged, &DashboardState::appSeenChanged,
                          &DashboardState::rowsRead})
         connect(&state, changed, this, &DashboardView::overviewInputsMoved);
@@ -122,14 +125,28 @@ bool DashboardView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// The portfolio has no figures to show yet: its page would say "No sales data yet".
+bool noFiguresYet(const Derived& d)
+{
+    return std::none_of(d.overviews.cbegin(), d.overviews.cend(),
+                        [](const PortfolioOverview& overview) { return !overview.apps.isEmpty(); });
+}
+
+} // namespace
+
 DashboardView::Detail DashboardView::chooseDetail() const
 {
-    if (m_sync.syncing() && !m_sync.lastSyncedAt() && !m_sync.demo())
+    const std::optional<SidebarItem>& selection = m_state->selection();
+    const bool portfolio = !selection || selection->isOverview();
+    // The first sync records its end before its figures are computed; until they are, the
+    // portfolio goes on showing the sync's progress rather than saying there is nothing.
+    if (m_sync.syncing() && !m_sync.demo() && (!m_sync.lastSyncedAt() || (portfolio && noFiguresYet(m_sync.d()))))
         return Detail::firstSync;
     if (!m_sync.loaded())
         return Detail::busy;
-    const std::optional<SidebarItem>& selection = m_state->selection();
-    if (selection && !selection->isOverview())
+    if (!portfolio)
         return Detail::app;
     return Detail::overview;
 }

@@ -18,6 +18,9 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -158,8 +161,9 @@ SyncDetailsPopover::SyncDetailsPopover(SyncController& sync, QWidget* parent)
     connect(&Theme::instance(), &Theme::darkChanged, this, qOverload<>(&QWidget::update));
 }
 
-void SyncDetailsPopover::setPinned(bool pinned)
+void SyncDetailsPopover::setPinned(bool pinned, bool byKeyboard)
 {
+    m_byKeyboard = pinned && byKeyboard;
     if (pinned == m_pinned)
         return;
     m_pinned = pinned;
@@ -177,8 +181,9 @@ void SyncDetailsPopover::setPinned(bool pinned)
 
 void SyncDetailsPopover::takeFocus()
 {
+    // A keyboard user sees where the focus went, as after a Tab.
     if (m_fullSync && m_fullSync->isEnabled())
-        m_fullSync->setFocus(Qt::PopupFocusReason);
+        m_fullSync->setFocus(m_byKeyboard ? Qt::TabFocusReason : Qt::PopupFocusReason);
 }
 
 void SyncDetailsPopover::showEvent(QShowEvent* event)
@@ -193,6 +198,12 @@ void SyncDetailsPopover::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (!m_remaking)
         emit closed();
+}
+
+void SyncDetailsPopover::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit resized();
 }
 
 void SyncDetailsPopover::rebuild()
@@ -247,9 +258,10 @@ void SyncDetailsPopover::rebuild()
             next->setWordWrap(true);
             m_column->addWidget(fixedWidth(next));
         }
-        m_fullSync = new HoverButton(fullSyncNowText());
+        m_fullSync = new HoverButton(m_details.fullSyncText);
         m_fullSync->setObjectName(QStringLiteral("fullSyncNow"));
         m_fullSync->setVariant(HoverButton::Variant::bordered);
+        m_fullSync->setDefault(true);
         m_fullSync->setAnchor(ScaleAnchor::leading);
         m_fullSync->setEnabled(m_details.canSyncNow);
         m_fullSync->setToolTip(QStringLiteral("Reads everything again: every app, sales, analytics and reviews. "
@@ -259,6 +271,12 @@ void SyncDetailsPopover::rebuild()
             QCoro::Task<> run = sync->sync();
         });
         m_column->addWidget(m_fullSync, 0, Qt::AlignLeft);
+    }
+    // Added to a shown popover, the new lines would show only in a later turn: measured
+    // without them it would shrink to its header, then grow back.
+    for (int i = 0; i < m_column->count(); ++i) {
+        if (QWidget* part = m_column->itemAt(i)->widget(); part && isVisible())
+            part->show();
     }
     adjustSize();
     // The keyboard stays in a pinned popover whose button was made anew.
@@ -302,6 +320,10 @@ SyncFooter::SyncFooter(SyncController& sync, QWidget* parent)
     connect(m_popover, &SyncDetailsPopover::hoveredChanged, this, [this](bool over) {
         m_overPopover = over;
         pointerMoved();
+    });
+    connect(m_popover, &SyncDetailsPopover::resized, this, [this] {
+        if (m_shown)
+            keepPopoverPlace();
     });
     connect(m_popover, &SyncDetailsPopover::closed, this, [this] {
         m_shown = false;
@@ -373,7 +395,7 @@ void SyncFooter::clickedLine()
     // What the pointer opened stays open, now as the click's.
     const bool open = m_shown;
     m_shown = true;
-    m_popover->setPinned(true);
+    m_popover->setPinned(true, m_keyClicked);
     if (!open) {
         m_popover->rebuild();
         placePopover();
@@ -392,10 +414,9 @@ void SyncFooter::refresh()
         m_lastUpdated = updated;
         pulse();
     }
-    if (m_shown) {
+    // Open, the details stay where they opened; only their size follows the content.
+    if (m_shown)
         m_popover->rebuild();
-        placePopover();
-    }
     update();
 }
 
@@ -436,18 +457,46 @@ QPoint SyncFooter::popoverOffset() const
     return {width() + kPopoverGap, height() - m_popover->height()};
 }
 
+namespace {
+
+// A Wayland compositor keeps a popup on its output itself, and its global positions are the
+// window's own.
+bool compositorPlaces()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The top-left corner that keeps a popup of that size inside the room, moved as little as can be.
+QPoint insideRoom(QPoint at, QSize size, const QRect& room)
+{
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    return at;
+}
+
+} // namespace
+
 void SyncFooter::placePopover()
 {
     QPoint at = mapToGlobal(popoverOffset());
-    // A Wayland compositor keeps a popup on its output itself, and its global positions are
-    // the window's own.
-    const bool compositorPlaces = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    if (const QScreen* screen = this->screen(); screen && !compositorPlaces) {
-        const QRect room = screen->availableGeometry();
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - m_popover->height())));
-        at.setX(std::min(at.x(), std::max(room.left(), room.right() - m_popover->width())));
-    }
+    const QScreen* screen = this->screen();
+    if (screen && !compositorPlaces())
+        at = insideRoom(at, m_popover->size(), screen->availableGeometry());
+    m_popoverBottom = at.y() + m_popover->height();
     m_popover->move(at);
+}
+
+void SyncFooter::keepPopoverPlace()
+{
+    // Grows and shrinks at its top, so that it never reaches below where it opened.
+    QPoint at(m_popover->x(), m_popoverBottom - m_popover->height());
+    const QScreen* screen = this->screen();
+    if (screen && !compositorPlaces())
+        at = insideRoom(at, m_popover->size(), screen->availableGeometry());
+    else
+        at = mapToGlobal(popoverOffset());
+    if (at != m_popover->pos())
+        m_popover->move(at);
 }
 
 bool SyncFooter::event(QEvent* event)
@@ -458,6 +507,28 @@ bool SyncFooter::event(QEvent* event)
         pointerMoved();
     }
     return QAbstractButton::event(event);
+}
+
+void SyncFooter::focusInEvent(QFocusEvent* event)
+{
+    // Coming back from the details or another window, the line keeps the look it had.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        m_focusRing = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                      reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void SyncFooter::keyPressEvent(QKeyEvent* event)
+{
+    m_keyClicked = true;
+    QAbstractButton::keyPressEvent(event);
+}
+
+void SyncFooter::mousePressEvent(QMouseEvent* event)
+{
+    m_keyClicked = false;
+    QAbstractButton::mousePressEvent(event);
 }
 
 void SyncFooter::hideEvent(QHideEvent* event)
@@ -502,6 +573,12 @@ void SyncFooter::paintEvent(QPaintEvent*)
     const QRectF textRect = stack.adjusted(kDot + kGap, 0, 0, 0);
     const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideMiddle, textRect.width());
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+
+    if (showsFocusRing()) {
+        p.setPen(QPen(Palette::teal(), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(4, 3, -4, -3), 6, 6);
+    }
 }
 
 } // namespace qf

@@ -53,10 +53,13 @@ public:
 
     bool pinned() const { return m_pinned; }
     // Made again as the other kind of popup; a shown one is shown again, and pinned, focused.
-    void setPinned(bool pinned);
+    // Opened from the keyboard, the focus it takes shows.
+    void setPinned(bool pinned, bool byKeyboard = false);
 
 signals:
     void hoveredChanged(bool hovered);
+    // Its content took another size.
+    void resized();
     // Hidden other than by setPinned: by the footer, by Escape or by a click outside it.
     void closed();
 
@@ -65,6 +68,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void takeFocus();
@@ -74,6 +78,7 @@ private:
     QVBoxLayout* m_column;
     QPointer<HoverButton> m_fullSync;
     bool m_pinned = false;
+    bool m_byKeyboard = false;
     bool m_remaking = false;
 };
 
@@ -106,8 +111,10 @@ public:
     void setShown(bool shown);
     // The details are open and stay so after the pointer leaves.
     bool pinned() const { return m_shown && m_popover->pinned(); }
-    // Where the popover's top-left corner goes, in the footer's coordinates.
+    // Where the popover's top-left corner goes when it opens, in the footer's coordinates.
     QPoint popoverOffset() const;
+    // The keyboard focus on the line shows.
+    bool showsFocusRing() const { return m_focusRing && hasFocus(); }
 
     // Stands in for a run started to take screenshots.
     void setScreenshotsForTesting(bool screenshots);
@@ -120,12 +127,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void refresh();
     void clickedLine();
     void pointerMoved();
+    // Places the opening popover from the line.
     void placePopover();
+    // Keeps the open popover where it opened as its content changes size: its bottom stays,
+    // and it stays inside the screen's available room.
+    void keepPopoverPlace();
     void pulse();
 
     SyncController& m_sync;
@@ -137,6 +151,9 @@ private:
     // has left the line.
     bool m_hoverHeld = false;
     int m_closeWaits = 0;
+    bool m_focusRing = false;   // the focus came from the keyboard
+    bool m_keyClicked = false;  // the last press on the line was a key
+    int m_popoverBottom = 0;    // global y of the popover's lower edge, as placed on opening
     qreal m_dotScale = 1.0;
     std::optional<QDateTime> m_lastUpdated;
     SyncProgressBar* m_bar;

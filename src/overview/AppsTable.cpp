@@ -27,13 +27,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace qf {
 namespace {
 
 constexpr int kColumns = 8;
+constexpr int kColumnSpacing = 20;
+// Between the columns of a table whose heads are broken onto more lines: the window's first
+// size still shows every column.
+constexpr int kNarrowColumnSpacing = 10;
+// What an app's name keeps before it is shortened with an ellipsis.
+constexpr int kNameMinimumWidth = 48;
 constexpr int kIconSize = 34;
 
 const QString kRefundsInfo = QStringLiteral(
@@ -65,7 +73,7 @@ const QList<Head>& heads()
         {QStringLiteral("First-time downloads"), AppRowKey::downloads, std::nullopt,
          QStringLiteral("First-time\ndownloads")},
         {QStringLiteral("Revenue per download"), AppRowKey::revenuePerDownload, std::nullopt,
-         QStringLiteral("Revenue per\ndownload")},
+         QStringLiteral("Revenue\nper\ndownload")},
         {QStringLiteral("Refunds"), AppRowKey::refunds, kRefundsInfo, {}},
         {QStringLiteral("Rating"), AppRowKey::ratingSortValue, std::nullopt, {}},
         {QStringLiteral("Sessions a day"), AppRowKey::sessionsSortValue, kSessionsInfo, QStringLiteral("Sessions\na day")},
@@ -323,8 +331,67 @@ private:
     qreal m_scale = 1.0;
 };
 
+// The table's grid, whose first column stays at the view's leading edge while the table
+// scrolls sideways: the other cells pass under it.
+class PinnedColumnGrid : public QGridLayout
+{
+public:
+    using QGridLayout::QGridLayout;
+
+    // How far the table is scrolled sideways.
+    void setPinOffset(int offset)
+    {
+        if (offset == m_offset)
+            return;
+        m_offset = offset;
+        pinFirstColumn();
+    }
+    int pinOffset() const { return m_offset; }
+
+    void setGeometry(const QRect& rect) override
+    {
+        QGridLayout::setGeometry(rect);
+        pinFirstColumn();
+    }
+
+private:
+    void pinFirstColumn()
+    {
+        // The first column starts at the leading edge; a right-to-left table scrolls whole.
+        const QWidget* holder = parentWidget();
+        if (holder && holder->layoutDirection() == Qt::RightToLeft)
+            return;
+        const int left = contentsRect().left() + m_offset;
+        const int pinnedRight = left + cellRect(0, 0).width() + horizontalSpacing();
+        for (int i = 0; i < count(); ++i) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            getItemPosition(i, &row, &column, &rows, &columns);
+            QWidget* cell = itemAt(i)->widget();
+            if (!cell || columns != 1)
+                continue;
+            if (column == 0) {
+                cell->move(left, cell->y());
+                if (m_offset > 0)
+                    cell->raise();
+                continue;
+            }
+            // A cell passing under the pinned column shows only beside it.
+            const int cut = pinnedRight - cell->x();
+            if (m_offset == 0 || cut <= 0)
+                cell->clearMask();
+            else if (cut >= cell->width())
+                cell->setMask(QRegion(-1, -1, 1, 1));
+            else
+                cell->setMask(QRegion(cell->rect().adjusted(cut, 0, 0, 0)));
+        }
+    }
+
+    int m_offset = 0;
+};
+
 // Lets the table scroll sideways in a window too narrow for its columns, instead of widening
-// the page.
+// the page. Only a sideways wheel (or Shift with the wheel) moves it; an upright wheel scrolls
+// the page the table is on.
 class TableScroller : public QScrollArea
 {
 public:
@@ -341,6 +408,10 @@ public:
         // The card shows through.
         table->setAutoFillBackground(false);
         fitHeight();
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [table](int value) {
+            if (auto* grid = dynamic_cast<PinnedColumnGrid*>(table->layout()))
+                grid->setPinOffset(value);
+        });
     }
 
     QSize sizeHint() const override { return {widget()->sizeHint().width(), height()}; }
@@ -359,6 +430,26 @@ protected:
         if (m_onResize)
             m_onResize();
         fitHeight();
+    }
+
+    void wheelEvent(QWheelEvent* event) override
+    {
+        QPoint delta = event->angleDelta();
+        QPoint pixels = event->pixelDelta();
+        if (event->modifiers() & Qt::ShiftModifier) {
+            delta = delta.transposed();
+            pixels = pixels.transposed();
+        }
+        if (delta.x() == 0 || std::abs(delta.y()) > std::abs(delta.x())) {
+            // Left to the page.
+            event->ignore();
+            return;
+        }
+        QWheelEvent sideways(event->position(), event->globalPosition(), QPoint(pixels.x(), 0), QPoint(delta.x(), 0),
+                             event->buttons(), event->modifiers() & ~Qt::ShiftModifier, event->phase(),
+                             event->inverted(), event->source());
+        QCoreApplication::sendEvent(horizontalScrollBar(), &sideways);
+        event->setAccepted(sideways.isAccepted());
     }
 
 private:
@@ -547,9 +638,9 @@ AppsTable::AppsTable(QWidget* parent) : QWidget(parent)
     column->addWidget(title);
 
     auto* gridHolder = new QWidget;
-    m_grid = new QGridLayout(gridHolder);
+    m_grid = new PinnedColumnGrid(gridHolder);
     m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setHorizontalSpacing(20);
+    m_grid->setHorizontalSpacing(kColumnSpacing);
     m_grid->setVerticalSpacing(0);
     m_grid->setRowMinimumHeight(1, 8);
     m_grid->setColumnStretch(0, 1);
@@ -647,8 +738,15 @@ void AppsTable::showHeadTitles(bool broken)
     if (broken == m_brokenHeads || m_heads.size() != kColumns)
         return;
     m_brokenHeads = broken;
+    m_grid->setHorizontalSpacing(broken ? kNarrowColumnSpacing : kColumnSpacing);
     for (int c = 0; c < kColumns; ++c) {
         const QString title = headTitle(heads()[c], broken);
+        // A broken head's info button goes under its title, at the column's side.
+        if (auto* box = qobject_cast<QBoxLayout*>(m_heads[c]->layout()); box && heads()[c].info) {
+            box->setDirection(broken ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+            if (QWidget* info = m_heads[c]->findChild<InfoButton*>())
+                box->setAlignment(info, broken ? (columnAlignment(c) & Qt::AlignHorizontal_Mask) : Qt::Alignment());
+        }
         if (auto* button = m_heads[c]->findChild<HoverButton*>(QStringLiteral("sortHead")))
             button->setText(title);
         else if (auto* text = m_heads[c]->findChild<PlainLabel*>(QStringLiteral("plainHead")))
@@ -684,7 +782,7 @@ std::unique_ptr<AppsTable::Row> AppsTable::makeRow(const PortfolioOverview::AppR
     row->name->setMaxLines(1);
     row->name->setColor(PaletteColor::ink);
     row->name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->name->setMinimumWidth(120);
+    row->name->setMinimumWidth(kNameMinimumWidth);
     appLine->addWidget(row->name, 1, Qt::AlignVCenter);
     row->app->setMinimumHeight(kIconSize + 4 + 12); // rows without an icon keep the height of those with one
     row->app->setAttribute(Qt::WA_TransparentForMouseEvents);

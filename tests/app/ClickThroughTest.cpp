@@ -217,5 +217,32 @@ TEST_F(ClickThroughFixture, AccountFirstRunSetsUpToTheDashboard)
     EXPECT_TRUE(d.showsPortfolio());
 }
 
+// Disconnect in Settings on the synced account: the main window shows the setup form under the
+// application's name, and the pane says where to connect. (A demo has no key to disconnect.)
+TEST_F(ClickThroughFixture, AccountDisconnectedInSettingsSaysWhereToConnect)
+{
+    ASSERT_NO_FATAL_FAILURE(start(DataSet::account));
+    ClickDriver& d = *driver;
+    ASSERT_TRUE(d.waitFor([&] { return app->controller().loaded(); }));
+    ASSERT_TRUE(d.showsPortfolio());
+    ASSERT_TRUE(d.waitUntilIdle());
+
+    d.press(Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(d.waitFor([&] { return d.topLevel(QStringLiteral("settings")) != nullptr; }, 5000));
+    QWidget* settings = d.topLevel(QStringLiteral("settings"));
+    d.click(d.one(QStringLiteral("pane:App Store Connect"), settings));
+    ASSERT_TRUE(d.waitFor([&] { return d.only(QStringLiteral("disconnect"), settings) != nullptr; }, 5000));
+    d.click(d.one(QStringLiteral("disconnect"), settings));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("confirmDisconnect")).isEmpty(); }, 5000));
+    d.click(d.one(QStringLiteral("confirmDisconnect")));
+
+    ASSERT_TRUE(d.waitFor([&] { return d.dashboard() == nullptr && d.only(QStringLiteral("connectPage")); }, 5000))
+        << "the main window shows no setup form after the disconnect";
+    EXPECT_EQ(d.title(), QStringLiteral("Quillfen"));
+    auto* message = d.only<QLabel>(QStringLiteral("message"), settings);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QStringLiteral("Not connected. Connect in the Quillfen window."));
+}
+
 } // namespace
 } // namespace qf

@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalSpy>
+
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -246,6 +248,71 @@ Derived overviewOfOneApp()
     row.downloads = 10;
     value.overviews[Period::months].apps.append(row);
     return value;
+}
+
+// Notes every showing of the portfolio's empty state.
+class EmptyStateWatch : public QObject
+{
+public:
+    EmptyStateWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EmptyStateWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("overviewEmpty"))
+            ++shows;
+        return false;
+    }
+};
+
+// The first sync records its end before its figures are computed: until they are in, the
+// portfolio shows the sync's progress, never "No sales data yet".
+TEST_F(DashboardViewTest, TheEndOfTheFirstSyncNeverShowsThePortfolioEmpty)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("Weather Log"));
+    std::atomic<bool> synced = false;
+    test::Gate computed;
+    computation = [&](Derived value, ModelContext&, Settings&) {
+        if (!synced)
+            return value;
+        computed.wait();
+        return overviewOfOneApp();
+    };
+    pipeline.setScript([&](int, const std::shared_ptr<ModelContainer>&, SyncReporter& reporter) {
+        reporter.phase(0, QStringLiteral("Reading your apps…"), 1.0);
+        reporter.phase(3, QStringLiteral("Reading ratings…"), 0.98);
+        synced = true;
+    });
+    DashboardView& dashboard = showDashboard();
+    controller->setConnected(true);
+    EmptyStateWatch watch;
+    test::Started sync(controller->sync());
+    ASSERT_TRUE(test::spinUntil([&] { return controller->syncing(); }));
+    EXPECT_EQ(dashboard.detail(), DashboardView::Detail::firstSync);
+
+    // Ended, and computing its figures.
+    ASSERT_TRUE(test::spinUntil([&] { return controller->lastSyncedAt().has_value(); }));
+    test::spinFor(100);
+    EXPECT_TRUE(controller->syncing());
+    EXPECT_EQ(dashboard.detail(), DashboardView::Detail::firstSync);
+    computed.open();
+    ASSERT_TRUE(sync.waitForEnd());
+    ASSERT_TRUE(test::spinUntil([&] { return dashboard.overview() && dashboard.overview()->page(); }));
+    EXPECT_EQ(dashboard.detail(), DashboardView::Detail::overview);
+    EXPECT_EQ(watch.shows, 0) << "the portfolio said there was no data while the sync ended";
+
+    // A sync that finds no sales after all says so once it is over.
+    pipeline.setScript({});
+    synced = false;
+    controller->setD(Derived());
+    ASSERT_TRUE(test::spinUntil([&] { return dashboard.overview() && !dashboard.overview()->showsPage(); }));
+    test::Started again(controller->sync());
+    ASSERT_TRUE(test::spinUntil([&] { return controller->syncing(); }));
+    EXPECT_EQ(dashboard.detail(), DashboardView::Detail::firstSync);
+    ASSERT_TRUE(again.waitForEnd());
+    EXPECT_EQ(dashboard.detail(), DashboardView::Detail::overview);
 }
 
 TEST_F(DashboardViewTest, ANewValuesRowsAreReadAwayFromTheWindowAndThePageWaitsForThem)

@@ -449,6 +449,82 @@ TEST_F(SyncFooterTest, TheDetailsAndFullSyncNowAreReachedByKeyboard)
     footer->setShown(false);
 }
 
+// The button's estimate is the last full sync's duration in whole minutes, at least one.
+TEST_F(SyncFooterTest, FullSyncNowEstimatesFromTheLastFullSync)
+{
+    struct Case
+    {
+        std::optional<double> took;
+        QString text;
+    };
+    const Case cases[] = {
+        {std::nullopt, QStringLiteral("Full sync now · about 2 min")},
+        {11, QStringLiteral("Full sync now · about 1 min")},
+        {125.4, QStringLiteral("Full sync now · about 2 min")},
+        {299, QStringLiteral("Full sync now · about 5 min")},
+        {2700, QStringLiteral("Full sync now · about 45 min")},
+    };
+    SyncController& sync = startController();
+    sync.setConnected(true);
+    sync.setLastSyncedAt(utc(3, 5, 23, 41));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        sync.setLastDuration(c.took);
+        EXPECT_EQ(syncDetails(sync, kEnglish).fullSyncText, c.text);
+        SyncFooter footer(sync);
+        footer.setShown(true);
+        ASSERT_NE(footer.popover()->fullSyncButton(), nullptr);
+        EXPECT_EQ(footer.popover()->fullSyncButton()->text(), c.text);
+        footer.setShown(false);
+    }
+}
+
+// The focus shows on the line and on "Full sync now" when it came from the keyboard, drawn over
+// what the widget shows without it; Return presses the focused button as Space does.
+TEST_F(SyncFooterTest, TheKeyboardFocusShowsAndReturnPressesFullSyncNow)
+{
+    SyncController& sync = startController();
+    sync.setConnected(true);
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    SyncFooter* footer = showFooter(window, sync);
+    before->setFocus();
+    QCoreApplication::processEvents();
+    const QImage lineWithout = footer->grab().toImage();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_TRUE(spinUntil([&] { return footer->hasFocus(); }, 2000));
+    EXPECT_TRUE(footer->showsFocusRing());
+    EXPECT_NE(footer->grab().toImage(), lineWithout) << "the focused line looks as without the focus";
+
+    QTest::keyClick(footer, Qt::Key_Space);
+    ASSERT_TRUE(footer->pinned());
+    SyncDetailsPopover* popover = footer->popover();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    QPointer<HoverButton> now = popover->fullSyncButton();
+    ASSERT_NE(now, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return now->hasFocus(); }, 2000));
+    EXPECT_TRUE(now->showsFocusRing());
+    const QImage buttonWith = now->grab().toImage();
+    now->clearFocus();
+    EXPECT_FALSE(now->showsFocusRing());
+    EXPECT_NE(now->grab().toImage(), buttonWith) << "the focused button looks as without the focus";
+    now->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(now, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return pipeline.runs() == 1 && test::idle(sync); }));
+    footer->setShown(false);
+    // The focus back on the line from the details still shows.
+    EXPECT_TRUE(spinUntil([&] { return footer->hasFocus(); }, 2000));
+    EXPECT_TRUE(footer->showsFocusRing());
+
+    // Opened by the pointer's click, the details focus their button without a ring.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, footer->mapTo(&window, QPoint(40, 10)));
+    ASSERT_TRUE(footer->pinned());
+    ASSERT_TRUE(spinUntil([&] { return popover->fullSyncButton() && popover->fullSyncButton()->hasFocus(); }, 2000));
+    EXPECT_FALSE(popover->fullSyncButton()->showsFocusRing());
+    footer->setShown(false);
+}
+
 TEST_F(SyncFooterTest, TheFirstSyncScreenStartsAtZeroAndFollowsThePhases)
 {
     SyncController& sync = startController();

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -513,6 +515,29 @@ TEST_F(SetupFlowTest, TheMainWindowShowsTheDashboardOnceTheKeyIsConnected)
     EXPECT_EQ(root.pageWidget()->objectName(), QStringLiteral("dashboard"));
     EXPECT_TRUE(controller->connected());
     ASSERT_TRUE(test::spinUntil([&] { return root.findChild<SetupView*>() == nullptr; }));
+}
+
+// Disconnected, the window shows the setup form under the application's name rather than the
+// title the dashboard gave it.
+TEST_F(SetupFlowTest, TheWindowIsTitledByWhatItShowsAfterADisconnect)
+{
+    startController();
+    controller->setConnected(true);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Quillfen"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* root = new RootView(*controller, false, false, [](RootPage, QWidget* parent) {
+        auto* page = new QWidget(parent);
+        parent->window()->setWindowTitle(QStringLiteral("Portfolio"));
+        return page;
+    }, &window);
+    layout->addWidget(root);
+    ASSERT_EQ(root->page(), RootPage::dashboard);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Portfolio"));
+
+    controller->setConnected(false);
+    ASSERT_EQ(root->page(), RootPage::setup);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillfen"));
 }
 
 TEST_F(SetupFlowTest, TheMainWindowsFlowShowsItsCaptionsAndTheGuideLinks)

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -230,7 +231,7 @@ void HoverButton::paintEvent(QPaintEvent*)
         p.drawPath(shape);
         textColor = m_color ? m_color->resolve() : Palette::ink();
     }
-    if (m_focusRing && hasFocus()) {
+    if (showsFocusRing()) {
         p.setPen(QPen(Palette::teal(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(label.adjusted(-1, -1, 1, 1), kRadius, kRadius);
@@ -290,6 +291,18 @@ void HoverButton::focusOutEvent(QFocusEvent* event)
 {
     m_focusRing = false;
     QAbstractButton::focusOutEvent(event);
+}
+
+void HoverButton::keyPressEvent(QKeyEvent* event)
+{
+    if (m_default && isEnabled() && !event->isAutoRepeat() &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        // A click may rebuild what holds the button; nothing of it is touched afterwards.
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void HoverButton::refresh(int durationMs)

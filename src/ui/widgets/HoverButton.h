@@ -42,6 +42,12 @@ public:
     // How the lines of a text broken with "\n" align to each other (leading by default).
     void setLineAlignment(Qt::Alignment alignment);
 
+    // A default button takes Return and Enter while it has the focus, as Space.
+    void setDefault(bool isDefault) { m_default = isDefault; }
+    bool isDefault() const { return m_default; }
+    // The keyboard focus shows as a ring around the label.
+    bool showsFocusRing() const { return m_focusRing && hasFocus(); }
+
     // The look the button is heading for, and the scale it shows now.
     ButtonLook look() const;
     qreal currentScale() const { return m_scale; }
@@ -59,6 +65,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QFont labelFont() const;
@@ -80,6 +87,7 @@ private:
     Qt::Alignment m_lineAlignment = Qt::AlignLeading;
     bool m_hovered = false;
     bool m_focusRing = false; // focus that came from the keyboard
+    bool m_default = false;
     qreal m_scale = 1.0;
     QVariantAnimation* m_animation;
 };

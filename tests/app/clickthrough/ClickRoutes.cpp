@@ -1,6 +1,7 @@
 #include "ClickRoutes.h"
 
 #include "ClickDriver.h"
+#include "WindowChangeRoutes.h"
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
@@ -1022,6 +1023,10 @@ const std::vector<ClickRoute>& dashboardRoutes()
         {"CopyPrompt", copyPrompt},
         {"TurnOnSheet", turnOnSheet},
         {"TurnOnSheetWhenNothingStarts", turnOnSheetWhenNothingStarts},
+        // The window at its moments of change.
+        {"SyncDetailsThroughASync", syncDetailsThroughASync},
+        {"AppsTableAtTheFirstSize", appsTableAtTheFirstSize},
+        {"LegendHoverStaysInItsCard", legendHoverStaysInItsCard},
     };
     return routes;
 }

@@ -13,11 +13,16 @@
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/ScreenRoom.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <qpa/qwindowsysteminterface.h>
 
 namespace qf {
 namespace {
@@ -112,6 +117,122 @@ TEST_F(PagesFitTest, TheDemosTablesTitlesAndCaptionsShowWhole)
         }
         EXPECT_GT(releaseTables, 0);
     }
+}
+
+// A wheel turn at the widget's point, handed to its window as the window system does, so that
+// it goes to what lies there and on to the widgets around it that want it.
+void turnWheel(QWidget* widget, QPoint at, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* top = widget->window();
+    const QPoint inWindow = widget->mapTo(top, at);
+    QWidget* under = top->childAt(inWindow);
+    ASSERT_TRUE(under == widget || (under && widget->isAncestorOf(under))) << "the wheel is not over the widget";
+    QWindowSystemInterface::handleWheelEvent(top->windowHandle(), QPointF(inWindow), QPointF(top->mapToGlobal(inWindow)),
+                                             QPoint(), angle, modifiers);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    settlePage();
+}
+
+// At the window's first size every column of the apps table shows, its heads broken onto two
+// lines where they must and its numbers whole; an upright wheel over the table scrolls the page.
+// In a window too narrow for it the table scrolls sideways, by a sideways wheel or Shift with the
+// wheel only, and the App column stays at its place.
+TEST_F(PagesFitTest, TheAppsTableFitsTheFirstWindowAndTheWheelScrollsThePage)
+{
+    MainWindow& window = *launch({QStringLiteral("-demo")}).mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(spinUntil([this] { return app->controller().loaded() && idle(app->controller()); }, 60000));
+    dashboard().state().setPlace(SidebarItem::overview(), AppTab::lifetime);
+    settlePage();
+    SCOPED_TRACE(screenName().toStdString() + " window " + std::to_string(window.width()));
+    ASSERT_LE(window.width(), 1000) << "the first size is wider than the window this is about";
+
+    const QList<QScrollArea*> scrollers = shown<QScrollArea>(window, "appsTableScroller");
+    ASSERT_EQ(scrollers.size(), 1);
+    QScrollArea* table = scrollers.first();
+    const QRect view = table->viewport()->rect();
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << "the table scrolls sideways";
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+    int cells = 0;
+    for (QWidget* cell : table->widget()->findChildren<QWidget*>()) {
+        if (!cell->isVisible() || cell->parentWidget() != table->widget())
+            continue;
+        ++cells;
+        const QRect at(cell->mapTo(table->viewport(), QPoint()), cell->size());
+        EXPECT_TRUE(view.contains(at)) << cell->objectName().toStdString() << " spans x " << at.left() << ".."
+                                       << at.right() << " of a view " << view.width() << " wide";
+    }
+    EXPECT_GT(cells, 16);
+    for (PlainLabel* number : shown<PlainLabel>(window, "cellNumber"))
+        EXPECT_GE(number->width(), number->sizeHint().width()) << number->text().toStdString() << " is cut";
+    // A long name may end in an ellipsis, never lose its start.
+    for (PlainLabel* name : shown<PlainLabel>(window, "rowName")) {
+        const QString line = name->visibleLines(name->contentsRect().width()).value(0);
+        EXPECT_TRUE(line.size() >= 5 || line == name->text()) << "the name " << name->text().toStdString() << " shows as "
+                                                               << line.toStdString();
+        EXPECT_TRUE(name->text().startsWith(line.chopped(line.endsWith(QChar(0x2026)) ? 1 : 0)))
+            << line.toStdString();
+    }
+    for (QWidget* shot : shown<QWidget>(window, "appsTable"))
+        saveScreenshot(*shot, QStringLiteral("appsTable-first-") + screenName());
+
+    // An upright wheel over the table scrolls the page and leaves the table. New data may build
+    // the page anew meanwhile, so what is looked at is looked up each time.
+    const auto tableNow = [&]() -> QScrollArea* {
+        const QList<QScrollArea*> found = shown<QScrollArea>(window, "appsTableScroller");
+        return found.size() == 1 ? found.first() : nullptr;
+    };
+    const auto pageNow = [&]() -> QScrollArea* {
+        const QList<QScrollArea*> found = shown<QScrollArea>(window, "portfolioPage");
+        return found.size() == 1 ? found.first() : nullptr;
+    };
+    // The table in view, and the page able to scroll on either way.
+    const auto showTable = [&] {
+        ASSERT_TRUE(pageNow() && tableNow());
+        pageNow()->ensureWidgetVisible(tableNow()->viewport(), 0, 0);
+        settlePage();
+        ASSERT_TRUE(pageNow() && tableNow());
+    };
+    ASSERT_NO_FATAL_FAILURE(showTable());
+    const auto overTable = [&](QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* view = tableNow()->viewport();
+        turnWheel(view, view->rect().center(), angle, modifiers);
+    };
+    // Towards the end of the page, or back when it is there.
+    const auto upright = [&] {
+        const QScrollBar* bar = pageNow()->verticalScrollBar();
+        return QPoint(0, bar->value() < bar->maximum() ? -120 : 120);
+    };
+    int pageAt = pageNow()->verticalScrollBar()->value();
+    overTable(upright());
+    ASSERT_TRUE(pageNow() && tableNow());
+    EXPECT_NE(pageNow()->verticalScrollBar()->value(), pageAt) << "the wheel over the table left the page";
+    EXPECT_EQ(tableNow()->horizontalScrollBar()->value(), 0);
+
+    // Too narrow, with the sidebar dragged wide: sideways only on purpose, the App column in place.
+    auto* split = window.findChild<QSplitter*>();
+    ASSERT_NE(split, nullptr);
+    split->setSizes({window.width() - 420, 420});
+    settlePage();
+    ASSERT_NO_FATAL_FAILURE(showTable());
+    ASSERT_GT(tableNow()->horizontalScrollBar()->maximum(), 0) << "the narrow window's table does not scroll sideways";
+    const auto nameAt = [&] {
+        const QList<PlainLabel*> names = shown<PlainLabel>(window, "rowName");
+        return names.isEmpty() ? -1 : names.first()->mapTo(tableNow()->viewport(), QPoint()).x();
+    };
+    const int before = nameAt();
+    ASSERT_GE(before, 0);
+    pageAt = pageNow()->verticalScrollBar()->value();
+    overTable(upright());
+    EXPECT_EQ(tableNow()->horizontalScrollBar()->value(), 0) << "an upright wheel scrolled the table sideways";
+    EXPECT_NE(pageNow()->verticalScrollBar()->value(), pageAt);
+    overTable(QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_GT(tableNow()->horizontalScrollBar()->value(), 0) << "Shift with the wheel did not scroll the table";
+    overTable(QPoint(-240, 0));
+    EXPECT_GT(tableNow()->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(nameAt(), before) << "the App column moved with the table";
+    for (QWidget* shot : shown<QWidget>(window, "appsTable"))
+        saveScreenshot(*shot, QStringLiteral("appsTable-narrow-scrolled-") + screenName());
 }
 
 } // namespace
