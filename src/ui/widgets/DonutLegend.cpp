@@ -75,17 +75,7 @@ qreal DonutLegendRow::targetOpacity() const
 {
     if (!m_hovered || !m_hovered->key() || *m_hovered->key() == m_key)
         return 1.0;
-    // The page shares one key among its cards: a row fades only for a key of its own legend,
-    // the rows beside it, as a donut lights only its own slices.
-    const QWidget* legend = parentWidget();
-    if (!legend)
-        return kFadedOpacity;
-    for (const QObject* sibling : legend->children()) {
-        const auto* row = qobject_cast<const DonutLegendRow*>(sibling);
-        if (row && row->key() == *m_hovered->key())
-            return kFadedOpacity;
-    }
-    return 1.0;
+    return kFadedOpacity;
 }
 
 void DonutLegendRow::hoverChanged()

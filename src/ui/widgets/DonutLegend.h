@@ -21,8 +21,7 @@ QWidget* shareLegendLabel(const DonutSlice& slice, double total,
                           const std::function<QWidget*(const DonutSlice&)>& leading, QWidget* parent = nullptr);
 
 // Wraps legend content so that it takes part in the page's highlight: the pointer anywhere on
-// the row sets its key, and the row fades while another key of its own legend (the rows beside
-// it) is hovered.
+// the row sets its key, and the row fades while another key is hovered.
 class DonutLegendRow : public QWidget
 {
     Q_OBJECT

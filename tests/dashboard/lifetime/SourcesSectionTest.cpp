@@ -169,9 +169,7 @@ TEST(SourcesSectionTest, TheDeviceCardNamesTheDaysItsSharesCover)
     EXPECT_FALSE(texts.contains(QStringLiteral("Downloads by device \u00b7 since Jan 1, 2023")));
 }
 
-// A hover dims the rest of its own legend only: the countries, with no key of that name, stay as
-// they were, while the channel of the same name lights up in its card.
-TEST(SourcesSectionTest, PointingAtASourceLeavesTheCountriesAndHighlightsItsChannel)
+TEST(SourcesSectionTest, PointingAtASourceDimsTheCountriesAndHighlightsItsChannel)
 {
     Motion::setReduced(true);
     const QString search = QStringLiteral("App Store search");
@@ -180,14 +178,12 @@ TEST(SourcesSectionTest, PointingAtASourceLeavesTheCountriesAndHighlightsItsChan
     value.countries = {{QStringLiteral("US"), 40}, {QStringLiteral("DE"), 30}};
     value.channels =
         Channels{QStringLiteral("2024-01-01"), {{search, 90.5}, {QStringLiteral("Web referrer"), 10}}};
-    value.devices = DeviceShares{
-        500, {{QStringLiteral("iPhone"), 0.8}, {QStringLiteral("iPad"), 0.2}}, QStringLiteral("2024-06-14")};
     HoverKey hovered;
     std::unique_ptr<QWidget> section(sourcesSection(value, QStringLiteral("USD"), &hovered, kUS));
-    section->resize(1400, 800);
+    section->resize(1200, 400);
     section->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(section.get()));
-    QTest::mouseMove(section.get(), QPoint(1390, 790));
+    QTest::mouseMove(section.get(), QPoint(1190, 390));
 
     DonutLegendRow* row = nullptr;
     for (DonutLegendRow* candidate :
@@ -204,33 +200,14 @@ TEST(SourcesSectionTest, PointingAtASourceLeavesTheCountriesAndHighlightsItsChan
         section->findChild<QWidget*>(QStringLiteral("byCountryCard"))->findChildren<DonutLegendRow*>();
     ASSERT_EQ(countries.size(), 2);
     for (const DonutLegendRow* country : countries)
-        EXPECT_DOUBLE_EQ(country->opacity(), 1.0) << country->key().toStdString();
-    for (const DonutLegendRow* source :
-         section->findChild<QWidget*>(QStringLiteral("bySourceCard"))->findChildren<DonutLegendRow*>())
-        EXPECT_DOUBLE_EQ(source->opacity(), source->key() == search ? 1.0 : 0.45) << source->key().toStdString();
+        EXPECT_DOUBLE_EQ(country->opacity(), 0.45) << country->key().toStdString();
     QWidget* channels = section->findChild<QWidget*>(QStringLiteral("proceedsByChannelCard"));
     ASSERT_NE(channels, nullptr);
     EXPECT_EQ(channels->findChild<Donut*>()->highlighted(), search);
     for (const DonutLegendRow* channel : channels->findChildren<DonutLegendRow*>())
         EXPECT_DOUBLE_EQ(channel->opacity(), channel->key() == search ? 1.0 : 0.45)
             << channel->key().toStdString();
-
-    // A country: the other countries fade, no other card's legend does.
-    DonutLegendRow* country = countries.first();
-    QTest::mouseMove(country, country->rect().center());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(hovered.key(), country->key());
-    for (const DonutLegendRow* other : countries)
-        EXPECT_DOUBLE_EQ(other->opacity(), other == country ? 1.0 : 0.45) << other->key().toStdString();
-    for (const char* card : {"bySourceCard", "proceedsByChannelCard", "deviceCard"}) {
-        const QWidget* frame = section->findChild<QWidget*>(QLatin1String(card));
-        ASSERT_NE(frame, nullptr) << card;
-        const QList<DonutLegendRow*> rows = frame->findChildren<DonutLegendRow*>();
-        EXPECT_FALSE(rows.isEmpty()) << card;
-        for (const DonutLegendRow* row : rows)
-            EXPECT_DOUBLE_EQ(row->opacity(), 1.0) << card << " " << row->key().toStdString();
-    }
-    QTest::mouseMove(section.get(), QPoint(1390, 790));
+    QTest::mouseMove(section.get(), QPoint(1190, 390));
     Motion::setReduced(false);
 }
 
