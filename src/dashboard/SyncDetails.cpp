@@ -9,9 +9,6 @@
 
 #include <QDateTime>
 
-#include <algorithm>
-#include <cmath>
-
 #include <memory>
 #include <unicode/timezone.h>
 #include <vector>
@@ -131,14 +128,6 @@ QString tookText(double seconds, const icu::Locale& locale)
     return QStringLiteral("Took ") + durationText(seconds, locale);
 }
 
-QString fullSyncNowText(std::optional<double> lastDuration)
-{
-    // Whole minutes, at least one: a sync of seconds still reads as a short wait.
-    const long long minutes =
-        lastDuration && *lastDuration >= 0 ? std::max(1LL, std::llround(*lastDuration / 60.0)) : 2LL;
-    return QStringLiteral("Full sync now · about %1 min").arg(minutes);
-}
-
 QString detailLineAccessibleName(bool ok, const QString& title, const QString& detail)
 {
     return title + QStringLiteral(", ") + (ok ? QStringLiteral("done") : QStringLiteral("issue")) +
@@ -203,7 +192,6 @@ SyncDetails syncDetails(SyncController& sync, const icu::Locale& locale)
             out.nextCheck = QStringLiteral("Checks hourly for new sales, listing changes and reviews; next check about ") +
                             shortTimeText(*sync.nextCheck(), locale) + u'.';
         out.canSyncNow = !sync.syncing();
-        out.fullSyncText = fullSyncNowText(sync.lastDuration());
     }
     return out;
 }

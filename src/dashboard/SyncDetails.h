@@ -7,8 +7,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace qf {
 
 class SyncController;
@@ -37,7 +35,6 @@ struct SyncDetails
     bool lowerBlock = false; // the next check and the full sync button; never in a demo
     QString nextCheck;       // empty when there is no next check to tell
     bool canSyncNow = false;
-    QString fullSyncText; // the button's label with its estimate
 };
 
 // The steps of the last full sync, then the exchange-rate step.
@@ -57,7 +54,10 @@ QString tookText(double seconds, const icu::Locale& locale = userLocale());
 // How a detail line reads aloud: "Sales, issue: Couldn't read the report."
 QString detailLineAccessibleName(bool ok, const QString& title, const QString& detail);
 
-// "Full sync now · about 2 min": the estimate is the last full sync's duration, when there is one.
-QString fullSyncNowText(std::optional<double> lastDuration);
+inline const QString& fullSyncNowText()
+{
+    static const QString text = QStringLiteral("Full sync now · about 2 min");
+    return text;
+}
 
 } // namespace qf

@@ -258,7 +258,7 @@ void SyncDetailsPopover::rebuild()
             next->setWordWrap(true);
             m_column->addWidget(fixedWidth(next));
         }
-        m_fullSync = new HoverButton(m_details.fullSyncText);
+        m_fullSync = new HoverButton(fullSyncNowText());
         m_fullSync->setObjectName(QStringLiteral("fullSyncNow"));
         m_fullSync->setVariant(HoverButton::Variant::bordered);
         m_fullSync->setDefault(true);

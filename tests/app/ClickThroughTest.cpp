@@ -241,7 +241,7 @@ TEST_F(ClickThroughFixture, AccountDisconnectedInSettingsSaysWhereToConnect)
     EXPECT_EQ(d.title(), QStringLiteral("Quillfen"));
     auto* message = d.only<QLabel>(QStringLiteral("message"), settings);
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), QStringLiteral("Not connected. Connect in the Quillfen window."));
+    EXPECT_EQ(message->text(), QStringLiteral("Not connected. Open Quillfen to connect."));
 }
 
 } // namespace

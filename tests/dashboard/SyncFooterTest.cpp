@@ -449,36 +449,6 @@ TEST_F(SyncFooterTest, TheDetailsAndFullSyncNowAreReachedByKeyboard)
     footer->setShown(false);
 }
 
-// The button's estimate is the last full sync's duration in whole minutes, at least one.
-TEST_F(SyncFooterTest, FullSyncNowEstimatesFromTheLastFullSync)
-{
-    struct Case
-    {
-        std::optional<double> took;
-        QString text;
-    };
-    const Case cases[] = {
-        {std::nullopt, QStringLiteral("Full sync now · about 2 min")},
-        {11, QStringLiteral("Full sync now · about 1 min")},
-        {125.4, QStringLiteral("Full sync now · about 2 min")},
-        {299, QStringLiteral("Full sync now · about 5 min")},
-        {2700, QStringLiteral("Full sync now · about 45 min")},
-    };
-    SyncController& sync = startController();
-    sync.setConnected(true);
-    sync.setLastSyncedAt(utc(3, 5, 23, 41));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        sync.setLastDuration(c.took);
-        EXPECT_EQ(syncDetails(sync, kEnglish).fullSyncText, c.text);
-        SyncFooter footer(sync);
-        footer.setShown(true);
-        ASSERT_NE(footer.popover()->fullSyncButton(), nullptr);
-        EXPECT_EQ(footer.popover()->fullSyncButton()->text(), c.text);
-        footer.setShown(false);
-    }
-}
-
 // The focus shows on the line and on "Full sync now" when it came from the keyboard, drawn over
 // what the widget shows without it; Return presses the focused button as Space does.
 TEST_F(SyncFooterTest, TheKeyboardFocusShowsAndReturnPressesFullSyncNow)

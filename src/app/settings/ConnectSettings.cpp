@@ -139,7 +139,7 @@ void ConnectSettings::build()
         m_shown = m_sync.demo() ? Shown::demo : Shown::notConnected;
         m_message = secondaryLine(m_sync.demo()            ? QStringLiteral("Demo data · sync is off")
                                   : m_sync.keyringLocked() ? m_sync.status()
-                                                           : QStringLiteral("Not connected. Connect in the Quillfen window."));
+                                                           : QStringLiteral("Not connected. Open Quillfen to connect."));
         m_message->setObjectName(QStringLiteral("message"));
         m_form->addSection(header)->addRow(m_message);
         return;

@@ -1026,7 +1026,7 @@ const std::vector<ClickRoute>& dashboardRoutes()
         // The window at its moments of change.
         {"SyncDetailsThroughASync", syncDetailsThroughASync},
         {"AppsTableAtTheFirstSize", appsTableAtTheFirstSize},
-        {"LegendHoverStaysInItsCard", legendHoverStaysInItsCard},
+        {"LegendHoverReachesEveryCard", legendHoverReachesEveryCard},
     };
     return routes;
 }

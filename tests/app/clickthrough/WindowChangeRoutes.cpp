@@ -89,7 +89,7 @@ void syncDetailsThroughASync(ClickDriver& d)
         ASSERT_NE(now, nullptr);
         ASSERT_TRUE(d.waitFor([&] { return now->hasFocus(); }, 3000)) << "\"Full sync now\" has no focus";
         EXPECT_TRUE(now->showsFocusRing());
-        EXPECT_EQ(now->text(), fullSyncNowText(controller.lastDuration()));
+        EXPECT_EQ(now->text(), fullSyncNowText());
         const QDateTime syncedBefore = controller.lastSyncedAt().value_or(QDateTime());
         ASSERT_NO_FATAL_FAILURE(d.pressOn(now, Qt::Key_Return));
         ASSERT_TRUE(d.waitFor([&] { return controller.syncing(); }, 5000)) << "Return did not start a full sync";
@@ -113,7 +113,7 @@ void syncDetailsThroughASync(ClickDriver& d)
             << "after the sync the details span " << span(after, room);
         auto* again = d.one<HoverButton>(QStringLiteral("fullSyncNow"), popover);
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(again->text(), fullSyncNowText(controller.lastDuration()));
+        EXPECT_EQ(again->text(), fullSyncNowText());
     }
 
     // Escape closes them and gives the line its focus back, still showing.
@@ -166,7 +166,7 @@ void appsTableAtTheFirstSize(ClickDriver& d)
     ASSERT_TRUE(d.showsPortfolio());
 }
 
-void legendHoverStaysInItsCard(ClickDriver& d)
+void legendHoverReachesEveryCard(ClickDriver& d)
 {
     const auto countryRows = [&] {
         const QWidget* card = d.only(QStringLiteral("byCountryCard"));
@@ -185,7 +185,7 @@ void legendHoverStaysInItsCard(ClickDriver& d)
         return rows;
     };
     // A page with other legends beside the countries' first; an account without analytics has
-    // none, and the rest of its page stays as it was all the same.
+    // none, and there only its own legend has rows to dim.
     for (const bool besideOthers : {true, false})
     for (const QString& id : d.appIDs()) {
         const QString name = d.appName(id);
@@ -205,8 +205,13 @@ void legendHoverStaysInItsCard(ClickDriver& d)
                 return row->key() == country->key() ? row->opacity() == 1.0 : qFuzzyCompare(row->opacity(), 0.45);
             });
         }, 3000)) << "pointing at " << country->key().toStdString() << " did not dim the other countries";
-        for (const DonutLegendRow* row : otherRows())
-            EXPECT_EQ(row->opacity(), 1.0) << row->key().toStdString() << " of another card dimmed";
+        // The page shares one hovered key: another card's rows fade too, but for a row of the same key.
+        const QList<DonutLegendRow*> others = otherRows();
+        ASSERT_TRUE(d.waitFor([&] {
+            return std::all_of(others.cbegin(), others.cend(), [&](const DonutLegendRow* row) {
+                return row->key() == country->key() ? row->opacity() == 1.0 : qFuzzyCompare(row->opacity(), 0.45);
+            });
+        }, 3000)) << "pointing at " << country->key().toStdString() << " left another card's legend as it was";
         return;
     }
     FAIL() << "no app's Lifetime page offers a \"By country\" legend";

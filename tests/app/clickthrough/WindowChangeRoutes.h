@@ -13,7 +13,8 @@ void syncDetailsThroughASync(ClickDriver& d);
 // The window at its first size: every column of the apps table in view, and the wheel over the
 // table scrolls the page.
 void appsTableAtTheFirstSize(ClickDriver& d);
-// Pointing at a country of a Lifetime page's "By country" legend dims only that legend.
-void legendHoverStaysInItsCard(ClickDriver& d);
+// Pointing at a country of a Lifetime page's "By country" legend dims the other countries and
+// every other card's legend rows: the page shares one hovered key.
+void legendHoverReachesEveryCard(ClickDriver& d);
 
 } // namespace qf::test

@@ -196,7 +196,7 @@ TEST_F(ConnectSettingsTest, ShowsTheStoredKeyOnlyWhenConnectedAndReadable)
     sync.setConnected(true);
     const auto noKey = makePane(sync);
     EXPECT_EQ(noKey->shown(), ConnectSettings::Shown::notConnected);
-    EXPECT_EQ(noKey->message()->text(), QStringLiteral("Not connected. Connect in the Quillfen window."));
+    EXPECT_EQ(noKey->message()->text(), QStringLiteral("Not connected. Open Quillfen to connect."));
 
     key().save();
     sync.setConnected(false);
@@ -307,7 +307,7 @@ TEST_F(ConnectSettingsTest, DisconnectRemovesTheKeyOrSaysWhyNot)
     EXPECT_EQ(sync.status(), QStringLiteral("Not connected"));
     EXPECT_TRUE(sync.syncing());
     EXPECT_EQ(pane->shown(), ConnectSettings::Shown::notConnected);
-    EXPECT_EQ(pane->message()->text(), QStringLiteral("Not connected. Connect in the Quillfen window."));
+    EXPECT_EQ(pane->message()->text(), QStringLiteral("Not connected. Open Quillfen to connect."));
     sync.setSyncing(false);
 }
 
