@@ -226,8 +226,13 @@ void SyncController::eraseStoredData()
 {
     if (m_storeFailed) {
         // The rows live in the file that didn't open, not in the empty store in use.
-        if (const std::optional<QString> error = setAsideStoreFiles(m_storeBackedUp).error)
-            std::fputs(("Store: couldn't keep a copy: " + *error + '\n').toUtf8().constData(), stdout);
+        const SetAsideStore setAside = setAsideStoreFiles(m_storeBackedUp);
+        if (setAside.error) {
+            QString line = "Store: couldn't keep a copy: " + *setAside.error;
+            if (!setAside.stranded.isEmpty())
+                line += "; left in " + setAside.folder + ": " + setAside.stranded.join(", ");
+            std::fputs((line + '\n').toUtf8().constData(), stdout);
+        }
     } else if (m_context) {
         ModelContext& context = *m_context;
         deleteEvery<TrackedApp>(context);
