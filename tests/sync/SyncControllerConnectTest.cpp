@@ -366,10 +366,10 @@ TEST_P(WipeOrderTest, TheOldTeamsRowsGoOnlyForTheKeyStored)
     const bool wiped = order.owner != "team-A";
     EXPECT_EQ(appIDs().contains("100"), !wiped) << appIDs().join(',').toStdString();
     if (wiped) {
-        EXPECT_EQ(stored, order.owner) << "a wipe only for the key stored";
+        EXPECT_EQ(stored.toStdString(), order.owner.toStdString()) << "a wipe only for the key stored";
     }
     Settings reread;
-    EXPECT_EQ(reread.string("dataIssuerID"), order.owner);
+    EXPECT_EQ(reread.string("dataIssuerID").value_or(QString()).toStdString(), order.owner.toStdString());
     EXPECT_FALSE(reread.contains("pendingWipeIssuerID"));
     EXPECT_EQ(reread.contains("mcpEnabled"), !wiped) << "the old team's settings go with its rows";
 }
@@ -384,6 +384,39 @@ INSTANTIATE_TEST_SUITE_P(
                       WipeOrder{"BThenAThenQuitThenStart", {"team-B", "team-A"}, {}, true, "team-A"},
                       WipeOrder{"BThenQuitThenAsKeySavedThenStart", {"team-B"}, "team-A", true, "team-A"}),
     [](const ::testing::TestParamInfo<WipeOrder>& info) { return std::string(info.param.name); });
+
+// The start after the quit finds the keyring locked, so whose key is stored is unknown: nothing
+// is erased and nothing syncs until it opens; then the wipe runs, for B's key only.
+TEST_F(SyncControllerConnectTest, AWipeLeftForALockedKeyringWaitsUntilTheKeyCanBeRead)
+{
+    storeTeamData("team-A");
+    key("team-A").save();
+    gate = std::make_unique<test::Gate>();
+    SyncController& c = startController();
+    const Started oldSync(c.sync());
+    ASSERT_TRUE(test::spinUntil([&] { return pipeline.runs() == 1; }));
+    c.connect(key("team-B"), true);
+    controller.reset();
+    gate->open();
+    ASSERT_TRUE(oldSync.waitForEnd());
+
+    memoryStore()->setLocked(true);
+    SyncController& next = startController();
+    EXPECT_TRUE(next.keyringLocked());
+    EXPECT_TRUE(appIDs().contains("100"));
+    EXPECT_EQ(Settings().string("pendingWipeIssuerID").value_or(QString()).toStdString(), "team-B");
+
+    memoryStore()->setLocked(false);
+    next.retryLockedKeyring();
+    ASSERT_TRUE(test::spinUntil([&] { return test::idle(next); }));
+    EXPECT_TRUE(next.connected());
+    EXPECT_FALSE(appIDs().contains("100"));
+    Settings reread;
+    EXPECT_EQ(reread.string("dataIssuerID").value_or(QString()).toStdString(), "team-B");
+    EXPECT_FALSE(reread.contains("pendingWipeIssuerID"));
+    ASSERT_TRUE(test::runToEnd(next.sync()));
+    EXPECT_EQ(pipeline.runs(), 2) << "syncs again once the wipe ran";
+}
 
 TEST_F(SyncControllerConnectTest, AnotherTeamWhileASideTaskRunsErasesAfterIt)
 {
