@@ -207,6 +207,10 @@ bool SyncController::readKey(std::optional<QString>* issuerID, bool* keyRead)
 {
     try {
         std::optional<Credentials> key = Credentials::read();
+        // Connected before the lock clears: a view that follows both never takes the moment
+        // between for "no key" and swaps the user's data for the setup flow.
+        if (key && m_keyringLocked)
+            setConnected(true);
         setKeyringLocked(false);
         if (keyRead)
             *keyRead = true;

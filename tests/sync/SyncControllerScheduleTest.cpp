@@ -274,6 +274,11 @@ TEST_F(SyncControllerScheduleTest, AKeyringThatLocksAfterTheStartIsSaidLockedByT
     SyncController& c = start();
     runFirstPass(c);
     ASSERT_TRUE(c.connected());
+    // The window shows the user's data while connected or locked; never a moment of neither.
+    int keyless = 0;
+    const auto watch = [&] { keyless += !c.connected() && !c.keyringLocked(); };
+    QObject::connect(&c, &SyncController::connectedChanged, watch);
+    QObject::connect(&c, &SyncController::keyringLockedChanged, watch);
 
     memoryStore()->setLocked(true);
     runPassAfter(3600);
@@ -288,6 +293,7 @@ TEST_F(SyncControllerScheduleTest, AKeyringThatLocksAfterTheStartIsSaidLockedByT
     EXPECT_FALSE(c.keyringLocked());
     EXPECT_TRUE(c.connected());
     EXPECT_EQ(probeRequests(), 1);
+    EXPECT_EQ(keyless, 0);
 }
 
 // The schedule's own sync is refused while the user's runs. What that sync brings decides the
