@@ -187,14 +187,8 @@ void SyncController::finishPendingWipe(const std::optional<QString>& storedIssue
     const std::optional<QString> issuerID = m_settings->string(kPendingWipe);
     if (!issuerID)
         return;
-    if (!keyRead) {
-        // Whose key is stored is unknown: nothing syncs until a start can tell.
-        m_wipePending = true;
-        m_wipeIssuerID = *issuerID;
-        return;
-    }
     // A later connect stored another team's key, or the key went: the old team's data stays its own.
-    if (!storedIssuer || !sameIssuer(*storedIssuer, *issuerID)) {
+    if (keyRead && (!storedIssuer || !sameIssuer(*storedIssuer, *issuerID))) {
         m_settings->remove(kPendingWipe);
         m_settings->sync();
         return;
@@ -203,6 +197,12 @@ void SyncController::finishPendingWipe(const std::optional<QString>& storedIssue
     // start that opens the file.
     if (!m_context || m_container->isInMemory())
         return;
+    if (!keyRead) {
+        // Whose key is stored is unknown: nothing syncs, and the wipe waits, until it can be read.
+        m_wipePending = true;
+        m_wipeIssuerID = *issuerID;
+        return;
+    }
     eraseStoredData();
     writeSetting(kDataIssuerID, *issuerID);
 }
