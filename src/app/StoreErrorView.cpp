@@ -8,6 +8,7 @@
 #include "ui/theme/Fonts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +29,32 @@ void printLine(const QString& line)
 {
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);
+}
+
+// "a", "a and b", "a, b and c".
+QString namesText(const QStringList& names)
+{
+    if (names.size() < 2)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+// Where each store file is after a move that failed and couldn't be undone in full.
+QString placesText(const SetAsideStore& setAside)
+{
+    QStringList home;
+    for (const QString& file : storeFiles()) {
+        const QString name = QFileInfo(file).fileName();
+        if (!setAside.stranded.contains(name) && QFileInfo::exists(file))
+            home.append(name);
+    }
+    QString text = QStringLiteral("%1 %2 now in %3.")
+                       .arg(namesText(setAside.stranded), setAside.stranded.size() == 1 ? "is" : "are",
+                            QDir::toNativeSeparators(setAside.folder));
+    if (!home.isEmpty())
+        text += QStringLiteral(" %1 %2 still in %3.")
+                    .arg(namesText(home), home.size() == 1 ? "is" : "are", QDir::toNativeSeparators(homeFolder()));
+    return text;
 }
 
 QLabel* wrappedLabel(const QString& text, QWidget* parent)
@@ -64,6 +91,13 @@ QString lossDateText(const QDateTime& now, const icu::Locale& locale)
 std::optional<QString> startFresh(bool backupExists, const InstanceLauncher& launch, const StoreFileOptions& options)
 {
     const SetAsideStore setAside = setAsideStoreFiles(backupExists, options);
+    if (setAside.error && !setAside.stranded.isEmpty()) {
+        const QString places = placesText(setAside);
+        printLine(QStringLiteral("Store: couldn't keep a copy: ") + *setAside.error +
+                  QStringLiteral("; couldn't move back: ") + places);
+        return QStringLiteral("Quillfen couldn\u2019t set your data aside (%1), nor put every file back. %2")
+            .arg(*setAside.error, places);
+    }
     if (setAside.error) {
         printLine(QStringLiteral("Store: couldn't keep a copy: ") + *setAside.error);
         return QStringLiteral("Quillfen couldn\u2019t set your data aside (%1). Nothing was changed: your data is "

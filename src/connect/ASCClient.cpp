@@ -116,7 +116,15 @@ PagingError::PagingError(const std::string& sentence, QString path)
 
 ASCClient ASCClient::fromKeychain()
 {
-    const std::optional<Credentials> stored = Credentials::load();
+    std::optional<Credentials> stored;
+    try {
+        stored = Credentials::read();
+    } catch (const KeyringLockedError&) {
+        // A key may well be stored: the caller says the keyring is locked, not "not connected".
+        throw;
+    } catch (const CredentialsError&) {
+        throw NotConnectedError();
+    }
     if (!stored)
         throw NotConnectedError();
     return fromCredentials(*stored);

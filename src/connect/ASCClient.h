@@ -34,7 +34,7 @@ public:
     };
     using Sleeper = std::function<void(std::chrono::milliseconds, std::stop_token)>;
 
-    static ASCClient fromKeychain();                              // throws NotConnectedError, KeyParseError
+    static ASCClient fromKeychain(); // throws NotConnectedError, KeyringLockedError, KeyParseError
     static ASCClient fromCredentials(const Credentials& credentials); // throws KeyParseError
     static QString baseAddress(); // QUILLFEN_ASC_URL when set, else the production address
 

@@ -6,6 +6,26 @@
 
 namespace qf::detail {
 
+namespace {
+
+// SQLite's memdb file system has no write-ahead log, only a rollback journal's locks: a commit
+// waits until every reader has ended its read, and no reader starts while a writer holds its
+// lock. A read takes as long as the rows it reads (the recompute reads the whole store), so a
+// limit would only turn a slow read into a failed save; every wait ends with the read or write
+// it waits for.
+int waitWithoutLimit(void*, int attempt)
+{
+    sqlite3_sleep(attempt < 10 ? 1 : 5);
+    return 1;
+}
+
+bool isMemoryStore(const QString& filePath)
+{
+    return filePath.startsWith(QLatin1String("file:")) && filePath.contains(QLatin1String("vfs=memdb"));
+}
+
+} // namespace
+
 Connection::Connection(const QString& filePath, bool create)
 {
     // URIs name the in-memory store; a store file's path is absolute, never one.
@@ -19,7 +39,10 @@ Connection::Connection(const QString& filePath, bool create)
         throw StoreError(QStringLiteral("couldn't open %1: %2").arg(filePath, message).toStdString());
     }
     sqlite3_extended_result_codes(m_db, 1);
-    setBusyTimeout(defaultBusyTimeoutMs);
+    if (isMemoryStore(filePath))
+        sqlite3_busy_handler(m_db, waitWithoutLimit, nullptr);
+    else
+        setBusyTimeout(defaultBusyTimeoutMs);
 }
 
 Connection::~Connection()

@@ -12,6 +12,8 @@ namespace qf::detail {
 // One SQLite connection with its prepared statements. Errors are thrown as StoreError.
 class Connection {
 public:
+    // How long a connection to a store file waits for another's lock. A connection to an
+    // in-memory store waits without a limit instead (see the constructor).
     static constexpr int defaultBusyTimeoutMs = 5000;
 
     // Opens the file (or an SQLite URI) read-write; `create` allows a missing file to be created.
@@ -22,6 +24,7 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
+    // A limit of its own, also for an in-memory store.
     void setBusyTimeout(int milliseconds);
     // WAL journal, synchronous=NORMAL, foreign keys off. Writes the journal mode into the file.
     void applyStorePragmas();

@@ -54,7 +54,9 @@ std::shared_ptr<ModelContainer> ModelContainer::open(const QString& filePath)
 std::shared_ptr<ModelContainer> ModelContainer::inMemory()
 {
     // SQLite's memdb file system: a name that starts with "/" is one database for every connection
-    // of this process, with the same locks and busy waits as a file, and it never touches a disk.
+    // of this process, and it never touches a disk. It has no write-ahead log: a reader holds back
+    // a commit, and a writer new readers, until it ends; its connections wait for that without a
+    // limit (see Connection), so a long read slows a save down but never fails it.
     static std::atomic<quint64> counter{0};
     const QString name = QStringLiteral("file:/quillfen-memory-%1?vfs=memdb").arg(++counter);
     auto anchor = std::make_unique<detail::Connection>(name, true);

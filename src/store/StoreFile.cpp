@@ -9,7 +9,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -124,6 +126,14 @@ QStringList storeFiles()
 QString backupsFolder()
 {
     return QFileInfo(defaultStoreUrl()).absolutePath() + QStringLiteral("/Backups");
+}
+
+bool renameFile(const QString& source, const QString& target, QString& error)
+{
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 bool copyFileWithQt(const QString& source, const QString& target, QString& error)

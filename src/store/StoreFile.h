@@ -30,12 +30,18 @@ using CopyFileFunction = std::function<bool(const QString& source, const QString
 
 bool copyFileWithQt(const QString& source, const QString& target, QString& error);
 
+// Moves a file within one file system (a rename); on failure returns false and sets error.
+using MoveFileFunction = std::function<bool(const QString& source, const QString& target, QString& error)>;
+
+bool renameFile(const QString& source, const QString& target, QString& error);
+
 // What the start-up knows about this build and its surroundings; tests swap in their own.
 struct StoreFileOptions
 {
     QString version = runningVersion();
     std::function<QDateTime()> now = currentTime;
     CopyFileFunction copyFile = copyFileWithQt;
+    MoveFileFunction moveFile = renameFile;
 };
 
 struct OpenedStore

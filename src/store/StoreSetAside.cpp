@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <utility>
@@ -64,12 +63,19 @@ SetAsideStore setAsideStoreFiles(bool backupExists, const StoreFileOptions& opti
     std::vector<std::pair<QString, QString>> moved;
     for (const QString& file : std::as_const(present)) {
         const QString target = *folder + QLatin1Char('/') + QFileInfo(file).fileName();
-        if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0) {
-            result.error =
-                QStringLiteral("couldn't move %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
-            for (const auto& [from, to] : moved)
-                std::rename(QFile::encodeName(to).constData(), QFile::encodeName(from).constData());
-            QDir().rmdir(*folder);
+        QString moveError;
+        if (!options.moveFile(file, target, moveError)) {
+            result.error = QStringLiteral("couldn't move %1: %2").arg(file, moveError);
+            for (const auto& [from, to] : moved) {
+                QString backError;
+                if (!options.moveFile(to, from, backError))
+                    result.stranded.append(QFileInfo(to).fileName());
+            }
+            // A file that couldn't come back stays in the folder, which the user is told of.
+            if (result.stranded.isEmpty())
+                QDir().rmdir(*folder);
+            else
+                result.folder = *folder;
             return result;
         }
         moved.emplace_back(file, target);

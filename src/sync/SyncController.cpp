@@ -153,12 +153,16 @@ void SyncController::setDerivedComputation(DerivedComputation compute)
 
 void SyncController::start(const DemoStart& demo)
 {
-    if (!m_demo)
-        finishPendingWipe();
-    m_status = QStringLiteral("Not synced yet");
-
     // Read once: a locked keyring may prompt, and a dismissed prompt is not asked again at once.
-    m_connected = m_demo ? !demo.firstRun && Credentials::load().has_value() : readKey();
+    if (m_demo) {
+        m_connected = !demo.firstRun && Credentials::load().has_value();
+    } else {
+        std::optional<QString> storedIssuer;
+        bool keyRead = false;
+        m_connected = readKey(&storedIssuer, &keyRead);
+        finishPendingWipe(storedIssuer, keyRead);
+    }
+    m_status = QStringLiteral("Not synced yet");
 
     const Settings& settings = *m_settings;
     m_lastFull = distantPast();
@@ -199,11 +203,19 @@ void SyncController::start(const DemoStart& demo)
     QTimer::singleShot(0, this, [this] { startRecompute(); });
 }
 
-bool SyncController::readKey()
+bool SyncController::readKey(std::optional<QString>* issuerID, bool* keyRead)
 {
     try {
         std::optional<Credentials> key = Credentials::read();
+        // Connected before the lock clears: a view that follows both never takes the moment
+        // between for "no key" and swaps the user's data for the setup flow.
+        if (key && m_keyringLocked)
+            setConnected(true);
         setKeyringLocked(false);
+        if (keyRead)
+            *keyRead = true;
+        if (key && issuerID)
+            *issuerID = key->issuerID;
         return key.has_value();
     } catch (const KeyringLockedError& error) {
         setKeyringLocked(true);
@@ -225,6 +237,29 @@ void SyncController::retryLockedKeyring()
         return;
     setConnected(found);
     setStatus(found ? QStringLiteral("Not synced yet") : QStringLiteral("Not connected"));
+    // A wipe that waited for the keyring can now tell whose key is stored.
+    if (m_wipePending) {
+        QCoro::Task<bool> wipe = runPendingWipe(m_wipeArm);
+    }
+}
+
+bool SyncController::isKeyringLocked(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const KeyringLockedError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void SyncController::noteKeyringLocked(const std::exception_ptr& error)
+{
+    diagnostic(errorText(error, false) + QStringLiteral("; not connected until it is unlocked"));
+    setKeyringLocked(true);
+    setConnected(false);
+    setStatus(kKeyringLockedStatus);
 }
 
 void SyncController::setKeyringLocked(bool locked)

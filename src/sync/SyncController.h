@@ -358,9 +358,13 @@ private:
     SyncController(std::shared_ptr<ModelContainer> container, bool demo, const DemoStart& demoStart,
                    QObject* parent);
     void start(const DemoStart& demo);
-    // Reads the stored key once; true when there is one. Notes a locked keyring.
-    bool readKey();
+    // Reads the stored key once; true when there is one. Notes a locked keyring. `issuerID`
+    // gets the stored key's team and `keyRead` whether the keyring answered at all.
+    bool readKey(std::optional<QString>* issuerID = nullptr, bool* keyRead = nullptr);
     void setKeyringLocked(bool locked);
+    // A read of the key found the keyring locked after the start: said as the start says it.
+    void noteKeyringLocked(const std::exception_ptr& error);
+    static bool isKeyringLocked(const std::exception_ptr& error);
     void startRecompute();
     QCoro::Task<> runRecompute(std::shared_ptr<TaskHandle> previous, std::shared_ptr<TaskHandle> done);
     void notifyDigest();
@@ -377,14 +381,20 @@ private:
     void finishFailedRun(const std::exception_ptr& error);
     void endSync();
 
-    // With `wipeFirst` it waits for the running work, erases the stored data and then stores
-    // the new team's issuer.
-    QCoro::Task<> connectSyncTask(bool wipeFirst, QString issuerID);
+    // With `wipeFirst` it runs the pending wipe first, and syncs only when that wipe ran.
+    QCoro::Task<> connectSyncTask(bool wipeFirst);
+    // Waits for the running work, then erases the stored data and stores the new team's issuer,
+    // provided the wipe is still the one armed as `arm` and the key stored now is of that team.
+    // True when it erased.
+    QCoro::Task<bool> runPendingWipe(int arm);
+    // Forgets the pending wipe, here and in the settings; a task waiting to run it does nothing.
+    void disarmWipe();
     void wipeStoredData();
     // The stored rows and every setting but the kept ones; nothing held in memory.
     void eraseStoredData();
-    // Completes a wipe that a quit cut short, before anything reads the stored state.
-    void finishPendingWipe();
+    // Completes a wipe that a quit cut short, before anything reads the stored state, when the
+    // key stored now is of the team it was confirmed for; drops it when another team's is.
+    void finishPendingWipe(const std::optional<QString>& storedIssuer, bool keyRead);
 
     void writeSetting(const QString& key, const QVariant& value);
 
@@ -443,6 +453,8 @@ private:
     bool m_syncPending = false;
     // Another team's data is erased once the running work ends; syncs and side tasks refuse.
     bool m_wipePending = false;
+    QString m_wipeIssuerID; // the team the pending wipe was confirmed for
+    int m_wipeArm = 0;      // counts armings and disarmings, so a stale waiting wipe can tell
     // Ends with the running full sync, for work that must come after it.
     std::shared_ptr<TaskHandle> m_runDone;
 

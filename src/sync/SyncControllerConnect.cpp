@@ -76,60 +76,133 @@ void SyncController::connect(const Credentials& credentials, bool replaceData)
     }
     credentials.save();
 
+    // The key just saved replaced the one a waiting wipe was confirmed for: that wipe would
+    // erase the data of the team now connected and label the store with a team whose key is gone.
+    if (m_wipePending && !sameIssuer(m_wipeIssuerID, credentials.issuerID))
+        disarmWipe();
+    // The same team again: the wipe already waiting stays the one that runs.
+    const bool wipeWaits = m_wipePending;
+
     // Work already running would write the old team's rows into a store wiped under it; the
     // wipe then waits for that work to end. A recompute counts too: it would store the old
     // team's suggestion records and settings, and publish its subjects and live days again.
     const bool recomputeRunning = m_recomputing && !m_recomputing->done();
     const bool busy = m_syncing || m_syncPending || sideTaskRunning() || recomputeRunning;
-    const bool wipeLater = replaceData && busy;
-    if (replaceData && !busy)
+    const bool wipeLater = replaceData && busy && !wipeWaits;
+    if (replaceData && !busy && !wipeWaits)
         wipeStoredData();
     if (wipeLater) {
         m_wipePending = true;
+        m_wipeIssuerID = credentials.issuerID;
+        ++m_wipeArm;
         writeSetting(kPendingWipe, credentials.issuerID);
-    } else {
+    } else if (!wipeWaits) {
         writeSetting(kDataIssuerID, credentials.issuerID);
     }
     setConnected(true);
     setStatus(QStringLiteral("Not synced yet"));
     setLastFull(currentTime());
-    QCoro::Task<> task = connectSyncTask(wipeLater, credentials.issuerID);
+    if (!wipeWaits) {
+        QCoro::Task<> task = connectSyncTask(wipeLater);
+    }
 }
 
-QCoro::Task<> SyncController::connectSyncTask(bool wipeFirst, QString issuerID)
+void SyncController::disarmWipe()
+{
+    m_wipePending = false;
+    m_wipeIssuerID.clear();
+    ++m_wipeArm; // the task still waiting to run it finds itself stale
+    m_settings->remove(kPendingWipe);
+    m_settings->sync();
+}
+
+QCoro::Task<> SyncController::connectSyncTask(bool wipeFirst)
 {
     const QPointer<SyncController> self(this);
     if (wipeFirst) {
-        for (;;) {
-            std::shared_ptr<TaskHandle> running;
-            if (m_syncing && m_runDone && !m_runDone->done())
-                running = m_runDone;
-            else if (sideTaskRunning())
-                running = m_sideTask;
-            else if (m_recomputing && !m_recomputing->done())
-                running = m_recomputing; // the latest one, which ends after every earlier one
-            else
-                break;
-            co_await running->wait();
-            if (!self)
-                co_return;
-        }
-        wipeStoredData();
-        m_wipePending = false;
-        writeSetting(kDataIssuerID, issuerID);
+        QCoro::Task<bool> wipe = runPendingWipe(m_wipeArm);
+        const bool wiped = co_await wipe;
+        // A later connect took over, with a sync of its own, or the key couldn't be checked.
+        if (!self || !wiped)
+            co_return;
     }
 
     QCoro::Task<bool> sequence = syncWithRates();
     co_await sequence;
 }
 
-void SyncController::finishPendingWipe()
+QCoro::Task<bool> SyncController::runPendingWipe(int arm)
+{
+    const QPointer<SyncController> self(this);
+    for (;;) {
+        std::shared_ptr<TaskHandle> running;
+        if (m_syncing && m_runDone && !m_runDone->done())
+            running = m_runDone;
+        else if (sideTaskRunning())
+            running = m_sideTask;
+        else if (m_recomputing && !m_recomputing->done())
+            running = m_recomputing; // the latest one, which ends after every earlier one
+        else
+            break;
+        co_await running->wait();
+        if (!self)
+            co_return false;
+    }
+    if (!m_wipePending || arm != m_wipeArm)
+        co_return false;
+
+    // Erased only for the team whose key is stored now, whatever replaced it since the question.
+    std::optional<QString> stored;
+    bool readable = false;
+    try {
+        if (const std::optional<Credentials> key = Credentials::read())
+            stored = key->issuerID;
+        readable = true;
+    } catch (const std::exception& error) {
+        // The wipe stays pending, and nothing syncs, until the key can be read again.
+        if (dynamic_cast<const KeyringLockedError*>(&error))
+            noteKeyringLocked(std::current_exception());
+        else
+            std::fputs(("Sync: " + QString::fromUtf8(error.what()) + "; the erase waits for the next start\n")
+                           .toUtf8()
+                           .constData(),
+                       stdout);
+    }
+    if (!readable)
+        co_return false;
+    if (!stored || !sameIssuer(*stored, m_wipeIssuerID)) {
+        disarmWipe();
+        co_return false;
+    }
+    const QString issuerID = m_wipeIssuerID;
+    wipeStoredData();
+    m_wipePending = false;
+    m_wipeIssuerID.clear();
+    writeSetting(kDataIssuerID, issuerID);
+    co_return true;
+}
+
+void SyncController::finishPendingWipe(const std::optional<QString>& storedIssuer, bool keyRead)
 {
     const std::optional<QString> issuerID = m_settings->string(kPendingWipe);
+    if (!issuerID)
+        return;
+    // A later connect stored another team's key, or the key went: the old team's data stays its own.
+    if (keyRead && (!storedIssuer || !sameIssuer(*storedIssuer, *issuerID))) {
+        m_settings->remove(kPendingWipe);
+        m_settings->sync();
+        return;
+    }
     // The stand-in for a store that didn't open holds none of the rows; the wipe waits for a
     // start that opens the file.
-    if (!issuerID || !m_context || m_container->isInMemory())
+    if (!m_context || m_container->isInMemory())
         return;
+    if (!keyRead) {
+        // Whose key is stored is unknown: nothing syncs, and the wipe waits, until it can be read.
+        m_wipePending = true;
+        m_wipeIssuerID = *issuerID;
+        return;
+    }
     eraseStoredData();
     writeSetting(kDataIssuerID, *issuerID);
 }
@@ -153,8 +226,13 @@ void SyncController::eraseStoredData()
 {
     if (m_storeFailed) {
         // The rows live in the file that didn't open, not in the empty store in use.
-        if (const std::optional<QString> error = setAsideStoreFiles(m_storeBackedUp).error)
-            std::fputs(("Store: couldn't keep a copy: " + *error + '\n').toUtf8().constData(), stdout);
+        const SetAsideStore setAside = setAsideStoreFiles(m_storeBackedUp);
+        if (setAside.error) {
+            QString line = "Store: couldn't keep a copy: " + *setAside.error;
+            if (!setAside.stranded.isEmpty())
+                line += "; left in " + setAside.folder + ": " + setAside.stranded.join(", ");
+            std::fputs((line + '\n').toUtf8().constData(), stdout);
+        }
     } else if (m_context) {
         ModelContext& context = *m_context;
         deleteEvery<TrackedApp>(context);

@@ -63,6 +63,8 @@ QCoro::Task<> SyncController::quickSync()
         setLastQuick(now);
         writeSetting(QStringLiteral("lastQuickSyncAt"), now);
         setCheckFailed({});
+    } else if (isKeyringLocked(error)) {
+        noteKeyringLocked(error);
     } else {
         const QString message = errorText(error, true);
         setQuickProblems({message});
@@ -116,6 +118,12 @@ QCoro::Task<> SyncController::runListingCheck(QString appleID, std::shared_ptr<T
     }
 
     const QDateTime now = currentTime();
+    if (error && isKeyringLocked(error)) {
+        noteKeyringLocked(error);
+        setCheckingApp(std::nullopt);
+        done->finish();
+        co_return;
+    }
     if (!error) {
         DateMap checked = m_checkedAt;
         checked.insert(appleID, now);

@@ -150,6 +150,9 @@ QCoro::Task<bool> SyncController::probeSalesArrival()
     std::optional<ASCClient> client;
     try {
         client = ASCClient::fromKeychain();
+    } catch (const KeyringLockedError&) {
+        noteKeyringLocked(std::current_exception());
+        co_return false;
     } catch (const std::exception&) {
         co_return false;
     }

@@ -46,6 +46,9 @@ QCoro::Task<> SyncController::sync()
 
 QCoro::Task<bool> SyncController::trySync()
 {
+    // A keyring that locked is asked again, which may offer to unlock it; still locked, it is
+    // said so and nothing runs.
+    retryLockedKeyring();
     if (m_syncing || m_syncPending || m_wipePending || m_storeFailed)
         co_return false;
     const QPointer<SyncController> self(this);
@@ -150,6 +153,10 @@ void SyncController::finishSucceededRun(const QDateTime& start)
 
 void SyncController::finishFailedRun(const std::exception_ptr& error)
 {
+    if (isKeyringLocked(error)) {
+        noteKeyringLocked(error);
+        return;
+    }
     const QString message = errorText(error, true);
     if (m_syncProgress)
         setFailure(QStringLiteral("Stopped at ") + m_syncProgress->text + QStringLiteral(". ") + message);

@@ -155,6 +155,42 @@ TEST_F(StoreErrorViewTest, AMoveThatFailsKeepsEverythingAndStartsNothing)
     EXPECT_TRUE(launched.isEmpty());
 }
 
+// The second file won't move and the first won't move back (a disk pulled, a folder made
+// read-only meanwhile): the screen says where each file is, not that nothing changed.
+TEST_F(StoreErrorViewTest, AMoveThatCantBeUndoneSaysWhereEachFileIs)
+{
+    const QStringList files = storeFiles();
+    QList<QByteArray> contents;
+    for (const QString& file : files)
+        contents.append(readAll(file));
+    StoreFileOptions failing = options;
+    failing.moveFile = [files](const QString& source, const QString& target, QString& error) {
+        if (source == files[1] || target == files[0]) {
+            error = QStringLiteral("Read-only file system");
+            return false;
+        }
+        return renameFile(source, target, error);
+    };
+
+    testing::internal::CaptureStdout();
+    const std::optional<QString> problem = startFresh(false, launcher(), failing);
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    const QString kept = backupsFolder() + QLatin1Char('/') + backupFolderName(options.version, kNow);
+    EXPECT_EQ(problem.value_or(QString()).toStdString(),
+              QStringLiteral("Quillfen couldn\u2019t set your data aside (couldn't move %1: Read-only file system), "
+                             "nor put every file back. Quillfen.store is now in %2. Quillfen.store-shm and "
+                             "Quillfen.store-wal are still in %3.")
+                  .arg(files[1], kept, home.path())
+                  .toStdString());
+    EXPECT_NE(output.find("Store: couldn't keep a copy: "), std::string::npos) << output;
+    EXPECT_EQ(readAll(kept + QStringLiteral("/Quillfen.store")), contents[0]);
+    EXPECT_FALSE(QFile::exists(files[0]));
+    EXPECT_EQ(readAll(files[1]), contents[1]);
+    EXPECT_EQ(readAll(files[2]), contents[2]);
+    EXPECT_TRUE(launched.isEmpty());
+}
+
 // Today's folder of this version holds an older store (an earlier good open made it): the store
 // moves beside it, and the new copy that can't start says where the data went.
 TEST_F(StoreErrorViewTest, ANewCopyThatCantStartSaysWhereTheDataWent)
@@ -215,6 +251,17 @@ TEST_F(StoreErrorViewTest, Screenshots)
         window.resize(window.minimumSizeHint());
         QCoreApplication::processEvents();
         saveScreenshot(window, appearance + QStringLiteral("-problem"));
+
+        // After a move that failed and couldn't be undone in full.
+        view->showProblem(QStringLiteral("Quillfen couldn\u2019t set your data aside (couldn't move "
+                                         "/home/someone/.local/share/quillfen/Quillfen.store-shm: Read-only file "
+                                         "system), nor put every file back. Quillfen.store is now in "
+                                         "/home/someone/.local/share/quillfen/Backups/1.0 (2) 2025-03-31. "
+                                         "Quillfen.store-shm and Quillfen.store-wal are still in "
+                                         "/home/someone/.local/share/quillfen."));
+        window.resize(window.minimumSizeHint());
+        QCoreApplication::processEvents();
+        saveScreenshot(window, appearance + QStringLiteral("-stranded"));
     });
 }
 

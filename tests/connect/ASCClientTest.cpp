@@ -223,6 +223,11 @@ TEST_F(ASCClientTest, FromKeychainReadsTheStoredKeyEveryTime)
     ASSERT_EQ(m_server.requests().size(), 1);
     EXPECT_TRUE(m_server.requests()[0].tokenAccepted);
 
+    // Locked, the keyring may well hold the key: that is no "not connected".
+    store->setLocked(true);
+    EXPECT_THROW(ASCClient::fromKeychain(), KeyringLockedError);
+    store->setLocked(false);
+
     Credentials broken = m_server.credentials();
     broken.p8 = QStringLiteral("-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
     broken.save();

@@ -4,6 +4,7 @@
 
 #include "connect/Credentials.h"
 #include "platform/SecretStore.h"
+#include "support/PrivateKeyring.h"
 
 #include <gtest/gtest.h>
 
@@ -60,41 +61,6 @@ int itemCount()
     g_variant_unref(locked);
     g_variant_unref(reply);
     return count;
-}
-
-// Calls a method of the Secret Service on the session bus; null (with a failure) on an error.
-GVariant* callService(const char* method, GVariant* arguments, const char* replyType)
-{
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) {
-        ADD_FAILURE() << error->message;
-        g_error_free(error);
-        return nullptr;
-    }
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
-        "org.freedesktop.Secret.Service", method, arguments, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, -1,
-        nullptr, &error);
-    g_object_unref(bus);
-    if (!reply) {
-        ADD_FAILURE() << method << ": " << error->message;
-        g_error_free(error);
-    }
-    return reply;
-}
-
-// Locks the default collection, as a screen lock or the user would.
-void lockDefaultCollection()
-{
-    GVariant* alias = callService("ReadAlias", g_variant_new("(s)", "default"), "(o)");
-    ASSERT_NE(alias, nullptr);
-    const gchar* path = nullptr;
-    g_variant_get(alias, "(&o)", &path);
-    const char* paths[] = {path};
-    GVariant* locked = callService("Lock", g_variant_new("(@ao)", g_variant_new_objv(paths, 1)), "(aoo)");
-    g_variant_unref(alias);
-    ASSERT_NE(locked, nullptr);
-    g_variant_unref(locked);
 }
 
 bool environmentSays(const char* name)
@@ -161,7 +127,7 @@ TEST(SecretServiceLockedTest, ALockedItemIsNeitherReadNorRemovedAndSaysSo)
         GTEST_SKIP() << "needs a private keyring of tests/platform/run-with-keyring.sh to lock";
     setSecretStoreForTesting(std::make_shared<SecretServiceStore>());
     sample("85012345").save();
-    lockDefaultCollection();
+    test::lockDefaultCollection();
 
     try {
         Credentials::remove();

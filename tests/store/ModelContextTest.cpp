@@ -1,11 +1,15 @@
 #include "StoreTestSupport.h"
 
+#include "store/Connection.h"
 #include "store/Entities.h"
 #include "store/ReportEntities.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -536,6 +540,53 @@ TEST_F(ReadSnapshotTest, KeepsTheStoreAsItWasUntilItEnds)
         reader->save();
     }
     EXPECT_EQ(context->count<SalesRow>(), 4);
+}
+
+// The in-memory store keeps no write-ahead log: a commit waits until every reader is done, and
+// the recompute's read may take longer than a file's busy timeout on a slow machine. The save
+// waits for it however long it reads, and doesn't fail.
+TEST_F(ReadSnapshotTest, AnInMemorySaveOutwaitsAReaderPastTheBusyTimeout)
+{
+    const auto memory = ModelContainer::inMemory();
+    const auto writer = memory->makeContext();
+    std::atomic<bool> reading = false;
+    std::atomic<bool> saveEnded = false;
+    qint64 heldMs = 0;
+    std::thread reader([&] {
+        const auto own = memory->makeContext();
+        const auto probe = memory->makeContext();
+        probe->setBusyTimeout(0);
+        ModelContext::ReadSnapshot snapshot(*own);
+        EXPECT_EQ(own->count<TrackedApp>(), 0);
+        reading = true;
+        // The writer holds its lock once no new reader gets in; from then on the read holds the
+        // save back past the busy timeout a file's connection has.
+        for (;;) {
+            try {
+                probe->count<TrackedApp>();
+            } catch (const StoreError&) {
+                break;
+            }
+            if (saveEnded)
+                return;
+            std::this_thread::yield();
+        }
+        QElapsedTimer held;
+        held.start();
+        while (!saveEnded && held.elapsed() < detail::Connection::defaultBusyTimeoutMs + 500)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heldMs = held.elapsed();
+        snapshot.end();
+    });
+    while (!reading)
+        std::this_thread::yield();
+
+    writer->insert(std::make_shared<TrackedApp>("1", "com.a", "Alpha"));
+    EXPECT_NO_THROW(writer->save());
+    saveEnded = true;
+    reader.join();
+    EXPECT_GT(heldMs, detail::Connection::defaultBusyTimeoutMs) << "the save waited past a file's timeout";
+    EXPECT_EQ(memory->makeContext()->count<TrackedApp>(), 1);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace qf {
 namespace {
@@ -302,6 +303,120 @@ TEST_F(SyncControllerConnectTest, AWipeCutShortByAQuitIsFinishedByTheNextStart)
 
     ASSERT_TRUE(test::runToEnd(next.sync()));
     EXPECT_EQ(appIDs(), QStringList{"run2"});
+}
+
+// Team A's sync runs while the user connects team B with replacing, so the wipe waits; then
+// the keyring changes again before that sync ends, by a connect here or by another copy of the
+// program, with or without a quit in between. A's rows go only when B's key is the one stored.
+struct WipeOrder
+{
+    const char* name;
+    QStringList connects;   // connected here in turn, each confirming the question if one comes
+    QString storedElsewhere; // then saved to the keyring past the controller, if any
+    bool quitBeforeTheSyncEnds;
+    QString owner;          // the team the store ends labelled with
+};
+
+void PrintTo(const WipeOrder& order, std::ostream* out)
+{
+    *out << order.name;
+}
+
+class WipeOrderTest : public SyncControllerConnectTest, public ::testing::WithParamInterface<WipeOrder>
+{
+};
+
+TEST_P(WipeOrderTest, TheOldTeamsRowsGoOnlyForTheKeyStored)
+{
+    const WipeOrder& order = GetParam();
+    storeTeamData("team-A");
+    storeSettings();
+    key("team-A").save();
+    gate = std::make_unique<test::Gate>();
+    SyncController& c = startController();
+    countRates(c);
+    const Started oldSync(c.sync());
+    ASSERT_TRUE(test::spinUntil([&] { return pipeline.runs() == 1; }));
+
+    for (const QString& issuer : order.connects) {
+        const bool replace = c.wouldReplaceData(issuer);
+        EXPECT_EQ(replace, issuer != "team-A") << issuer.toStdString();
+        c.connect(key(issuer), replace);
+        // A connect of the team whose data is stored leaves no wipe waiting, here or for a start.
+        if (issuer == "team-A") {
+            EXPECT_FALSE(Settings().contains("pendingWipeIssuerID"));
+        }
+    }
+    if (!order.storedElsewhere.isEmpty())
+        key(order.storedElsewhere).save();
+    const QString stored = Credentials::load()->issuerID;
+
+    if (order.quitBeforeTheSyncEnds) {
+        controller.reset();
+        gate->open();
+        ASSERT_TRUE(oldSync.waitForEnd());
+        startController();
+    } else {
+        // Each connect that syncs brings its two rate steps; a wipe left to a key saved
+        // elsewhere brings none.
+        const int rateSteps = order.storedElsewhere.isEmpty() ? 2 : 0;
+        gate->open();
+        ASSERT_TRUE(test::spinUntil([&] { return oldSync.done() && connectionDone(c, rateSteps); }));
+    }
+
+    const bool wiped = order.owner != "team-A";
+    EXPECT_EQ(appIDs().contains("100"), !wiped) << appIDs().join(',').toStdString();
+    if (wiped) {
+        EXPECT_EQ(stored.toStdString(), order.owner.toStdString()) << "a wipe only for the key stored";
+    }
+    Settings reread;
+    EXPECT_EQ(reread.string("dataIssuerID").value_or(QString()).toStdString(), order.owner.toStdString());
+    EXPECT_FALSE(reread.contains("pendingWipeIssuerID"));
+    EXPECT_EQ(reread.contains("mcpEnabled"), !wiped) << "the old team's settings go with its rows";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, WipeOrderTest,
+    ::testing::Values(WipeOrder{"BThenA", {"team-B", "team-A"}, {}, false, "team-A"},
+                      WipeOrder{"BThenB", {"team-B", "team-B"}, {}, false, "team-B"},
+                      WipeOrder{"BThenC", {"team-B", "team-C"}, {}, false, "team-C"},
+                      WipeOrder{"BThenAsKeySavedByAnotherCopy", {"team-B"}, "team-A", false, "team-A"},
+                      WipeOrder{"BThenQuitThenStart", {"team-B"}, {}, true, "team-B"},
+                      WipeOrder{"BThenAThenQuitThenStart", {"team-B", "team-A"}, {}, true, "team-A"},
+                      WipeOrder{"BThenQuitThenAsKeySavedThenStart", {"team-B"}, "team-A", true, "team-A"}),
+    [](const ::testing::TestParamInfo<WipeOrder>& info) { return std::string(info.param.name); });
+
+// The start after the quit finds the keyring locked, so whose key is stored is unknown: nothing
+// is erased and nothing syncs until it opens; then the wipe runs, for B's key only.
+TEST_F(SyncControllerConnectTest, AWipeLeftForALockedKeyringWaitsUntilTheKeyCanBeRead)
+{
+    storeTeamData("team-A");
+    key("team-A").save();
+    gate = std::make_unique<test::Gate>();
+    SyncController& c = startController();
+    const Started oldSync(c.sync());
+    ASSERT_TRUE(test::spinUntil([&] { return pipeline.runs() == 1; }));
+    c.connect(key("team-B"), true);
+    controller.reset();
+    gate->open();
+    ASSERT_TRUE(oldSync.waitForEnd());
+
+    memoryStore()->setLocked(true);
+    SyncController& next = startController();
+    EXPECT_TRUE(next.keyringLocked());
+    EXPECT_TRUE(appIDs().contains("100"));
+    EXPECT_EQ(Settings().string("pendingWipeIssuerID").value_or(QString()).toStdString(), "team-B");
+
+    memoryStore()->setLocked(false);
+    next.retryLockedKeyring();
+    ASSERT_TRUE(test::spinUntil([&] { return test::idle(next); }));
+    EXPECT_TRUE(next.connected());
+    EXPECT_FALSE(appIDs().contains("100"));
+    Settings reread;
+    EXPECT_EQ(reread.string("dataIssuerID").value_or(QString()).toStdString(), "team-B");
+    EXPECT_FALSE(reread.contains("pendingWipeIssuerID"));
+    ASSERT_TRUE(test::runToEnd(next.sync()));
+    EXPECT_EQ(pipeline.runs(), 2) << "syncs again once the wipe ran";
 }
 
 TEST_F(SyncControllerConnectTest, AnotherTeamWhileASideTaskRunsErasesAfterIt)

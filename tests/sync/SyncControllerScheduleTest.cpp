@@ -275,6 +275,36 @@ TEST_F(SyncControllerScheduleTest, ALockedKeyringIsAskedAgainOnTheNextPass)
     EXPECT_EQ(loggedEvents(), (QStringList{"rates", "sync", "rates"}));
 }
 
+// Connected at the start, then the keyring locks (a screen lock) and its unlock is dismissed:
+// the next pass says so as the start would, rather than "not connected", and asks again on the
+// pass after.
+TEST_F(SyncControllerScheduleTest, AKeyringThatLocksAfterTheStartIsSaidLockedByTheHourlyPass)
+{
+    SyncController& c = start();
+    runFirstPass(c);
+    ASSERT_TRUE(c.connected());
+    // The window shows the user's data while connected or locked; never a moment of neither.
+    int keyless = 0;
+    const auto watch = [&] { keyless += !c.connected() && !c.keyringLocked(); };
+    QObject::connect(&c, &SyncController::connectedChanged, watch);
+    QObject::connect(&c, &SyncController::keyringLockedChanged, watch);
+
+    memoryStore()->setLocked(true);
+    runPassAfter(3600);
+    EXPECT_TRUE(c.keyringLocked());
+    EXPECT_FALSE(c.connected());
+    EXPECT_EQ(c.status().toStdString(), "Your keyring is locked. Unlock it to sync.");
+    EXPECT_TRUE(c.quickProblems().isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty()) << "neither the probe nor a quick sync went out";
+
+    memoryStore()->setLocked(false);
+    runPassAfter(3600);
+    EXPECT_FALSE(c.keyringLocked());
+    EXPECT_TRUE(c.connected());
+    EXPECT_EQ(probeRequests(), 1);
+    EXPECT_EQ(keyless, 0);
+}
+
 // The schedule's own sync is refused while the user's runs. What that sync brings decides the
 // next pass: a failure is retried at once, a success counts as the day's sync.
 TEST_F(SyncControllerScheduleTest, ARefusedSyncLeavesTheDayOpenUntilASyncSucceeds)
