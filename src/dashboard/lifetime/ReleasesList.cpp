@@ -3,6 +3,7 @@
 #include "dashboard/DashboardState.h"
 #include "dashboard/VerdictStyle.h"
 #include "dashboard/lifetime/LifetimeSections.h"
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "insight/ReleaseTexts.h"
 #include "rules/FreeAndRatings.h"
@@ -10,6 +11,7 @@
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
+#include "ui/widgets/SectionWidgets.h"
 #include "ui/widgets/SymbolIcon.h"
 
 #include <QGridLayout>
@@ -35,8 +37,9 @@ PlainLabel* cellLabel(const QString& text, const char* name, std::optional<Palet
     return label;
 }
 
-// A cell of several words: on one line where the table has room, wrapping between its words
-// where the page is too narrow for every column, so that the table keeps them all in view.
+// A cell of several words: on one line where the table has room, wrapping between its words onto
+// a second where the page is too narrow for every column, so that the table keeps them all in
+// view; narrower still, the table scrolls sideways rather than stack the words.
 class WrappingCell : public PlainLabel
 {
 public:
@@ -59,6 +62,23 @@ public:
         for (const QString& line : text().split(u'\n'))
             widest = std::max(widest, fontMetrics().horizontalAdvance(line));
         const int width = widest + 1 + m.left() + m.right();
+        return {width, heightForWidth(width)};
+    }
+
+    // The narrowest width that holds the text in two lines.
+    QSize minimumSizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int whole = sizeHint().width() - m.left() - m.right();
+        const QFontMetrics fm = fontMetrics();
+        const auto height = [&](int width) {
+            return fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text()).height();
+        };
+        int width = std::max(1, whole / 2);
+        // Below two and a half lines' height: two lines, whatever the font's leading.
+        while (width < whole && 2 * height(width) >= 5 * fm.lineSpacing())
+            width += 2;
+        width = std::min(width, whole) + m.left() + m.right();
         return {width, heightForWidth(width)};
     }
 };
@@ -107,7 +127,7 @@ QWidget* averagesCell(const ReleaseAverages& averages)
     box->addWidget(new WrappingCell(averages.text, "releaseAveragesText", std::nullopt), 0, Qt::AlignVCenter);
     if (averages.change) {
         PlainLabel* change = cellLabel(*averages.change, "releaseAveragesChange",
-                                       averages.good ? PaletteColor::teal : PaletteColor::rust);
+                                       changeSignColor(averages.good, averages.neutral));
         QFont font = change->font();
         font.setWeight(QFont::DemiBold);
         change->setFont(font);
@@ -184,6 +204,7 @@ ReleaseAverages releaseAverages(const ReleaseEvent& event, const icu::Locale& lo
     else if (event.afterPerDay > 0)
         averages.change = QStringLiteral("New");
     averages.good = event.afterPerDay >= event.beforePerDay;
+    averages.neutral = showsNoChange(event.beforePerDay, event.afterPerDay, locale);
     return averages;
 }
 
@@ -203,9 +224,10 @@ ReleaseRow releaseRow(const ReleaseEvent& event, const std::optional<MoneyFormat
                                             .arg(event.dataStart ? kNoValue : (*formatMoney)(event.proceeds->before),
                                                  (*formatMoney)(event.proceeds->after))
                                       : kNoValue;
-        // The converted part names what it leaves out, under the amounts.
-        if (event.proceeds && !event.unconverted.isEmpty())
-            *row.proceeds += QStringLiteral("\nleaves out ") + event.unconverted.join(QStringLiteral(", "));
+        // The converted part names what it leaves out, under the amounts; so does "–" when
+        // nothing converted.
+        if (!event.unconverted.isEmpty())
+            *row.proceeds += u'\n' + leavesOutNote(event.unconverted);
     }
     if (reviews.empty()) {
         row.reviews = kNoValue;
@@ -278,8 +300,10 @@ QWidget* releasesList(DashboardState& state, const QString& appleID, const QList
             add(cellLabel(row.liveDate, "releaseLiveDate"));
             add(verdictCell(row.verdict));
             add(averagesCell(row.averages));
+            // The amounts and the note under them each stay on one line: the money column takes
+            // its width before the wrapping columns beside it.
             if (row.proceeds)
-                add(new WrappingCell(*row.proceeds, "releaseProceeds"));
+                add(cellLabel(*row.proceeds, "releaseProceeds"));
             add(new WrappingCell(row.reviews, "releaseReviews"));
             add(new WrappingCell(row.swing, "releaseSwing"));
             ++line;
