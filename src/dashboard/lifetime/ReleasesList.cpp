@@ -37,9 +37,8 @@ PlainLabel* cellLabel(const QString& text, const char* name, std::optional<Palet
     return label;
 }
 
-// A cell of several words: on one line where the table has room, wrapping between its words onto
-// a second where the page is too narrow for every column, so that the table keeps them all in
-// view; narrower still, the table scrolls sideways rather than stack the words.
+// A cell of several words: on one line where the table has room, wrapping between its words
+// where the page is too narrow for every column, so that the table keeps them all in view.
 class WrappingCell : public PlainLabel
 {
 public:
@@ -62,23 +61,6 @@ public:
         for (const QString& line : text().split(u'\n'))
             widest = std::max(widest, fontMetrics().horizontalAdvance(line));
         const int width = widest + 1 + m.left() + m.right();
-        return {width, heightForWidth(width)};
-    }
-
-    // The narrowest width that holds the text in two lines.
-    QSize minimumSizeHint() const override
-    {
-        const QMargins m = contentsMargins();
-        const int whole = sizeHint().width() - m.left() - m.right();
-        const QFontMetrics fm = fontMetrics();
-        const auto height = [&](int width) {
-            return fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text()).height();
-        };
-        int width = std::max(1, whole / 2);
-        // Below two and a half lines' height: two lines, whatever the font's leading.
-        while (width < whole && 2 * height(width) >= 5 * fm.lineSpacing())
-            width += 2;
-        width = std::min(width, whole) + m.left() + m.right();
         return {width, heightForWidth(width)};
     }
 };
@@ -290,14 +272,15 @@ QWidget* releasesList(DashboardState& state, const QString& appleID, const QList
     } else {
         auto* grid = new QGridLayout;
         grid->setObjectName(QStringLiteral("releasesGrid"));
-        grid->setHorizontalSpacing(20);
+        // Close enough that the money keeps its lines in the narrowest window.
+        grid->setHorizontalSpacing(14);
         grid->setVerticalSpacing(8);
         int line = 0;
         for (const ReleaseRow& row : rows) {
             int column = 0;
             const auto add = [&](QWidget* cell) { grid->addWidget(cell, line, column++, Qt::AlignLeading | Qt::AlignVCenter); };
             add(versionButton(state, appleID, row));
-            add(cellLabel(row.liveDate, "releaseLiveDate"));
+            add(new WrappingCell(row.liveDate, "releaseLiveDate"));
             add(verdictCell(row.verdict));
             add(averagesCell(row.averages));
             // The amounts and the note under them each stay on one line: the money column takes

@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <support/Screenshot.h>
@@ -304,9 +306,9 @@ int linesOf(const QLabel* label)
     return int(std::lround(double(label->height()) / double(label->fontMetrics().lineSpacing())));
 }
 
-// The releases table and the note's prompt in the main window at 1000 and at 1280 points: no
-// cell of the table takes more than two lines, the money with its note the fewest it can, and the
-// prompt shows whole.
+// The releases table and the note's prompt in the main window at 1000 and at 1280 points: the
+// money keeps its amounts and its note on a line each, the table fits the window without scrolling
+// sideways, at 1280 no cell takes more than two lines, and the prompt shows whole.
 TEST_F(MissingRateScreenshotTest, ReleasesTableAndNotePromptAtWindowWidths)
 {
     // The app whose releases leave euros out, and its oldest such release: its date carries the year.
@@ -332,13 +334,18 @@ TEST_F(MissingRateScreenshotTest, ReleasesTableAndNotePromptAtWindowWidths)
         for (const QLabel* cell : table->findChildren<QLabel*>()) {
             if (cell->text().isEmpty() || !cell->isVisible())
                 continue;
-            EXPECT_LE(linesOf(cell), 2) << cell->objectName().toStdString() << ": " << cell->text().toStdString();
+            if (width >= 1280) {
+                EXPECT_LE(linesOf(cell), 2) << cell->objectName().toStdString() << ": " << cell->text().toStdString();
+            }
             if (cell->objectName() == QStringLiteral("releaseProceeds")) {
                 ++moneyCells;
                 EXPECT_EQ(linesOf(cell), int(cell->text().split(u'\n').size())) << cell->text().toStdString();
             }
         }
         EXPECT_GE(moneyCells, 1);
+        auto* scroller = view->findChild<QScrollArea*>(QStringLiteral("releasesScroller"));
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0) << "the table is cut";
         test::inLightAndDark([&](const QString& look) {
             QCoreApplication::sendPostedEvents();
             test::saveScreenshot(*view->findChild<QWidget*>(QStringLiteral("releasesList")),
