@@ -96,10 +96,11 @@ QJsonObject portfolioAppRow(const PortfolioOverview::AppRow& row)
     };
 }
 
+// The list comes newest first: its head is what was reached last.
 QJsonArray milestonesReached(const QList<Milestone>& reached)
 {
     QJsonArray rows;
-    for (const Milestone& milestone : reached.mid(std::max<qsizetype>(0, reached.size() - shownReachedMilestones)))
+    for (const Milestone& milestone : reached.mid(0, shownReachedMilestones))
         rows.append(QJsonObject{{QStringLiteral("title"), milestone.title}, {QStringLiteral("day"), orNull(milestone.reached)}});
     return rows;
 }

@@ -281,7 +281,14 @@ void runDerivedStages(Derived& d, const DerivedInputs& in, ModelContext& context
             if (!lifetime.firstSaleDay.isEmpty() &&
                 (portfolio.firstSale.isEmpty() || lifetime.firstSaleDay < portfolio.firstSale))
                 portfolio.firstSale = lifetime.firstSaleDay;
-            portfolio.leftOutDays.unite(leftOutDays(lifetime));
+            const QHash<QString, QStringList> days = leftOutDays(lifetime);
+            for (auto it = days.cbegin(); it != days.cend(); ++it) {
+                QStringList& codes = portfolio.leftOutDays[it.key()];
+                for (const QString& code : it.value()) {
+                    if (!codes.contains(code))
+                        codes.append(code);
+                }
+            }
         }
         d.milestones = buildGoals(portfolio, {}, {}, run.appNameTable, d.base, run.today, QString());
         const QHash<QString, Rows<RatingSnapshot>> ratingGroups = ratingsByApp(ratings);

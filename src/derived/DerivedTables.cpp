@@ -72,11 +72,11 @@ QHash<QString, double> dailyProceeds(const DailySeries& daily)
     return proceeds;
 }
 
-QSet<QString> leftOutDays(const Lifetime& lifetime)
+QHash<QString, QStringList> leftOutDays(const Lifetime& lifetime)
 {
-    QSet<QString> days;
+    QHash<QString, QStringList> days;
     for (auto it = lifetime.unconvertedDays.cbegin(); it != lifetime.unconvertedDays.cend(); ++it)
-        days.insert(dayFormatter().format(it.key()));
+        days.insert(dayFormatter().format(it.key()), it.value());
     return days;
 }
 

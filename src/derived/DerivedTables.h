@@ -38,8 +38,8 @@ bool productsPending(const Rows<SalesRow>& sales);
 
 // day key → summed proceeds of the series' days.
 QHash<QString, double> dailyProceeds(const DailySeries& daily);
-// The day keys whose proceeds leave out sales that found no rate.
-QSet<QString> leftOutDays(const Lifetime& lifetime);
+// Day key → currencies of that day's sales that found no rate.
+QHash<QString, QStringList> leftOutDays(const Lifetime& lifetime);
 
 using JourneyCounts = QHash<QString, QHash<Brain::JourneyKind, DayTable>>;
 JourneyCounts journeyCounts(const Rows<SalesRow>& sales, const Rows<SubscriptionEvent>& events,

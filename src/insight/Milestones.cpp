@@ -1,5 +1,6 @@
 #include "insight/Milestones.h"
 
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "insight/RowGroups.h"
 #include "store/DayKey.h"
@@ -135,13 +136,21 @@ void moneyGoals(const GoalMoney& money, const QString& prefix, const QString& ba
         ahead = first;
         return;
     }
-    // Amounts that leave unconverted sales out can't say how far the next threshold is: the goal
-    // measures the 30 days up to the last converted day, and days after it that sold count too.
-    const bool leavesOut = std::any_of(money.leftOutDays.cbegin(), money.leftOutDays.cend(), [&](const QString& key) {
-        const qint64 n = dayNumber(key);
-        return n != kInvalidDayNumber && n >= byDay.lastKey() - 29;
-    });
-    if (pointer >= kThresholds.size() || leavesOut)
+    // The goal measures the 30 days up to the last converted day, and days after it that sold
+    // count too. Sales there without a rate can only add, so the converted part is shown with what
+    // it leaves out; with nothing of those days converted there is no part to show.
+    QStringList leftOut;
+    for (auto it = money.leftOutDays.cbegin(); it != money.leftOutDays.cend(); ++it) {
+        const qint64 n = dayNumber(it.key());
+        if (n == kInvalidDayNumber || n < byDay.lastKey() - 29)
+            continue;
+        for (const QString& code : it.value()) {
+            if (!leftOut.contains(code))
+                leftOut.append(code);
+        }
+    }
+    std::sort(leftOut.begin(), leftOut.end());
+    if (pointer >= kThresholds.size() || (!leftOut.isEmpty() && !(rolling > 0)))
         return;
 
     const double target = double(kThresholds[pointer]);
@@ -149,10 +158,11 @@ void moneyGoals(const GoalMoney& money, const QString& prefix, const QString& ba
     Milestone goal;
     goal.id = prefix + digits(kThresholds[pointer]);
     goal.title = thresholdTitle(kThresholds[pointer]);
-    goal.progress = Milestone::Progress{current, target,
-                                        zeroPlaces(base, current, locale) + QStringLiteral(" of ")
-                                            + zeroPlaces(base, target, locale)
-                                            + QStringLiteral(" in the last 30 days")};
+    QString label = zeroPlaces(base, current, locale) + QStringLiteral(" of ") + zeroPlaces(base, target, locale) +
+                    QStringLiteral(" in the last 30 days");
+    if (!leftOut.isEmpty())
+        label += QStringLiteral(" \u00b7 ") + leavesOutNote(leftOut);
+    goal.progress = Milestone::Progress{current, target, label};
     if (best > current + 0.5) {
         goal.next = QStringLiteral("Your best 30 days so far brought ") + zeroPlaces(base, best, locale)
                     + QStringLiteral("; find what was different then.");

@@ -113,9 +113,9 @@ struct GoalMoney
 {
     QHash<QString, double> proceeds; // day key → converted proceeds in the base currency
     QString firstSale; // the day key of the first sale by units, converted or not; empty while nothing sold
-    // Day keys with proceeds that found no rate: a goal whose 30 days hold one can't tell how far
-    // it is.
-    QSet<QString> leftOutDays;
+    // Day key → currencies of that day's sales that found no rate: a goal whose 30 days hold one
+    // measures the converted part and says what it leaves out.
+    QHash<QString, QStringList> leftOutDays;
 };
 
 // An empty appleID stands for the portfolio.

@@ -2,6 +2,7 @@
 
 #include "insight/ConversionCache.h"
 #include "insight/DaySeries.h"
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "insight/Lifetime.h"
 #include "insight/SmallTextCache.h"
@@ -361,7 +362,12 @@ PortfolioOverview computeOne(Period period, const Inputs& in)
         for (const AppSums& app : apps) {
             previous.proceeds += app.previousProceeds;
             previous.downloads += app.previousDownloads;
+            if (app.previousLeavesOut && app.previousProceeds == 0) {
+                previous.noneConverted.append(app.id);
+                previous.noneConvertedDownloads += app.previousDownloads;
+            }
         }
+        std::sort(previous.noneConverted.begin(), previous.noneConverted.end());
         for (std::size_t code : previousCodes)
             previous.unconverted.append(money.codes()[qsizetype(code)]);
         std::sort(previous.unconverted.begin(), previous.unconverted.end());
@@ -485,10 +491,10 @@ void addCodes(QStringList& codes, const PortfolioOverview::AppRow& row)
         addUnconverted(codes, code);
 }
 
-// ", leaving out sales in …" for the currencies the proceeds leave out; empty when none.
+// " (leaves out …)" for the currencies the proceeds leave out; empty when none.
 QString leavingOut(const QStringList& codes)
 {
-    return codes.isEmpty() ? QString() : QStringLiteral(", leaving out sales in ") + codes.join(QStringLiteral(", "));
+    return codes.isEmpty() ? QString() : QStringLiteral(" (") + leavesOutNote(codes) + u')';
 }
 
 } // namespace

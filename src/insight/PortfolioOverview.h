@@ -27,6 +27,10 @@ struct PortfolioOverview
         // Currencies of the previous period's sales that found no rate, ascending: `proceeds`
         // leaves those sales out.
         QStringList unconverted;
+        // Apps none of whose previous sales with money found a rate, by id ascending, and their
+        // first-time downloads: `proceeds` speaks for none of them.
+        QStringList noneConverted = {};
+        qint64 noneConvertedDownloads = 0;
     };
 
     struct Market {

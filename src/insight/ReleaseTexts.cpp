@@ -1,5 +1,6 @@
 #include "insight/ReleaseTexts.h"
 
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "insight/LanguageTexts.h"
 #include "store/DayKey.h"
@@ -404,21 +405,18 @@ std::optional<QString> proceedsPerDownloadLine(const ReleaseEvent& event, const 
 std::optional<QString> proceedsLine(const ReleaseEvent& event, const QString& currency,
                                     const icu::Locale& locale)
 {
-    const QString unconverted = event.unconverted.join(QStringLiteral(", "));
     if (!event.proceeds) {
         if (event.unconverted.isEmpty())
             return std::nullopt;
-        return QStringLiteral("Sales were in ") + unconverted +
-               QStringLiteral(", which has no exchange rate yet, so proceeds are unknown.");
+        return leavesOutLine(event.unconverted) + QStringLiteral(", so proceeds are unknown.");
     }
     const BeforeAfter<double>& proceeds = *event.proceeds;
     if (proceeds.before == 0 && proceeds.after == 0)
         return QStringLiteral("No sales with proceeds in either period, so proceeds are a confirmed zero.");
     const QString phrase = moneyChangeText(currency, proceeds.before, proceeds.after, locale);
     if (!event.unconverted.isEmpty()) {
-        return QStringLiteral("Average daily proceeds ") + phrase +
-               QStringLiteral(", leaving out sales in ") + unconverted +
-               QStringLiteral(", which has no exchange rate yet.");
+        return QStringLiteral("Average daily proceeds ") + phrase + QStringLiteral(" (") +
+               leavesOutNote(event.unconverted) + QStringLiteral(").");
     }
     if ((isJudged(event.verdict) || event.verdict == Verdict::noClearChange) &&
         event.money == Verdict::notEnoughData) {

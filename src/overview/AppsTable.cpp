@@ -1,5 +1,6 @@
 #include "overview/AppsTable.h"
 
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "overview/AppsOrder.h"
 #include "platform/Locale.h"
@@ -152,7 +153,7 @@ public:
     // In place of the change note, a mark naming the currencies the figure leaves out.
     void markLeftOut(const QStringList& codes)
     {
-        NumberRoll::of(m_change)->showText(QStringLiteral("leaves out ") + codes.join(QStringLiteral(", ")));
+        NumberRoll::of(m_change)->showText(leavesOutNote(codes));
         m_change->setColor(PaletteColor::inkSecondary);
         m_change->show();
     }

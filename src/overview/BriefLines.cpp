@@ -1,5 +1,6 @@
 #include "overview/BriefLines.h"
 
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "insight/Lifetime.h"
 #include "overview/OverviewSeenState.h"
@@ -175,9 +176,7 @@ std::optional<QString> daySentence(const PortfolioDaily& daily, const QString& d
                 addUnconverted(unconverted, code);
     };
     const auto note = [&] {
-        return unconverted.isEmpty() ? QString()
-                                     : QStringLiteral(" (not converted yet: ") +
-                                           unconverted.join(QStringLiteral(", ")) + u')';
+        return unconverted.isEmpty() ? QString() : QStringLiteral(" (") + leavesOutNote(unconverted) + u')';
     };
     if (moneyMode) {
         const bool noAmount = entry->proceeds == 0 && !entry->unconverted.isEmpty();

@@ -1,5 +1,6 @@
 #include "overview/KpiTiles.h"
 
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "overview/OverviewView.h"
 #include "overview/TileGrid.h"
@@ -53,6 +54,13 @@ TileChange tileChange(double previous, double current, const QString& previousLa
     return {changeLine(previous, current, previousLabel, locale), changeRatio(previous, current)};
 }
 
+// "–": the two periods' figures cover different parts and set against each other say nothing.
+TileChange noChange(const QString& previousLabel)
+{
+    return {{{QStringLiteral("\u2013"), PaletteColor::inkSecondary}, QStringLiteral("vs ") + previousLabel},
+            std::nullopt};
+}
+
 // A change of money between periods that leave out different unconverted sales compares unlike
 // parts: "–" then. Periods that leave out the same currencies compare their converted parts.
 TileChange moneyChange(double previous, double current, const QString& previousLabel, const QStringList& leftOut,
@@ -60,8 +68,7 @@ TileChange moneyChange(double previous, double current, const QString& previousL
 {
     if (leftOut == previousLeftOut)
         return tileChange(previous, current, previousLabel, locale);
-    return {{{QStringLiteral("\u2013"), PaletteColor::inkSecondary}, QStringLiteral("vs ") + previousLabel},
-            std::nullopt};
+    return noChange(previousLabel);
 }
 
 QWidget* changeLineWidget(const TileChange& change, const icu::Locale& locale)
@@ -184,7 +191,7 @@ QString proceedsFootnote(const PortfolioOverview& overview, const QList<Mileston
 {
     QStringList lines;
     if (!overview.unconverted.isEmpty())
-        lines.append(QStringLiteral("not converted yet: ") + overview.unconverted.join(QStringLiteral(", ")));
+        lines.append(leavesOutNote(overview.unconverted));
     if (!next.isEmpty() && next.first().progress) {
         const Milestone::Progress& progress = *next.first().progress;
         lines.append(currencyText(overview.base, 0, std::max(0.0, progress.goal - progress.value), locale) +
@@ -200,8 +207,7 @@ QString subscriberFootnote(const PortfolioOverview::Subscriptions& subscriptions
         text += QStringLiteral(" · +") + groupedWholeNumber(subscriptions.new_, locale) + QStringLiteral(" new, \u2212") +
                 groupedWholeNumber(subscriptions.cancelled, locale) + QStringLiteral(" canceled");
     if (!subscriptions.unconverted.isEmpty())
-        text = QStringLiteral("not converted yet: ") + subscriptions.unconverted.join(QStringLiteral(", ")) + u'\n' +
-               text;
+        text = leavesOutNote(subscriptions.unconverted) + u'\n' + text;
     return text;
 }
 
@@ -222,7 +228,7 @@ QString revenueRange(const PortfolioOverview& overview, const icu::Locale& local
 {
     QStringList lines;
     if (const QStringList codes = unconvertedSales(overview); !codes.isEmpty())
-        lines.append(QStringLiteral("not converted yet: ") + codes.join(QStringLiteral(", ")));
+        lines.append(leavesOutNote(codes));
     // Over the converted proceeds, as the apps table shows them; an app with nothing converted
     // has no figure to range over.
     std::optional<double> least;
@@ -239,6 +245,37 @@ QString revenueRange(const PortfolioOverview& overview, const icu::Locale& local
                      QStringLiteral(" to ") + currencyText(overview.base, 2, *most, locale) +
                      QStringLiteral(" by app"));
     return lines.join(u'\n');
+}
+
+std::optional<double> revenuePerDownload(const PortfolioOverview& overview)
+{
+    double proceeds = 0;
+    qint64 downloads = 0;
+    bool any = overview.apps.isEmpty();
+    for (const PortfolioOverview::AppRow& row : overview.apps) {
+        if (row.noneConverted())
+            continue;
+        any = true;
+        proceeds += row.proceeds;
+        downloads += row.downloads;
+    }
+    return any ? std::optional(perDownload(proceeds, downloads)) : std::nullopt;
+}
+
+std::optional<double> previousRevenuePerDownload(const PortfolioOverview& overview)
+{
+    const auto& previous = overview.previous;
+    if (!previous || previous->unconverted != unconvertedSales(overview))
+        return std::nullopt;
+    QStringList noneConverted;
+    for (const PortfolioOverview::AppRow& row : overview.apps) {
+        if (row.noneConverted())
+            noneConverted.append(row.id);
+    }
+    std::sort(noneConverted.begin(), noneConverted.end());
+    if (noneConverted != previous->noneConverted)
+        return std::nullopt;
+    return perDownload(previous->proceeds, previous->downloads - previous->noneConvertedDownloads);
 }
 
 QList<ShareSlice> shareSlices(const PortfolioOverview& overview)
@@ -321,14 +358,16 @@ QList<QWidget*> kpiTiles(const PortfolioOverview& overview, const TileInputs& in
                        QStringLiteral("across %1 apps").arg(groupedWholeNumber(overview.apps.size(), in.locale))},
                       PaletteColor::surface, 1.0, in.locale));
 
-    const double revenue = perDownload(totals.proceeds, totals.downloads);
-    tiles.append(tile({QStringLiteral("Revenue per download"), std::nullopt, moneyFigure(revenue),
-                       moneyFormat(base, 2, in.locale),
-                       previous ? std::optional(moneyChange(perDownload(previous->proceeds, previous->downloads),
-                                                            revenue, previous->label, leftOut, previous->unconverted,
-                                                            in.locale))
-                                : std::nullopt,
-                       revenueRange(overview, in.locale)},
+    // Over the apps its range covers; a change only against the same part of the previous period.
+    const std::optional<double> revenue = revenuePerDownload(overview);
+    std::optional<TileChange> revenueChange;
+    if (previous) {
+        const std::optional<double> before = previousRevenuePerDownload(overview);
+        revenueChange = revenue && before ? tileChange(*before, *revenue, previous->label, in.locale)
+                                          : noChange(previous->label);
+    }
+    tiles.append(tile({QStringLiteral("Revenue per download"), std::nullopt, revenue, moneyFormat(base, 2, in.locale),
+                       revenueChange, revenueRange(overview, in.locale)},
                       PaletteColor::teal, 0.14, in.locale));
 
     // Shares of the converted proceeds; the tile names the sales they leave out.
@@ -421,8 +460,7 @@ void ShareTile::hoverChanged()
         }
     }
     m_title->setText(m_leftOut.isEmpty() ? QStringLiteral("Share of proceeds")
-                                         : QStringLiteral("Share of proceeds · leaves out sales in ") +
-                                               m_leftOut.join(QStringLiteral(", ")));
+                                         : QStringLiteral("Share of proceeds \u00b7 ") + leavesOutNote(m_leftOut));
     m_title->setColor(PaletteColor::inkSecondary);
 }
 

@@ -28,22 +28,29 @@ struct TileInputs
     icu::Locale locale = userLocale();
 };
 
-// "not converted yet: …" over "<amount> more to reach <goal>", each only when it applies.
+// "leaves out …" over "<amount> more to reach <goal>", each only when it applies.
 QString proceedsFootnote(const PortfolioOverview& overview, const QList<Milestone>& next,
                          const icu::Locale& locale = userLocale());
 
-// "12 paying", with " · +3 new, −1 cancelled" once anyone joined or left, under "not converted
-// yet: …" when the monthly proceeds leave sales out.
+// "12 paying", with " · +3 new, −1 cancelled" once anyone joined or left, under "leaves out …"
+// when the monthly proceeds leave sales out.
 QString subscriberFootnote(const PortfolioOverview::Subscriptions& subscriptions,
                            const icu::Locale& locale = userLocale());
 
 // The currencies of the period's sales that no app row could convert, ascending.
 QStringList unconvertedSales(const PortfolioOverview& overview);
 
-// "not converted yet: …" when some sales have no rate, over "ranges from <least> to <most> by
-// app" over the revenue per download of the apps' converted proceeds (apps with nothing
-// converted left out); empty without apps.
+// "leaves out …" when some sales have no rate, over "ranges from <least> to <most> by app" over
+// the revenue per download of the apps' converted proceeds (apps with nothing converted left
+// out); empty without apps.
 QString revenueRange(const PortfolioOverview& overview, const icu::Locale& locale = userLocale());
+
+// Revenue per download over the same apps as its range: the converted proceeds of the apps that
+// converted any, over their downloads. None when apps sold and none of them converted anything.
+std::optional<double> revenuePerDownload(const PortfolioOverview& overview);
+// The previous period's figure to set it against, only when both periods leave out the same
+// currencies and the same apps: else the two would compare different parts of the portfolio.
+std::optional<double> previousRevenuePerDownload(const PortfolioOverview& overview);
 
 // The apps with proceeds, largest first: three slices of their own, the rest as one.
 QList<ShareSlice> shareSlices(const PortfolioOverview& overview);

@@ -1,5 +1,6 @@
 #include "overview/OverviewPieces.h"
 
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/AppIcon.h"
@@ -108,7 +109,9 @@ QWidget* tileLabel(const QString& title, const std::optional<QString>& explanati
 
 std::optional<ChangeNote> changeNote(double previous, double current, const icu::Locale& locale)
 {
-    const PaletteColor color = current >= previous ? PaletteColor::teal : PaletteColor::rust;
+    const PaletteColor color = showsNoChange(previous, current, locale) ? PaletteColor::inkSecondary
+                               : current >= previous                     ? PaletteColor::teal
+                                                                         : PaletteColor::rust;
     if (previous > 0)
         return ChangeNote{signedPercentChange(previous, current, locale), color};
     if (current > 0)

@@ -119,10 +119,11 @@ TEST_F(PortfolioToolTest, NewsAndMilestones)
         item.text = QString("News %1").arg(i);
         d.news.append(item);
     }
-    for (int i = 1; i <= 5; ++i) {
+    // Five reached, newest first as the engine lists them; one has no day.
+    for (int i = 5; i >= 1; --i) {
         Milestone reached;
         reached.title = QString("Reached %1").arg(i);
-        if (i != 5)
+        if (i != 3)
             reached.reached = QString("2024-05-0%1").arg(i);
         d.milestones.reached.append(reached);
     }
@@ -139,9 +140,10 @@ TEST_F(PortfolioToolTest, NewsAndMilestones)
     EXPECT_EQ(news.first(), "News 1");
     EXPECT_EQ(news.last(), "News 10");
     EXPECT_EQ(result.value("milestones_reached").toArray(),
-              (QJsonArray{QJsonObject{{"title", "Reached 3"}, {"day", "2024-05-03"}},
+              (QJsonArray{QJsonObject{{"title", "Reached 5"}, {"day", "2024-05-05"}},
                           QJsonObject{{"title", "Reached 4"}, {"day", "2024-05-04"}},
-                          QJsonObject{{"title", "Reached 5"}, {"day", QJsonValue::Null}}}));
+                          QJsonObject{{"title", "Reached 3"}, {"day", QJsonValue::Null}}}))
+        << "the three newest, newest first";
     EXPECT_EQ(result.value("milestones_next").toArray(),
               (QJsonArray{QJsonObject{{"title", "1,000 downloads"}, {"progress", "640 of 1,000"}, {"next_step", "Keep going."}},
                           QJsonObject{{"title", "Bare"}, {"progress", QJsonValue::Null}, {"next_step", QJsonValue::Null}}}));

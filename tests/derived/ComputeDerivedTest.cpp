@@ -247,7 +247,7 @@ TEST_F(ComputeDerivedTest, TheTwelveMonthProductsCountRefundOnlyRows)
     EXPECT_DOUBLE_EQ(list[0].proceeds, 12.0);
 }
 
-TEST_F(ComputeDerivedTest, AnOldSaleWithoutARateLeavesTheMoneyGoalsAhead)
+TEST_F(ComputeDerivedTest, SalesWithoutARateLeaveTheMoneyGoalsAheadOnTheirConvertedPart)
 {
     addApp("1", "Ledger");
     const QString base = compute().base;
@@ -270,14 +270,19 @@ TEST_F(ComputeDerivedTest, AnOldSaleWithoutARateLeavesTheMoneyGoalsAhead)
         EXPECT_EQ(goals.next[0].progress->goal, 1000);
     }
 
-    // Within the goal's 30 days the amount leaves a sale out and tells no distance.
+    // Within the goal's 30 days the converted part shows, naming the currency it leaves out.
     auto recent = sale("1", "2025-02-20", "IA1", 1, 99, "pro");
     recent->currency = QStringLiteral("XTS");
     context->insert(recent);
     context->save();
     d = compute();
-    for (const Goals& goals : {d.milestones, d.appMilestones.value("1")})
-        EXPECT_TRUE(goals.next.isEmpty() || !goals.next[0].progress);
+    for (const Goals& goals : {d.milestones, d.appMilestones.value("1")}) {
+        ASSERT_FALSE(goals.next.isEmpty());
+        ASSERT_TRUE(goals.next[0].progress);
+        EXPECT_EQ(goals.next[0].progress->value, 600);
+        EXPECT_TRUE(goals.next[0].progress->label.endsWith(QStringLiteral(" \u00b7 leaves out XTS")))
+            << goals.next[0].progress->label.toStdString();
+    }
 }
 
 TEST_F(ComputeDerivedTest, NoDayToExplainWithoutCountryDownloads)

@@ -101,13 +101,14 @@ TEST(MoneyGoalsTest, theFirstSaleCountsUnitsNotConvertedMoney)
         QStringList reached;
         const char* ahead;
         bool since;
-        QSet<QString> leftOutDays = {};
+        QHash<QString, QStringList> leftOutDays = {};
     } cases[] = {
         // Sales in a currency without a rate: no converted money, still a first sale, and no
         // amount ahead that leaves them out.
         {"nothing converted", {{"2025-01-01", 0}, {"2025-01-09", 0}}, "2025-01-03", {"money.first"}, nullptr, false,
-         {"2025-01-03"}},
-        {"no day with downloads or money", {}, "2025-01-03", {"money.first"}, nullptr, true, {"2025-01-03"}},
+         {{"2025-01-03", {"TWD"}}}},
+        {"no day with downloads or money", {}, "2025-01-03", {"money.first"}, nullptr, true,
+         {{"2025-01-03", {"TWD"}}}},
         {"sold on the first day", {{"2025-01-03", 20}}, "2025-01-03", {"money.first"}, "money.100", true},
         {"nothing sold", {{"2025-01-01", 0}}, "", {}, "money.first", false},
     };
@@ -124,35 +125,47 @@ TEST(MoneyGoalsTest, theFirstSaleCountsUnitsNotConvertedMoney)
     }
 }
 
-TEST(MoneyGoalsTest, theGoalAheadLeavesOutOnlyForUnconvertedSalesInItsDays)
+// Sales without a rate in the goal's 30 days can only add to it: the goal shows the converted
+// part and says what it leaves out, and stays hidden only when nothing of those days converted.
+TEST(MoneyGoalsTest, theGoalAheadShowsTheConvertedPartOfItsDays)
 {
     // 20 a day for the 30 days up to May 31.
-    QHash<QString, double> proceeds{{"2024-11-01", 5}};
+    QHash<QString, double> converted{{"2024-11-01", 5}};
     for (int i = 0; i < 30; ++i)
-        proceeds.insert(shiftDay(QStringLiteral("2025-05-31"), -i), 20);
+        converted.insert(shiftDay(QStringLiteral("2025-05-31"), -i), 20);
+    // Nothing converted in the 30 days up to May 31.
+    const QHash<QString, double> unconverted{{"2024-11-01", 5}, {"2025-05-31", 0}};
+    const QString twd = QStringLiteral(" \u00b7 leaves out TWD");
     const struct {
         const char* name;
-        QSet<QString> leftOutDays;
-        bool ahead;
+        QHash<QString, double> proceeds;
+        QHash<QString, QStringList> leftOutDays;
+        std::optional<QString> progress; // none: no goal ahead
     } cases[] = {
-        {"nothing left out", {}, true},
-        {"a sale without a rate 200 days before", {"2024-11-12"}, true},
-        {"the day before the goal's 30 days", {"2025-05-01"}, true},
-        {"the goal's first day", {"2025-05-02"}, false},
-        {"the last converted day", {"2025-05-31"}, false},
-        {"a later day whose sales all lack a rate", {"2025-06-02"}, false},
+        {"nothing left out", converted, {}, "$600 of $1,000 in the last 30 days"},
+        {"a sale without a rate 200 days before", converted, {{"2024-11-12", {"TWD"}}},
+         "$600 of $1,000 in the last 30 days"},
+        {"the day before the goal's 30 days", converted, {{"2025-05-01", {"TWD"}}}, "$600 of $1,000 in the last 30 days"},
+        {"the goal's first day", converted, {{"2025-05-02", {"TWD"}}}, "$600 of $1,000 in the last 30 days" + twd},
+        {"most days of the 30, in two currencies", converted,
+         {{"2025-05-02", {"TWD"}}, {"2025-05-09", {"TWD", "ARS"}}, {"2025-05-31", {"TWD"}}},
+         "$600 of $1,000 in the last 30 days \u00b7 leaves out ARS, TWD"},
+        {"a later day whose sales all lack a rate", converted, {{"2025-06-02", {"TWD"}}},
+         "$600 of $1,000 in the last 30 days" + twd},
+        {"nothing of the 30 days converted", unconverted, {{"2025-05-20", {"TWD"}}}, std::nullopt},
+        {"nothing of the 30 days sold", unconverted, {}, "$0 of $100 in the last 30 days"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Goals goals = buildGoals(GoalMoney{proceeds, "2024-11-01", c.leftOutDays}, {}, {}, {}, "USD",
+        const Goals goals = buildGoals(GoalMoney{c.proceeds, "2024-11-01", c.leftOutDays}, {}, {}, {}, "USD",
                                        "2025-06-03", "", kUS);
-        if (!c.ahead) {
+        if (!c.progress) {
             EXPECT_TRUE(goals.next.isEmpty());
             continue;
         }
         ASSERT_EQ(goals.next.size(), 1);
         ASSERT_TRUE(goals.next[0].progress);
-        EXPECT_EQ(goals.next[0].progress->label, "$600 of $1,000 in the last 30 days");
+        EXPECT_EQ(goals.next[0].progress->label, *c.progress);
     }
 }
 

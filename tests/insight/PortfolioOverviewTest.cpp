@@ -141,6 +141,29 @@ TEST(PortfolioOverviewTest, NoChangeAgainstPreviousProceedsThatLeaveSalesOut)
     EXPECT_TRUE(store.compute(Period::days).previous->unconverted.isEmpty());
 }
 
+// The previous period names the apps it converted nothing of, with their downloads, so that a
+// figure over the converted apps can be set against the same apps then.
+TEST(PortfolioOverviewTest, ThePreviousPeriodNamesTheAppsItConvertedNothingOf)
+{
+    Store store;
+    store.sales = salesOf({
+        {"1", "2025-02-15", "1F", "USD", 40, 0},
+        {"1", "2025-02-15", "IA1", "USD", 1, 10},
+        {"1", "2025-02-15", "IA1", "TRY", 1, 50},
+        {"2", "2025-02-15", "1F", "USD", 900, 0},
+        {"2", "2025-02-15", "IA1", "TRY", 1, 50},
+        {"3", "2025-01-01", "1F", "USD", 1, 0},
+        {"3", "2025-02-15", "1F", "USD", 7, 0},
+        {"1", "2025-03-31", "IA1", "USD", 1, 20},
+    });
+    const Overview months = store.compute(Period::months);
+    ASSERT_TRUE(months.previous);
+    EXPECT_EQ(months.previous->noneConverted, QStringList{"2"}) << "app 1 converted part, app 3 sold nothing";
+    EXPECT_EQ(months.previous->noneConvertedDownloads, 900);
+    EXPECT_EQ(months.previous->downloads, 947);
+    EXPECT_EQ(months.previous->proceeds, 10.0);
+}
+
 TEST(PortfolioOverviewTest, DownloadsRefundsAndCurrencies)
 {
     Store store;
@@ -376,11 +399,11 @@ TEST(PortfolioOverviewTest, Headline)
         {{{"A", 250, 100}, {"B", 200, 200}}, "A earns 3× more per download than B."},
         // Converted proceeds that leave unconverted sales out still make a sentence, which names
         // what the figures it rests on leave out.
-        {{{"A", 100, 50}, {"B", 0, 800, "EUR"}}, "A brings 100% of your revenue, leaving out sales in EUR."},
-        {{{"A", 900, 300}, {"B", 100, 1000, "EUR"}}, "A earns 30× more per download than B, leaving out sales in EUR."},
-        {{{"A", 900, 300, "EUR"}, {"B", 100, 1000}}, "A earns 30× more per download than B, leaving out sales in EUR."},
+        {{{"A", 100, 50}, {"B", 0, 800, "EUR"}}, "A brings 100% of your revenue (leaves out EUR)."},
+        {{{"A", 900, 300}, {"B", 100, 1000, "EUR"}}, "A earns 30× more per download than B (leaves out EUR)."},
+        {{{"A", 900, 300, "EUR"}, {"B", 100, 1000}}, "A earns 30× more per download than B (leaves out EUR)."},
         {{{"A", 900, 300}, {"B", 100, 1000}, {"C", 5, 10, "TRY"}}, "A earns 30× more per download than B."},
-        {{{"A", 300, 10, "EUR"}, {"B", 100, 20}}, "A brings 75% of your revenue, leaving out sales in EUR."},
+        {{{"A", 300, 10, "EUR"}, {"B", 100, 20}}, "A brings 75% of your revenue (leaves out EUR)."},
         {{{"A", 0, 40, "EUR"}}, "Not enough sales data for an overview yet."},
     };
     for (const auto& c : cases) {

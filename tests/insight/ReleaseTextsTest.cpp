@@ -453,15 +453,14 @@ TEST(ReleaseTextsTest, ProceedsLines)
     e.unconverted = {"JPY", "KRW"};
     EXPECT_EQ(
         proceedsLine(e, "USD", kUS),
-        QStringLiteral("Sales were in JPY, KRW, which has no exchange rate yet, so proceeds are unknown."));
+        QStringLiteral("Leaves out sales in JPY, KRW: no exchange rate, so proceeds are unknown."));
     e.proceeds = BeforeAfter<double>{0, 0};
     EXPECT_EQ(proceedsLine(e, "USD", kUS),
               QStringLiteral("No sales with proceeds in either period, so proceeds are a confirmed zero."));
     e.proceeds = BeforeAfter<double>{4, 5.5};
     EXPECT_EQ(
         proceedsLine(e, "USD", kUS),
-        QStringLiteral("Average daily proceeds increased from $4.00 to $5.50, leaving out sales in JPY, KRW, "
-                       "which has no exchange rate yet."));
+        QStringLiteral("Average daily proceeds increased from $4.00 to $5.50 (leaves out JPY, KRW)."));
     e.unconverted.clear();
     e.money = Verdict::notEnoughData;
     EXPECT_EQ(proceedsLine(e, "USD", kUS),

@@ -109,21 +109,21 @@ TEST(DaySentenceTest, MoneyThatLeavesOutSalesWithoutARateSaysSo)
         QString sentence;
     } cases[] = {
         {"the day's money", money, kYesterday,
-         "Yesterday: $120 from 45 first-time downloads, a usual day is $80 (not converted yet: EUR)."},
+         "Yesterday: $120 from 45 first-time downloads, a usual day is $80 (leaves out EUR)."},
         {"nothing of the day converted", nothingConverted, kYesterday,
-         "Yesterday: \u2013 from 45 first-time downloads, a usual day is $80 (not converted yet: EUR)."},
+         "Yesterday: \u2013 from 45 first-time downloads, a usual day is $80 (leaves out EUR)."},
         {"a usual day over a day without a rate", earlierDay, kYesterday,
-         "Yesterday: $120 from 45 first-time downloads, a usual day is $80 (not converted yet: JPY)."},
+         "Yesterday: $120 from 45 first-time downloads, a usual day is $80 (leaves out JPY)."},
         {"codes of both, sorted", both, kYesterday,
-         "Yesterday: $120 from 45 first-time downloads, a usual day is $80 (not converted yet: EUR, JPY)."},
+         "Yesterday: $120 from 45 first-time downloads, a usual day is $80 (leaves out EUR, JPY)."},
         {"a day the sentence doesn't read", beyond, kYesterday,
          "Yesterday: $120 from 45 first-time downloads, a usual day is $0."},
         {"a best day over a day without a rate", best, day,
-         "Feb 20: $50 from 10 first-time downloads, best day yet (not converted yet: EUR)."},
+         "Feb 20: $50 from 10 first-time downloads, best day yet (leaves out EUR)."},
         {"no money, no note", noMoney, kYesterday, "Yesterday: 45 first-time downloads, a usual day is 30 downloads."},
         {"first day", run(kYesterday, 0, {}, {45, 0, {"EUR"}}), kYesterday, "Yesterday: 45 first-time downloads."},
         {"first day with some money", run(kYesterday, 0, {}, {45, 9, {"EUR"}}), kYesterday,
-         "Yesterday: $9 from 45 first-time downloads (not converted yet: EUR)."},
+         "Yesterday: $9 from 45 first-time downloads (leaves out EUR)."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(daySentence(c.daily, c.day, kYesterday, dollars(), kUS), c.sentence) << c.name;

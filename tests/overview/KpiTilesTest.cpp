@@ -163,18 +163,18 @@ TEST_F(KpiTilesTest, SalesWithoutARateShowTheConvertedPartAndNameWhatItLeavesOut
         QString proceeds, proceedsChange, revenue, revenueChange, revenueFootnote, shareTitle;
     } cases[] = {
         {"the previous period whole", partial({}), "$1,020", "–", "$1.26", "–",
-         "not converted yet: EUR\nranges from $0.20 to $3.00 by app", "Share of proceeds · leaves out sales in EUR"},
+         "leaves out EUR\nranges from $0.20 to $3.00 by app", "Share of proceeds · leaves out EUR"},
         {"both leave out the same", partial({QStringLiteral("EUR")}), "$1,020", "+20%", "$1.26", "+48%",
-         "not converted yet: EUR\nranges from $0.20 to $3.00 by app", "Share of proceeds · leaves out sales in EUR"},
+         "leaves out EUR\nranges from $0.20 to $3.00 by app", "Share of proceeds · leaves out EUR"},
         {"the previous leaves out another", partial({QStringLiteral("TRY")}), "$1,020", "–", "$1.26", "–",
-         "not converted yet: EUR\nranges from $0.20 to $3.00 by app", "Share of proceeds · leaves out sales in EUR"},
+         "leaves out EUR\nranges from $0.20 to $3.00 by app", "Share of proceeds · leaves out EUR"},
         {"nothing converted", [] {
              PortfolioOverview overview = overviewOf({{"Photo Fix", 0, 800}});
              overview.apps[0].unconverted = {QStringLiteral("EUR")};
              overview.unconverted = {QStringLiteral("EUR")};
              return overview;
          }(),
-         "–", "<none>", "–", "<none>", "not converted yet: EUR", "<none>"},
+         "–", "<none>", "–", "<none>", "leaves out EUR", "<none>"},
     };
     for (const auto& c : cases) {
         make(c.overview);
@@ -182,7 +182,7 @@ TEST_F(KpiTilesTest, SalesWithoutARateShowTheConvertedPartAndNameWhatItLeavesOut
         QWidget* revenue = tileNamed(tiles, "Revenue per download");
         EXPECT_EQ(textOf(proceeds, "kpiFigure"), c.proceeds) << c.what;
         EXPECT_EQ(textOf(proceeds, "kpiChangeNote"), c.proceedsChange) << c.what;
-        EXPECT_EQ(textOf(proceeds, "kpiFootnote"), QStringLiteral("not converted yet: EUR")) << c.what;
+        EXPECT_EQ(textOf(proceeds, "kpiFootnote"), QStringLiteral("leaves out EUR")) << c.what;
         EXPECT_EQ(textOf(revenue, "kpiFigure"), c.revenue) << c.what;
         EXPECT_EQ(textOf(revenue, "kpiChangeNote"), c.revenueChange) << c.what;
         EXPECT_EQ(textOf(revenue, "kpiFootnote"), c.revenueFootnote) << c.what;
@@ -197,6 +197,103 @@ TEST_F(KpiTilesTest, SalesWithoutARateShowTheConvertedPartAndNameWhatItLeavesOut
         if (share) {
             EXPECT_EQ(share->slices().size(), 3) << "shares of the converted proceeds";
         }
+    }
+}
+
+// Revenue per download is over the apps its range covers, those that converted any proceeds, and
+// changes only against the same part of the previous period: the same currencies left out and
+// the same apps with nothing converted.
+TEST_F(KpiTilesTest, RevenuePerDownloadLiesInsideItsRangeAndComparesLikeWithLike)
+{
+    using Previous = PortfolioOverview::Previous;
+    const QStringList twd{QStringLiteral("TWD")};
+    // A: $100 from 100 downloads; B: 900 downloads and the given converted proceeds, leaving out
+    // the given currencies.
+    const auto accounts = [&](double b, const QStringList& bLeftOut, std::optional<Previous> previous) {
+        PortfolioOverview overview = overviewOf({{"A", 100, 100}, {"B", b, 900}});
+        overview.apps[1].unconverted = bLeftOut;
+        overview.unconverted = bLeftOut;
+        overview.previous = std::move(previous);
+        return overview;
+    };
+    const QString label = QStringLiteral("Jan 31 \u2013 Mar 1");
+    const struct
+    {
+        const char* what;
+        PortfolioOverview overview;
+        const char* figure;
+        const char* change;
+        const char* footnote;
+    } cases[] = {
+        {"all apps converted", accounts(900, {}, Previous{label, 500, 1000, {}}), "$1.00", "+100%",
+         "ranges from $1.00 to $1.00 by app"},
+        {"one app partly converted", accounts(50, twd, Previous{label, 100, 1000, twd}), "$0.15", "+50%",
+         "leaves out TWD\nranges from $0.06 to $1.00 by app"},
+        {"one app with nothing converted", accounts(0, twd, Previous{label, 50, 1000, twd, {"2"}, 900}), "$1.00",
+         "+100%", "leaves out TWD\nranges from $1.00 to $1.00 by app"},
+        {"the periods leave out different currencies", accounts(50, twd, Previous{label, 100, 1000, {"EUR"}}),
+         "$0.15", "\u2013", "leaves out TWD\nranges from $0.06 to $1.00 by app"},
+        {"the same currency, but an app converted nothing only now", accounts(0, twd, Previous{label, 100, 1000, twd}),
+         "$1.00", "\u2013", "leaves out TWD\nranges from $1.00 to $1.00 by app"},
+        {"no app converted anything", [&] {
+             PortfolioOverview overview = accounts(0, twd, Previous{label, 0, 1000, twd, {"1", "2"}, 1000});
+             overview.apps[0].proceeds = 0;
+             overview.apps[0].unconverted = twd;
+             return overview;
+         }(),
+         "\u2013", "\u2013", "leaves out TWD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(c.overview);
+        QWidget* revenue = tileNamed(tiles, QStringLiteral("Revenue per download"));
+        ASSERT_NE(revenue, nullptr);
+        EXPECT_EQ(textOf(revenue, "kpiFigure"), QString::fromUtf8(c.figure));
+        EXPECT_EQ(textOf(revenue, "kpiChangeNote"), QString::fromUtf8(c.change));
+        EXPECT_EQ(textOf(revenue, "kpiFootnote"), QString::fromUtf8(c.footnote));
+        EXPECT_EQ(revenueRange(c.overview, test::kUS), QString::fromUtf8(c.footnote));
+        // The figure lies inside the range of the apps it covers.
+        std::optional<double> least, most;
+        for (const PortfolioOverview::AppRow& row : c.overview.apps) {
+            if (row.noneConverted())
+                continue;
+            least = std::min(least.value_or(row.revenuePerDownload()), row.revenuePerDownload());
+            most = std::max(most.value_or(row.revenuePerDownload()), row.revenuePerDownload());
+        }
+        const std::optional<double> figure = revenuePerDownload(c.overview);
+        ASSERT_EQ(figure.has_value(), least.has_value());
+        if (figure) {
+            EXPECT_GE(*figure, *least);
+            EXPECT_LE(*figure, *most);
+        }
+    }
+}
+
+// A change that reads +0% moved neither way a reader can see: neutral ink, not the decline's rust.
+TEST_F(KpiTilesTest, AChangeThatReadsZeroTakesTheNeutralColour)
+{
+    const struct
+    {
+        double previous, current;
+        const char* note;
+        QColor colour;
+    } cases[] = {
+        {2.13, 2.12, "+0%", Palette::inkSecondary()},
+        {2.12, 2.13, "+0%", Palette::inkSecondary()},
+        {2.13, 2.0, "-6%", Palette::rust()},
+        {2.0, 2.2, "+10%", Palette::teal()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        const std::optional<ChangeNote> note = changeNote(c.previous, c.current, test::kUS);
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->text, QString::fromUtf8(c.note));
+        PortfolioOverview overview = overviewOf({{"A", c.current * 100, 100}});
+        overview.previous = PortfolioOverview::Previous{QStringLiteral("Jan 31 \u2013 Mar 1"), c.previous * 100, 100, {}};
+        make(overview);
+        auto* shown = tileNamed(tiles, QStringLiteral("Proceeds"))->findChild<PlainLabel*>(QStringLiteral("kpiChangeNote"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->palette().color(QPalette::WindowText), c.colour);
     }
 }
 
@@ -235,11 +332,11 @@ TEST_F(KpiTilesTest, TheMrrTileNamesWhatItLeavesOut)
     } cases[] = {
         {"whole", {"2026-03-02", 12, 60, 0, 0, Previous{"2026-01-31", 10, 50, {}}, {}}, "$60", "+20%", "12 paying"},
         {"part, the previous whole", {"2026-03-02", 12, 60, 0, 0, Previous{"2026-01-31", 10, 50, {}}, eur}, "$60", "\u2013",
-         "not converted yet: EUR\n12 paying"},
+         "leaves out EUR\n12 paying"},
         {"part, the previous leaving out the same", {"2026-03-02", 12, 60, 0, 0, Previous{"2026-01-31", 10, 50, eur}, eur},
-         "$60", "+20%", "not converted yet: EUR\n12 paying"},
+         "$60", "+20%", "leaves out EUR\n12 paying"},
         {"nothing converted", {"2026-03-02", 12, 0, 0, 0, std::nullopt, eur}, "\u2013", "<none>",
-         "not converted yet: EUR\n12 paying"},
+         "leaves out EUR\n12 paying"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -265,7 +362,7 @@ TEST_F(KpiTilesTest, TheProceedsFootnoteNamesUnconvertedCurrenciesFirstThenTheNe
     later.title = QStringLiteral("4.5 stars");
     later.progress = Milestone::Progress{4.2, 4.5, {}};
     EXPECT_EQ(proceedsFootnote(overview, {goal, later}, test::kUS),
-              QStringLiteral("not converted yet: CHF, TRY\n$250 more to reach $1,000 in proceeds"));
+              QStringLiteral("leaves out CHF, TRY\n$250 more to reach $1,000 in proceeds"));
 
     // Past the goal nothing is left to reach; a goal without progress says nothing.
     goal.progress = Milestone::Progress{1200, 1000, {}};
@@ -283,7 +380,7 @@ TEST_F(KpiTilesTest, TheProceedsFootnoteNamesUnconvertedCurrenciesFirstThenTheNe
     QStringList shown;
     for (const PlainLabel* line : tiles[0]->findChildren<PlainLabel*>(QStringLiteral("kpiFootnoteLine")))
         shown.append(line->text());
-    EXPECT_EQ(shown, (QStringList{"not converted yet: CHF, TRY", "$0 more to reach 4.5 stars"}));
+    EXPECT_EQ(shown, (QStringList{"leaves out CHF, TRY", "$0 more to reach 4.5 stars"}));
 }
 
 // Both footnote lines of a narrow tile show whole: the tile grows, and the tiles of its row with it.

@@ -27,7 +27,9 @@ TEST(OverviewPiecesTest, ChangeNoteAndLine)
     } cases[] = {
         {40, 50, ChangeNote{"+25%", PaletteColor::teal}, {{"+25%", PaletteColor::teal}, "vs Jan"}},
         {50, 40, ChangeNote{"-20%", PaletteColor::rust}, {{"-20%", PaletteColor::rust}, "vs Jan"}},
-        {50, 50, ChangeNote{"+0%", PaletteColor::teal}, {{"+0%", PaletteColor::teal}, "vs Jan"}},
+        // A change that reads +0% moved neither way: neutral ink, also when it fell a little.
+        {50, 50, ChangeNote{"+0%", PaletteColor::inkSecondary}, {{"+0%", PaletteColor::inkSecondary}, "vs Jan"}},
+        {213, 212, ChangeNote{"+0%", PaletteColor::inkSecondary}, {{"+0%", PaletteColor::inkSecondary}, "vs Jan"}},
         {0, 7, ChangeNote{"New", PaletteColor::teal}, {{"New", PaletteColor::teal}, "vs Jan"}},
         {0, 0, std::nullopt, {{"No change", PaletteColor::inkSecondary}, "vs Jan"}},
         {-5, -8, std::nullopt, {{"No change", PaletteColor::inkSecondary}, "vs Jan"}},

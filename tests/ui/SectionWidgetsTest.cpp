@@ -32,8 +32,11 @@ TEST(SectionWidgetsTest, ChangeBadgeTexts)
         {-3, -1, false, {}},
         {0, 5, false, {"New", true, std::nullopt}},
         {0, 5, true, {"New", false, std::nullopt}},
-        {100, 100, false, {"+0%", true, "from 100"}},
-        {100, 100, true, {"+0%", true, "from 100"}},
+        {100, 100, false, {"+0%", true, "from 100", true}},
+        {100, 100, true, {"+0%", true, "from 100", true}},
+        // A fall that rounds to nothing reads +0%: neutral, whichever way is the good one.
+        {2.13, 2.12, false, {"+0%", false, "from 2.13", true}},
+        {2.13, 2.12, true, {"+0%", true, "from 2.13", true}},
         {100, 80, false, {"-20%", false, "from 100"}},
         {100, 80, true, {"-20%", true, "from 100"}},
         {100, 150, true, {"+50%", false, "from 100"}},
@@ -66,6 +69,12 @@ TEST(SectionWidgetsTest, ChangeBadgeViewsShowWhatIsThere)
     EXPECT_EQ(good.badge->palette().color(QPalette::WindowText), Palette::teal());
     EXPECT_EQ(good.from, nullptr);
     delete good.badge;
+
+    const ChangeBadgeViews flat = changeBadgeViews({"+0%", false, "from 2.13", true});
+    ASSERT_TRUE(flat.badge);
+    EXPECT_EQ(flat.badge->palette().color(QPalette::WindowText), Palette::inkSecondary());
+    delete flat.badge;
+    delete flat.from;
 
     const ChangeBadgeViews none = changeBadgeViews({});
     EXPECT_EQ(none.badge, nullptr);

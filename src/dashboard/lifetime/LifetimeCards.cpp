@@ -1,5 +1,6 @@
 #include "dashboard/lifetime/LifetimeCards.h"
 
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "ui/widgets/AdaptiveGridLayout.h"
 #include "ui/widgets/CardFrame.h"
@@ -61,7 +62,7 @@ QList<LifetimeCard> lifetimeCards(const Lifetime& lifetime, bool showsMoney, con
     if (!lifetime.unconverted.isEmpty()) {
         QStringList codes(lifetime.unconverted.cbegin(), lifetime.unconverted.cend());
         std::sort(codes.begin(), codes.end());
-        leftOut = QStringLiteral("Leaves out sales in ") + codes.join(QStringLiteral(", "));
+        leftOut = leavesOutLine(codes);
     }
     // Converted proceeds that leave sales out show with what they leave out, also over the units;
     // with nothing converted there is no figure.

@@ -1,5 +1,6 @@
 #include "dashboard/lifetime/LifetimeModel.h"
 
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "insight/LanguageTexts.h"
 #include "store/DayKey.h"
@@ -66,17 +67,17 @@ LifetimeHeadline lifetimeHeadline(const QString& launchText, const Lifetime& lif
     // Proceeds that leave unconverted sales out say so; with nothing converted there is no amount.
     QStringList unconverted(lifetime.unconverted.cbegin(), lifetime.unconverted.cend());
     std::sort(unconverted.begin(), unconverted.end());
-    const QString notConverted = QStringLiteral("not converted yet: ") + unconverted.join(QStringLiteral(", "));
+    const QString leftOut = QStringLiteral(" (") + leavesOutNote(unconverted) + u')';
     if (!showsMoney)
         headline.first += u'.';
     else if (unconverted.isEmpty())
         headline.first += QStringLiteral(" and ") + moneyText(lifetime.proceeds, baseCurrency, locale) +
                           QStringLiteral(" in proceeds.");
     else if (lifetime.proceeds == 0)
-        headline.first += QStringLiteral("; proceeds ") + notConverted + u'.';
+        headline.first += QStringLiteral("; no proceeds converted") + leftOut + u'.';
     else
         headline.first += QStringLiteral(" and ") + moneyText(lifetime.proceeds, baseCurrency, locale) +
-                          QStringLiteral(" in proceeds (") + notConverted + QStringLiteral(").");
+                          QStringLiteral(" in proceeds") + leftOut + u'.';
 
     if (raisedVersions.isEmpty() && loweredVersions.isEmpty()) {
         headline.effect = QStringLiteral("No release has clearly moved downloads yet.");

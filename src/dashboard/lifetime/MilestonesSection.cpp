@@ -70,6 +70,8 @@ QWidget* nextColumn(const QList<NextMilestoneBlock>& blocks)
             inner->addWidget(new ProgressTrack(*block.fraction));
             PlainLabel* label = secondaryLabel(block.label, "nextMilestoneProgress");
             label->setFont(Fonts::tabular(FontRole::detail));
+            // A goal that leaves sales out says so after its amounts, which a narrow column wraps.
+            label->setWordWrap(true);
             inner->addWidget(label);
         }
         if (block.next) {

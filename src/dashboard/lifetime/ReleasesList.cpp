@@ -3,6 +3,7 @@
 #include "dashboard/DashboardState.h"
 #include "dashboard/VerdictStyle.h"
 #include "dashboard/lifetime/LifetimeSections.h"
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "insight/ReleaseTexts.h"
 #include "rules/FreeAndRatings.h"
@@ -10,6 +11,7 @@
 #include "ui/widgets/HoverButton.h"
 #include "ui/widgets/PlainLabel.h"
 #include "ui/widgets/PlainText.h"
+#include "ui/widgets/SectionWidgets.h"
 #include "ui/widgets/SymbolIcon.h"
 
 #include <QGridLayout>
@@ -107,7 +109,7 @@ QWidget* averagesCell(const ReleaseAverages& averages)
     box->addWidget(new WrappingCell(averages.text, "releaseAveragesText", std::nullopt), 0, Qt::AlignVCenter);
     if (averages.change) {
         PlainLabel* change = cellLabel(*averages.change, "releaseAveragesChange",
-                                       averages.good ? PaletteColor::teal : PaletteColor::rust);
+                                       changeSignColor(averages.good, averages.neutral));
         QFont font = change->font();
         font.setWeight(QFont::DemiBold);
         change->setFont(font);
@@ -184,6 +186,7 @@ ReleaseAverages releaseAverages(const ReleaseEvent& event, const icu::Locale& lo
     else if (event.afterPerDay > 0)
         averages.change = QStringLiteral("New");
     averages.good = event.afterPerDay >= event.beforePerDay;
+    averages.neutral = showsNoChange(event.beforePerDay, event.afterPerDay, locale);
     return averages;
 }
 
@@ -203,9 +206,10 @@ ReleaseRow releaseRow(const ReleaseEvent& event, const std::optional<MoneyFormat
                                             .arg(event.dataStart ? kNoValue : (*formatMoney)(event.proceeds->before),
                                                  (*formatMoney)(event.proceeds->after))
                                       : kNoValue;
-        // The converted part names what it leaves out, under the amounts.
-        if (event.proceeds && !event.unconverted.isEmpty())
-            *row.proceeds += QStringLiteral("\nleaves out ") + event.unconverted.join(QStringLiteral(", "));
+        // The converted part names what it leaves out, under the amounts; so does "–" when
+        // nothing converted.
+        if (!event.unconverted.isEmpty())
+            *row.proceeds += u'\n' + leavesOutNote(event.unconverted);
     }
     if (reviews.empty()) {
         row.reviews = kNoValue;
@@ -268,18 +272,21 @@ QWidget* releasesList(DashboardState& state, const QString& appleID, const QList
     } else {
         auto* grid = new QGridLayout;
         grid->setObjectName(QStringLiteral("releasesGrid"));
-        grid->setHorizontalSpacing(20);
+        // Close enough that the money keeps its lines in the narrowest window.
+        grid->setHorizontalSpacing(14);
         grid->setVerticalSpacing(8);
         int line = 0;
         for (const ReleaseRow& row : rows) {
             int column = 0;
             const auto add = [&](QWidget* cell) { grid->addWidget(cell, line, column++, Qt::AlignLeading | Qt::AlignVCenter); };
             add(versionButton(state, appleID, row));
-            add(cellLabel(row.liveDate, "releaseLiveDate"));
+            add(new WrappingCell(row.liveDate, "releaseLiveDate"));
             add(verdictCell(row.verdict));
             add(averagesCell(row.averages));
+            // The amounts and the note under them each stay on one line: the money column takes
+            // its width before the wrapping columns beside it.
             if (row.proceeds)
-                add(new WrappingCell(*row.proceeds, "releaseProceeds"));
+                add(cellLabel(*row.proceeds, "releaseProceeds"));
             add(new WrappingCell(row.reviews, "releaseReviews"));
             add(new WrappingCell(row.swing, "releaseSwing"));
             ++line;

@@ -25,6 +25,7 @@ struct ReleaseAverages
     QString text;
     std::optional<QString> change;
     bool good = true;
+    bool neutral = false; // reads +0%
 
     friend bool operator==(const ReleaseAverages&, const ReleaseAverages&) = default;
 };

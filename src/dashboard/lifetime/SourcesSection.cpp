@@ -91,6 +91,9 @@ std::optional<SourcesModel> sourcesModel(const Lifetime& lifetime, const icu::Lo
         sinceDays.append(lifetime.devices->since);
     if (lifetime.referrers)
         sinceDays.append(lifetime.referrers->since);
+    if (lifetime.channels)
+        sinceDays.append(lifetime.channels->since);
+    model.sinceDays = sinceDays;
     const bool withYear = yearNeeded(sinceDays, currentTime(), locale);
     const auto since = [&](const QString& day) {
         return QStringLiteral("since ") + (withYear ? shortDateWithYear(day, locale) : shortDate(day, locale));
@@ -184,7 +187,7 @@ QWidget* sourcesSection(const Lifetime& lifetime, const QString& base, HoverKey*
             hovered));
     }
     if (model->channels)
-        layout->addWidget(proceedsByChannelCard(*model->channels, base, hovered, locale));
+        layout->addWidget(proceedsByChannelCard(*model->channels, base, hovered, locale, model->sinceDays));
     if (model->devices)
         layout->addWidget(deviceCard(model->devices->total, model->devices->shares, model->devices->period,
                                      hovered, locale));

@@ -6,6 +6,7 @@
 #include "ui/widgets/Donut.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <unicode/locid.h>
 #include <utility>
@@ -36,6 +37,7 @@ struct SourcesModel
     CountList countries;   // the same, by territory code
     qint64 otherCount = 0; // the countries from the fifth on
     QString sinceText;     // "since <first analytics day>", or empty
+    QStringList sinceDays; // every "since" day of the section, which take their years together
 
     std::optional<DownloadsDonut> bySource;
     std::optional<DownloadsDonut> byCountry;

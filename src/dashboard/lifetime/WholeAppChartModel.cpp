@@ -1,5 +1,6 @@
 #include "dashboard/lifetime/WholeAppChartModel.h"
 
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "insight/LanguageTexts.h"
 #include "insight/SortOrders.h"
@@ -93,7 +94,7 @@ void WholeAppChartModel::buildCharts(const WholeAppChartInputs& inputs)
         std::sort(leftOut.begin(), leftOut.end());
         const QString caption = QStringLiteral("Proceeds, ") + inputs.base +
                                 (leftOut.isEmpty() ? QString()
-                                                   : QStringLiteral(" \u00B7 leaves out ") + leftOut.join(QStringLiteral(", ")));
+                                                   : QStringLiteral(" \u00B7 ") + leavesOutNote(leftOut));
         m_charts.append({WholeAppSeries::proceeds, caption, QStringLiteral("Proceeds"), PaletteColor::coral,
                          inputs.formatMoney, false, 0, 140, QStringLiteral("Proceeds") + perSince});
     }

@@ -146,6 +146,12 @@ void ReleaseNoteEdit::resizeEvent(QResizeEvent* event)
     fitHeight();
 }
 
+void ReleaseNoteEdit::setPrompt(const QString& prompt)
+{
+    setPlaceholderText(prompt);
+    fitHeight();
+}
+
 int ReleaseNoteEdit::shownLines() const
 {
     const qreal width = std::max(1, viewport()->width() - 2);
@@ -153,7 +159,8 @@ int ReleaseNoteEdit::shownLines() const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     int lines = 0;
     // Each paragraph takes at least its own line, an empty last one included.
-    for (const QString& paragraph : toPlainText().split(u'\n')) {
+    const QString text = toPlainText();
+    for (const QString& paragraph : (text.isEmpty() ? placeholderText() : text).split(u'\n')) {
         QTextLayout layout(paragraph, font());
         layout.setTextOption(option);
         layout.beginLayout();
@@ -185,7 +192,7 @@ QWidget* releaseNoteEditor(DashboardState& state, const QString& versionID, cons
         const bool focused = edit && edit->hasFocus();
         living->setParent(parent);
         if (edit) {
-            edit->setPlaceholderText(placeholder);
+            edit->setPrompt(placeholder);
             if (focused)
                 QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
         }
@@ -197,7 +204,7 @@ QWidget* releaseNoteEditor(DashboardState& state, const QString& versionID, cons
     auto* box = new QHBoxLayout(frame);
     box->setContentsMargins(10, 10, 10, 10);
     auto* edit = new ReleaseNoteEdit(state, versionID);
-    edit->setPlaceholderText(placeholder);
+    edit->setPrompt(placeholder);
     box->addWidget(edit);
     registry.frames.insert(versionID, frame);
     return frame;

@@ -43,7 +43,10 @@ public:
     ~ReleaseNoteEdit() override;
 
     const QString& versionID() const { return m_binding.versionID(); }
-    // The lines the text takes at the current width, within the limits.
+    // The grey prompt shown while the note is empty; it wraps, and the field grows to show it whole.
+    void setPrompt(const QString& prompt);
+    // The lines the text (the prompt while there is none) takes at the current width, within the
+    // limits.
     int shownLines() const;
     // Writes pending edits now; a failure keeps them for the next try.
     void saveNow();

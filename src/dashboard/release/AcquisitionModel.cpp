@@ -1,5 +1,6 @@
 #include "dashboard/release/AcquisitionModel.h"
 
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "insight/ReleaseTexts.h"
 #include "insight/TerritoryFlag.h"
@@ -66,6 +67,7 @@ BeforeAfterChange beforeAfterChange(double before, double after, const QString& 
     else if (after > 0)
         change.text = newText;
     change.good = after - before >= 0;
+    change.neutral = showsNoChange(before, after, locale);
     return change;
 }
 

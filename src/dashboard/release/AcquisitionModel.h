@@ -26,6 +26,7 @@ struct BeforeAfterChange
 {
     std::optional<QString> text;
     bool good = true;
+    bool neutral = false; // reads +0%
 
     friend bool operator==(const BeforeAfterChange&, const BeforeAfterChange&) = default;
 };

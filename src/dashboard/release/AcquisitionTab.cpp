@@ -279,7 +279,7 @@ SplitTable::SplitTable(const QList<SplitRowTexts>& rows, const std::function<Spl
             name,
             namedLabel(texts.perDay, FontRole::detail, "splitPerDay", {}, true),
             namedLabel(texts.change.text.value_or(QString()), FontRole::detail, "splitChange",
-                  texts.change.good ? PaletteColor::teal : PaletteColor::rust, true),
+                  changeSignColor(texts.change.good, texts.change.neutral), true),
             namedLabel(texts.shares, FontRole::detail, "splitShares", PaletteColor::inkSecondary),
         };
         auto* content = new QWidget;

@@ -4,6 +4,7 @@
 #include "dashboard/suggestions/EvidenceBars.h"
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/PlainLabel.h"
+#include "ui/widgets/SectionWidgets.h"
 #include "ui/widgets/SymbolIcon.h"
 
 #include <QHBoxLayout>
@@ -172,7 +173,7 @@ JourneyStepViews journeyStep(int position, const JourneyStepTexts& step)
         auto* change = new PlainLabel(*step.change.text);
         change->setObjectName(QStringLiteral("journeyChange"));
         change->setFont(semibold(FontRole::detail));
-        change->setColor(step.change.good ? PaletteColor::teal : PaletteColor::rust);
+        change->setColor(changeSignColor(step.change.good, step.change.neutral));
         change->setWordWrap(true);
         change->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         alignFirstBaselines(numbers, change);

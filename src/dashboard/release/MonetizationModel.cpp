@@ -38,7 +38,7 @@ std::optional<ReleaseCard> revenuePerInstallCard(const ReleaseEvent& event, cons
     card.badge = moneyChangeBadge(QStringLiteral("New revenue"), false, base, before, after, locale);
     // Part of the money over all the installs: the figure says what it leaves out.
     if (!event.unconverted.isEmpty())
-        card.note = moneyNote(*event.proceeds, event.unconverted.join(QStringLiteral(", ")));
+        card.note = moneyNote(*event.proceeds, event.unconverted);
     return card;
 }
 

@@ -21,7 +21,8 @@ const QString kExplanation = QStringLiteral(
 
 } // namespace
 
-ChannelCardModel proceedsByChannelModel(const Channels& channels, const QString& base, const icu::Locale& locale)
+ChannelCardModel proceedsByChannelModel(const Channels& channels, const QString& base, const icu::Locale& locale,
+                                        const QStringList& besideDays)
 {
     ChannelCardModel model;
     for (const Channels::Entry& entry : channels.list) {
@@ -32,7 +33,7 @@ ChannelCardModel proceedsByChannelModel(const Channels& channels, const QString&
     model.title = QStringLiteral("Proceeds by channel");
     if (compact.needsCode)
         model.title += QStringLiteral(", ") + base;
-    model.title += QStringLiteral(" \u00b7 since ") + screenDate(channels.since, currentTime(), locale);
+    model.title += QStringLiteral(" \u00b7 since ") + screenDates(QStringList{channels.since} + besideDays, currentTime(), locale)[0];
     model.center = compact.text;
     model.centerFull = moneyText(model.total, base, locale) + QStringLiteral(" in total");
     return model;
@@ -46,9 +47,9 @@ QWidget* sourceLegendIcon(const QString& source, ColorRef colour)
 }
 
 QWidget* proceedsByChannelCard(const Channels& channels, const QString& base, HoverKey* hovered,
-                               const icu::Locale& locale)
+                               const icu::Locale& locale, const QStringList& besideDays)
 {
-    ChannelCardModel model = proceedsByChannelModel(channels, base, locale);
+    ChannelCardModel model = proceedsByChannelModel(channels, base, locale, besideDays);
     auto* card = new MetricCard;
     card->setObjectName(QStringLiteral("proceedsByChannelCard"));
     card->addRow(headerRow(sectionHeader(Symbol::handCoins, model.title, kExplanation)));

@@ -6,6 +6,7 @@
 #include "ui/widgets/Donut.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -27,8 +28,10 @@ struct ChannelCardModel
     std::vector<DonutSlice> slices;
 };
 
+// besideDays: the other days its page shows with it, whose years it takes: with one of another
+// year, its own date shows the year too.
 ChannelCardModel proceedsByChannelModel(const Channels& channels, const QString& base,
-                                        const icu::Locale& locale = userLocale());
+                                        const icu::Locale& locale = userLocale(), const QStringList& besideDays = {});
 
 // A download source's symbol in 14 × 14, tinted, as the lead mark of its legend row.
 QWidget* sourceLegendIcon(const QString& source, ColorRef colour);
@@ -36,6 +39,6 @@ QWidget* sourceLegendIcon(const QString& source, ColorRef colour);
 // The whole card in the metric card frame: header, donut of every channel and the legend of the
 // five largest. Hovering a slice or a row sets hovered.
 QWidget* proceedsByChannelCard(const Channels& channels, const QString& base, HoverKey* hovered,
-                               const icu::Locale& locale = userLocale());
+                               const icu::Locale& locale = userLocale(), const QStringList& besideDays = {});
 
 } // namespace qf

@@ -2,6 +2,7 @@
 
 #include "dashboard/release/RevenueSourcesModel.h"
 #include "insight/DaySeries.h"
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ void addCodes(QStringList& into, const QStringList& codes)
 // The mark under money that leaves sales in these currencies out, as the apps table marks it.
 QString leftOutMark(const QStringList& codes)
 {
-    return codes.isEmpty() ? QString() : QStringLiteral("leaves out ") + codes.join(QStringLiteral(", "));
+    return codes.isEmpty() ? QString() : leavesOutNote(codes);
 }
 
 } // namespace
@@ -48,26 +49,23 @@ ProductsSectionModel releaseProductsModel(const ReleaseEvent& event, const QStri
                                 "products on sale that sold nothing show 0. Refunds are subtracted.");
     double beforeSum = 0;
     double afterSum = 0;
-    bool beforeWhole = true;
-    bool afterWhole = true;
     QStringList leftOut;
     for (const BeforeAfter<ProductSales>& pair : event.products) {
         beforeSum += pair.before.proceeds > 0 ? pair.before.proceeds : 0;
         afterSum += pair.after.proceeds > 0 ? pair.after.proceeds : 0;
-        beforeWhole = beforeWhole && !pair.before.leavesOut();
-        afterWhole = afterWhole && !pair.after.leavesOut();
         addCodes(leftOut, pair.before.unconverted);
         addCodes(leftOut, pair.after.unconverted);
     }
     const auto before = [&](double value) { return dailyAverages ? perWindowDay(value, event.windowDays) : value; };
     const auto after = [&](double value) { return dailyAverages ? perWindowDay(value, event.afterDays) : value; };
-    // Money that leaves unconverted sales out shows its converted part, marked, and is no share of
-    // a whole; "–" only when nothing of it converted.
+    // Money that leaves unconverted sales out shows its converted part, marked, and its share is
+    // of the converted proceeds, which the section's line says leave sales out; "–" only when
+    // nothing of it converted.
     const auto money = [&](const ProductSales& sales, double value) {
         return sales.noneConverted() ? kDash : moneyText(value, base, locale);
     };
-    const auto share = [&](const ProductSales& sales, double sum, bool whole) {
-        return whole ? proceedsShare(sales.proceeds, sum, locale) : kDash;
+    const auto share = [&](const ProductSales& sales, double sum) {
+        return sales.noneConverted() ? kDash : proceedsShare(sales.proceeds, sum, locale);
     };
     for (const BeforeAfter<ProductSales>& pair : event.products) {
         ProductRowTexts row;
@@ -82,8 +80,7 @@ ProductsSectionModel releaseProductsModel(const ReleaseEvent& event, const QStri
         addCodes(codes, pair.after.unconverted);
         row.leftOut = leftOutMark(codes);
         // Shares stay those of the window totals: dividing both sides by the days changes none.
-        row.shares = share(pair.before, beforeSum, beforeWhole) + kArrow + share(pair.after, afterSum, afterWhole) +
-                     kOfProceeds;
+        row.shares = share(pair.before, beforeSum) + kArrow + share(pair.after, afterSum) + kOfProceeds;
         model.rows.append(row);
     }
     model.leftOut = leftOutSalesLine(leftOut);
@@ -98,11 +95,8 @@ ProductsSectionModel allProductsModel(const AppProducts& products, const QString
                  QStringLiteral(", best seller first; products on sale that sold nothing show 0. Units are net of "
                                 "refunds.");
     double sum = 0;
-    bool whole = true;
-    for (const ProductSales& product : products.list) {
+    for (const ProductSales& product : products.list)
         sum += product.proceeds > 0 ? product.proceeds : 0;
-        whole = whole && !product.leavesOut();
-    }
     for (const ProductSales& product : products.list) {
         ProductRowTexts row;
         row.name = product.name;
@@ -112,8 +106,9 @@ ProductsSectionModel allProductsModel(const AppProducts& products, const QString
                                            : QString();
         row.money = product.noneConverted() ? kDash : moneyText(product.proceeds, base, locale);
         row.leftOut = leftOutMark(product.unconverted);
-        if (sum > 0 && whole)
-            row.shares = proceedsShare(product.proceeds, sum, locale) + kOfProceeds;
+        // Of the converted proceeds, as around a release.
+        if (sum > 0)
+            row.shares = (product.noneConverted() ? kDash : proceedsShare(product.proceeds, sum, locale)) + kOfProceeds;
         model.rows.append(row);
     }
     model.leftOut = leftOutSalesLine(products.unconverted);

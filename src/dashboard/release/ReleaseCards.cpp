@@ -1,6 +1,7 @@
 #include "dashboard/release/ReleaseCards.h"
 
 #include "dashboard/release/MetricCard.h"
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "insight/ReleaseTexts.h"
 #include "ui/widgets/InfoButton.h"
@@ -14,12 +15,12 @@ const QString kNoAnalytics = QStringLiteral("No analytics for these days");
 
 } // namespace
 
-std::optional<QString> moneyNote(const BeforeAfter<double>& proceeds, const QString& currencyList)
+std::optional<QString> moneyNote(const BeforeAfter<double>& proceeds, const QStringList& currencies)
 {
     // A zero can come from converted sales cancelling out, so it is only confirmed when no sale
     // was left out for want of a rate.
-    if (!currencyList.isEmpty())
-        return QStringLiteral("Leaves out sales in ") + currencyList;
+    if (!currencies.isEmpty())
+        return leavesOutLine(currencies);
     if (proceeds.before == 0 && proceeds.after == 0)
         return QStringLiteral("Confirmed zero: no sales in either period");
     return std::nullopt;
@@ -28,7 +29,7 @@ std::optional<QString> moneyNote(const BeforeAfter<double>& proceeds, const QStr
 QList<ReleaseCard> moneyCardModels(const ReleaseEvent& event, const QString& base, const icu::Locale& locale)
 {
     QList<ReleaseCard> cards;
-    const QString currencies = event.unconverted.join(QStringLiteral(", "));
+    const QStringList& currencies = event.unconverted;
     if (!event.proceeds && event.unconverted.isEmpty())
         return cards;
 
@@ -45,7 +46,7 @@ QList<ReleaseCard> moneyCardModels(const ReleaseEvent& event, const QString& bas
                                             event.proceeds->after, locale);
         perDay.note = moneyNote(*event.proceeds, currencies);
     } else {
-        perDay.reason = QStringLiteral("Unavailable: no exchange rate for ") + currencies;
+        perDay.reason = leavesOutLine(currencies);
     }
     cards.append(perDay);
     if (!event.proceeds)
@@ -68,7 +69,7 @@ QList<ReleaseCard> moneyCardModels(const ReleaseEvent& event, const QString& bas
         perDownload.badge = moneyChangeBadge(QStringLiteral("New revenue"), false, base, before, after, locale);
         // Part of the money over all the downloads: the figure says what it leaves out.
         if (!currencies.isEmpty())
-            perDownload.note = QStringLiteral("Leaves out sales in ") + currencies;
+            perDownload.note = leavesOutLine(currencies);
     }
     cards.append(perDownload);
     return cards;

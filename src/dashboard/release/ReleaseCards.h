@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,9 +33,9 @@ struct ReleaseCard
     friend bool operator==(const ReleaseCard&, const ReleaseCard&) = default;
 };
 
-// "Confirmed zero: …" when both amounts are 0 and no currency was left out, "Leaves out sales in
-// <list>" whenever one was, else nothing.
-std::optional<QString> moneyNote(const BeforeAfter<double>& proceeds, const QString& currencyList);
+// "Confirmed zero: …" when both amounts are 0 and no currency was left out, leavesOutLine
+// whenever one was, else nothing.
+std::optional<QString> moneyNote(const BeforeAfter<double>& proceeds, const QStringList& currencies);
 
 // "Proceeds a day" and "Revenue per download", each present only where the release can have it.
 // Amounts are in base, the currency the derived data was computed in.

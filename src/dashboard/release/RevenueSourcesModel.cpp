@@ -1,5 +1,6 @@
 #include "dashboard/release/RevenueSourcesModel.h"
 
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 
 #include <algorithm>
@@ -44,8 +45,7 @@ std::optional<QString> leftOutSalesLine(const QStringList& codes)
 {
     if (codes.isEmpty())
         return std::nullopt;
-    return QStringLiteral("Leaves out sales in ") + codes.join(QStringLiteral(", ")) +
-           QStringLiteral(": no exchange rate yet.");
+    return leavesOutLine(codes);
 }
 
 PaletteColor revenueSourceColor(RevenueSource source)

@@ -24,7 +24,7 @@ double perWindowDay(double amount, int days);
 // sum is not above 0.
 QString proceedsShare(double value, double sum, const icu::Locale& locale = userLocale());
 
-// "Leaves out sales in <codes>: no exchange rate yet.", or none without codes.
+// "Leaves out sales in <codes>: no exchange rate", or none without codes.
 std::optional<QString> leftOutSalesLine(const QStringList& codes);
 
 // Teal for one-time purchases, coral for subscriptions, slate for the paid app.

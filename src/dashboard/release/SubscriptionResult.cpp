@@ -2,6 +2,7 @@
 
 #include "dashboard/release/ReleaseDownloadsChart.h"
 #include "dashboard/release/SubscriptionValues.h"
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "store/DayKey.h"
 #include "ui/chart/ChartView.h"
@@ -42,7 +43,7 @@ QWidget* mrrLine(const SubscriptionRow& row, const MoneyFormat& money, const icu
     box->addWidget(after, 0, Qt::AlignVCenter);
     // Monthly proceeds without a rate are left out of both sides: the line names them.
     if (!row.unconverted.isEmpty()) {
-        PlainLabel* leftOut = subscriptionLabel(QStringLiteral("leaves out ") + row.unconverted.join(QStringLiteral(", ")),
+        PlainLabel* leftOut = subscriptionLabel(leavesOutNote(row.unconverted),
                                                 FontRole::detail, PaletteColor::inkSecondary);
         leftOut->setObjectName(QStringLiteral("subscriptionLeftOut"));
         box->addWidget(leftOut, 0, Qt::AlignVCenter);

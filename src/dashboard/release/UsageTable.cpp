@@ -33,14 +33,19 @@ PlainLabel* cell(const QString& text, bool secondary)
 } // namespace
 
 UsageRow usageRowModel(const ReleaseEvent& event, const QString& pickedID, const std::optional<ReleaseUsage>& entry,
-                       const icu::Locale& locale)
+                       const icu::Locale& locale, std::optional<bool> withYear)
 {
     UsageRow row;
     row.id = event.id;
     row.version = event.version;
     row.picked = event.id == pickedID;
-    if (entry)
-        row.period = screenDateRange(event.liveDay, entry->to, currentTime(), locale);
+    if (entry) {
+        const bool year = withYear.value_or(yearNeeded({event.liveDay, entry->to}, currentTime(), locale));
+        const auto date = [&](const QString& day) {
+            return year ? shortDateWithYear(day, locale) : shortDate(day, locale);
+        };
+        row.period = date(event.liveDay) + QStringLiteral(" \u2013 ") + date(entry->to);
+    }
     if (!entry || !entry->usage) {
         for (int i = 0; i < kCells; ++i)
             row.cells.append(kDash);
@@ -72,11 +77,18 @@ std::optional<QList<UsageRow>> usageTableRows(const QHash<QString, ReleaseUsage>
     }
     if (!any)
         return std::nullopt;
+    QStringList days;
+    for (const ReleaseEvent& event : events) {
+        if (const auto entry = usage.constFind(event.id); entry != usage.cend())
+            days << event.liveDay << entry->to;
+    }
+    const bool withYear = yearNeeded(days, currentTime(), locale);
     QList<UsageRow> rows;
     for (const ReleaseEvent& event : events) {
         const auto entry = usage.constFind(event.id);
         rows.append(usageRowModel(event, pickedID,
-                                  entry != usage.cend() ? std::optional<ReleaseUsage>(*entry) : std::nullopt, locale));
+                                  entry != usage.cend() ? std::optional<ReleaseUsage>(*entry) : std::nullopt, locale,
+                                  withYear));
     }
     return rows;
 }

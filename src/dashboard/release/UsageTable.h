@@ -32,10 +32,12 @@ struct UsageRow
     friend bool operator==(const UsageRow&, const UsageRow&) = default;
 };
 
+// withYear: whether the table's periods show their years; by default when this row's days need them.
 UsageRow usageRowModel(const ReleaseEvent& event, const QString& pickedID, const std::optional<ReleaseUsage>& entry,
-                       const icu::Locale& locale = userLocale());
+                       const icu::Locale& locale = userLocale(), std::optional<bool> withYear = std::nullopt);
 
-// A row per release in the order given, or none when no release of them has usage.
+// A row per release in the order given, or none when no release of them has usage. The periods
+// read together, so all take their years once one needs it.
 std::optional<QList<UsageRow>> usageTableRows(const QHash<QString, ReleaseUsage>& usage,
                                               const QList<ReleaseEvent>& events, const QString& pickedID,
                                               const icu::Locale& locale = userLocale());

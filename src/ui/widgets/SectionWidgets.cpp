@@ -1,5 +1,6 @@
 #include "ui/widgets/SectionWidgets.h"
 
+#include "insight/FigureNotes.h"
 #include "insight/Formatters.h"
 #include "ui/theme/Fonts.h"
 #include "ui/widgets/InfoButton.h"
@@ -54,6 +55,7 @@ ChangeBadge changeBadge(const QString& newText, bool lowerIsBetter, const std::f
         return badge;
     }
     badge.good = lowerIsBetter ? newValue <= oldValue : newValue >= oldValue;
+    badge.neutral = showsNoChange(oldValue, newValue, locale);
     return badge;
 }
 
@@ -65,6 +67,13 @@ ChangeBadge moneyChangeBadge(const QString& newText, bool lowerIsBetter, const Q
         locale);
 }
 
+PaletteColor changeSignColor(bool good, bool neutral)
+{
+    if (neutral)
+        return PaletteColor::inkSecondary;
+    return good ? PaletteColor::teal : PaletteColor::rust;
+}
+
 ChangeBadgeViews changeBadgeViews(const ChangeBadge& badge)
 {
     ChangeBadgeViews views;
@@ -73,7 +82,7 @@ ChangeBadgeViews changeBadgeViews(const ChangeBadge& badge)
         QFont f = views.badge->font();
         f.setWeight(QFont::DemiBold);
         views.badge->setFont(f);
-        views.badge->setColor(badge.good ? PaletteColor::teal : PaletteColor::rust);
+        views.badge->setColor(changeSignColor(badge.good, badge.neutral));
     }
     if (badge.from) {
         views.from = new PlainLabel(*badge.from, FontRole::detail);

@@ -2,6 +2,7 @@
 
 #include "platform/Locale.h"
 #include "ui/icons/Symbol.h"
+#include "ui/theme/Palette.h"
 
 #include <QString>
 
@@ -43,6 +44,7 @@ struct ChangeBadge
     std::optional<QString> badge;
     bool good = true; // teal, else rust
     std::optional<QString> from;
+    bool neutral = false; // reads +0%: secondary ink whichever way it moved
 
     friend bool operator==(const ChangeBadge&, const ChangeBadge&) = default;
 };
@@ -63,5 +65,9 @@ struct ChangeBadgeViews
 };
 
 ChangeBadgeViews changeBadgeViews(const ChangeBadge& badge);
+
+// The colour of a change's sign: teal the good way, rust the bad way, secondary ink when it
+// reads +0% and so moved neither way a reader can see.
+PaletteColor changeSignColor(bool good, bool neutral);
 
 } // namespace qf

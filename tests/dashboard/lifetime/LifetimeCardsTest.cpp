@@ -86,7 +86,7 @@ TEST(LifetimeCardsTest, MoneyFiguresNameTheLeftOutCurrenciesInOrder)
         EXPECT_EQ(values(cards), c.values);
         EXPECT_FALSE(cards[0].footnote);
         for (int i = 1; i < 4; ++i)
-            EXPECT_EQ(cards[i].footnote, QStringLiteral("Leaves out sales in EUR, JPY")) << i;
+            EXPECT_EQ(cards[i].footnote, QStringLiteral("Leaves out sales in EUR, JPY: no exchange rate")) << i;
     }
 }
 

@@ -121,9 +121,9 @@ TEST_F(LifetimeModelTest, ProceedsThatLeaveUnconvertedSalesOutSaySo)
         const char* expected;
     } cases[] = {
         {"nothing converted", lifetime("2025-03-04", 1482, 0, {"EUR"}),
-         "Since launch on Mar 4: 1,482 first-time downloads; proceeds not converted yet: EUR."},
+         "Since launch on Mar 4: 1,482 first-time downloads; no proceeds converted (leaves out EUR)."},
         {"part converted", lifetime("2025-03-04", 1482, 12.5, {"TRY", "EUR"}),
-         "Since launch on Mar 4: 1,482 first-time downloads and $12.50 in proceeds (not converted yet: EUR, TRY)."},
+         "Since launch on Mar 4: 1,482 first-time downloads and $12.50 in proceeds (leaves out EUR, TRY)."},
         {"all converted", lifetime("2025-03-04", 1482, 12.5),
          "Since launch on Mar 4: 1,482 first-time downloads and $12.50 in proceeds."},
     };

@@ -80,6 +80,7 @@ TEST(ReleaseRowTest, AveragesShowTheChangeInItsColour)
         std::optional<QString> change;
         bool good;
         bool dataStart = false;
+        bool neutral = false;
     };
     const Case cases[] = {
         {0, 3.5, "0.0 \u2192 3.5 downloads", QStringLiteral("New"), true},
@@ -87,7 +88,9 @@ TEST(ReleaseRowTest, AveragesShowTheChangeInItsColour)
         {0, 7.7, "\u2013 \u2192 7.7 downloads", std::nullopt, true, true},
         {0, 0, "0.0 \u2192 0.0 downloads", std::nullopt, true},
         {4, 3, "4.0 \u2192 3.0 downloads", QStringLiteral("-25%"), false},
-        {2, 2, "2.0 \u2192 2.0 downloads", QStringLiteral("+0%"), true},
+        {2, 2, "2.0 \u2192 2.0 downloads", QStringLiteral("+0%"), true, false, true},
+        // A fall too small to show reads +0%, in neither colour.
+        {213, 212, "213.0 \u2192 212.0 downloads", QStringLiteral("+0%"), false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -100,6 +103,7 @@ TEST(ReleaseRowTest, AveragesShowTheChangeInItsColour)
         EXPECT_EQ(averages.change, c.change);
         if (c.change) {
             EXPECT_EQ(averages.good, c.good);
+            EXPECT_EQ(averages.neutral, c.neutral);
         }
     }
 }
@@ -142,13 +146,13 @@ TEST(ReleaseRowTest, CellsFollowMoneyReviewsAndSwing)
     event.dataStart = true;
     EXPECT_EQ(releaseRow(event, dollars, {}, kUS).proceeds, QStringLiteral("\u2013 \u2192 $17.31"));
 
-    // The converted part of money that left sales out names them; nothing converted stays "–".
+    // The converted part of money that left sales out names them; so does "–" when nothing converted.
     event.dataStart = false;
     event.unconverted = {QStringLiteral("EUR"), QStringLiteral("TWD")};
     EXPECT_EQ(releaseRow(event, dollars, {}, kUS).proceeds,
               QStringLiteral("$0.00 \u2192 $17.31\nleaves out EUR, TWD"));
     event.proceeds.reset();
-    EXPECT_EQ(releaseRow(event, dollars, {}, kUS).proceeds, kDash);
+    EXPECT_EQ(releaseRow(event, dollars, {}, kUS).proceeds, kDash + QStringLiteral("\nleaves out EUR, TWD"));
 }
 
 TEST(ReleaseRowTest, RowsKeepTheEventsOrderAndOnlyTheAppsReviews)

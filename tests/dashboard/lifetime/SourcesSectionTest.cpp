@@ -169,6 +169,24 @@ TEST(SourcesSectionTest, TheDeviceCardNamesTheDaysItsSharesCover)
     EXPECT_FALSE(texts.contains(QStringLiteral("Downloads by device \u00b7 since Jan 1, 2023")));
 }
 
+// The channel card's date stands beside the section's other "since" dates and takes its year with them.
+TEST(SourcesSectionTest, TheChannelCardTakesItsYearWithTheSectionsDates)
+{
+    const test::TestClock clock(QDateTime(QDate(2026, 12, 18), QTime(20, 0), Qt::UTC));
+    Lifetime value = lifetime();
+    value.firstDay = QStringLiteral("2025-03-04");
+    value.sources = {{QStringLiteral("App Store search"), 700}};
+    value.analyticsSince = QStringLiteral("2026-11-16");
+    value.channels = Channels{QStringLiteral("2026-11-16"), {{QStringLiteral("App Store search"), 90.5}}};
+    std::unique_ptr<QWidget> section(sourcesSection(value, QStringLiteral("USD"), nullptr, kUS));
+    QStringList texts;
+    for (const QLabel* label : section->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("By source \u00b7 since Nov 16, 2026"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Proceeds by channel \u00b7 since Nov 16, 2026")))
+        << texts.join(u'|').toStdString();
+}
+
 TEST(SourcesSectionTest, PointingAtASourceDimsTheCountriesAndHighlightsItsChannel)
 {
     Motion::setReduced(true);

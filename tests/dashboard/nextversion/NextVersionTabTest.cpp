@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -258,6 +259,24 @@ TEST_F(NextVersionTabTest, TheEditorGrowsWithItsLinesUpToTwelve)
     EXPECT_GT(edit->height(), oneLine * 2);
     edit->setPlainText(QStringLiteral("line\n").repeated(20));
     EXPECT_EQ(edit->shownLines(), ReleaseNoteEdit::maxLines);
+}
+
+// While empty the field shows its whole prompt, wrapped and grown to hold it, as it holds text.
+TEST_F(NextVersionTabTest, AnEmptyEditorShowsItsWholePrompt)
+{
+    makeDashboard();
+    ReleaseNoteEdit edit(state(), QStringLiteral("v24"));
+    edit.setPrompt(QStringLiteral("What else happened around Dec 18, 2025?"));
+    edit.resize(120, edit.height());
+    edit.show();
+    QCoreApplication::processEvents();
+    const QRect wrapped = edit.fontMetrics().boundingRect(QRect(0, 0, edit.viewport()->width(), 10000),
+                                                          Qt::TextWordWrap, edit.placeholderText());
+    const int promptLines = int(std::lround(double(wrapped.height()) / edit.fontMetrics().lineSpacing()));
+    EXPECT_GE(promptLines, 2);
+    EXPECT_EQ(edit.shownLines(), promptLines);
+    edit.setPlainText(QStringLiteral("x"));
+    EXPECT_EQ(edit.shownLines(), 1) << "typed text takes the prompt's place";
 }
 
 } // namespace

@@ -121,7 +121,7 @@ TEST(AcquisitionTabTest, SplitChangesAreTealUnlessTheDailyAverageFell)
     EXPECT_EQ(changes[1]->text(), QStringLiteral("-100%"));
     EXPECT_EQ(textColour(changes[1]), Palette::rust());
     EXPECT_EQ(changes[2]->text(), QStringLiteral("+0%"));
-    EXPECT_EQ(textColour(changes[2]), Palette::teal());
+    EXPECT_EQ(textColour(changes[2]), Palette::inkSecondary()) << "no change reads neither way";
     EXPECT_EQ(tab->findChildren<QLabel*>(QStringLiteral("splitPerDay"))[0]->text(), QStringLiteral("0.0 \u2192 1.5"));
 }
 

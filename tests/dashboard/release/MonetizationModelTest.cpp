@@ -92,7 +92,7 @@ TEST(MonetizationModelTest, RevenuePerInstallSharesEachWindowsMoneyAmongItsInsta
     const std::optional<ReleaseCard> marked = revenuePerInstallCard(partial, QStringLiteral("USD"), kMoneyLocale);
     ASSERT_TRUE(marked);
     EXPECT_EQ(marked->value, QStringLiteral("$0.84"));
-    EXPECT_EQ(marked->note, QStringLiteral("Leaves out sales in EUR, TWD"));
+    EXPECT_EQ(marked->note, QStringLiteral("Leaves out sales in EUR, TWD: no exchange rate"));
 
     for (const BeforeAfter<qint64> installs : {BeforeAfter<qint64>{0, 50}, BeforeAfter<qint64>{100, -1}}) {
         ReleaseEvent without = event;

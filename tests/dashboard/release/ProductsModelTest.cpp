@@ -109,18 +109,19 @@ TEST(ProductsModelTest, AroundTheReleaseEdges)
                     {}, {QStringLiteral("EUR")}),
          {QStringLiteral("4 \u2192 5 sold"), QStringLiteral("2 \u2192 9 sold")},
          {QStringLiteral("$10.00 \u2192 $20.00"), QStringLiteral("$10.00 \u2192 \u2013")},
-         {QStringLiteral("50% \u2192 \u2013 of proceeds"), QStringLiteral("50% \u2192 \u2013 of proceeds")},
+         {QStringLiteral("50% \u2192 100% of proceeds"), QStringLiteral("50% \u2192 \u2013 of proceeds")},
          {QString(), QStringLiteral("leaves out EUR")},
-         QStringLiteral("Leaves out sales in EUR: no exchange rate yet.")},
+         QStringLiteral("Leaves out sales in EUR: no exchange rate")},
         {"a product whose sales partly found no rate, in different currencies before and after",
          leavingOut(release(28, 28, {pair(QStringLiteral("A"), 4, 10.0, 5, 20.0),
                                      pair(QStringLiteral("Mixed"), 2, 10.0, 9, 4.0)}),
                     {QStringLiteral("TWD")}, {QStringLiteral("EUR"), QStringLiteral("TWD")}),
          {QStringLiteral("4 \u2192 5 sold"), QStringLiteral("2 \u2192 9 sold")},
          {QStringLiteral("$10.00 \u2192 $20.00"), QStringLiteral("$10.00 \u2192 $4.00")},
-         {QStringLiteral("\u2013 \u2192 \u2013 of proceeds"), QStringLiteral("\u2013 \u2192 \u2013 of proceeds")},
+         // Shares of the converted proceeds, which the section's line says leave sales out.
+         {QStringLiteral("50% \u2192 83% of proceeds"), QStringLiteral("50% \u2192 17% of proceeds")},
          {QString(), QStringLiteral("leaves out EUR, TWD")},
-         QStringLiteral("Leaves out sales in EUR, TWD: no exchange rate yet.")},
+         QStringLiteral("Leaves out sales in EUR, TWD: no exchange rate")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,11 +177,11 @@ TEST(ProductsModelTest, TwelveMonths)
     products.unconverted = {QStringLiteral("EUR")};
     const ProductsSectionModel nothing = allProductsModel(products, kUSD, kMoneyLocale);
     EXPECT_EQ(column(nothing, &ProductRowTexts::shares), (QStringList{QString(), QString()}));
-    EXPECT_EQ(nothing.leftOut, QStringLiteral("Leaves out sales in EUR: no exchange rate yet."));
+    EXPECT_EQ(nothing.leftOut, QStringLiteral("Leaves out sales in EUR: no exchange rate"));
 }
 
-// A product's money shows what converted, marked with what it leaves out; "–" only when nothing
-// of it converted.
+// A product's money and share show what converted, marked with what it leaves out; "–" only when
+// nothing of it converted.
 TEST(ProductsModelTest, TwelveMonthsWithProductsWhoseSalesFoundNoRate)
 {
     ProductSales euro = product(QStringLiteral("Filters"), RevenueSource::oneTime, 1482, 0);
@@ -195,9 +196,10 @@ TEST(ProductsModelTest, TwelveMonthsWithProductsWhoseSalesFoundNoRate)
     EXPECT_EQ(column(m, &ProductRowTexts::money), (QStringList{"$100.00", "$12.50", "\u2013"}));
     EXPECT_EQ(column(m, &ProductRowTexts::leftOut),
               (QStringList{QString(), "leaves out EUR, TWD", "leaves out EUR"}));
-    EXPECT_EQ(column(m, &ProductRowTexts::shares), (QStringList{QString(), QString(), QString()}))
-        << "no share of a part";
-    EXPECT_EQ(m.leftOut, QStringLiteral("Leaves out sales in EUR, TWD: no exchange rate yet."));
+    EXPECT_EQ(column(m, &ProductRowTexts::shares),
+              (QStringList{"89% of proceeds", "11% of proceeds", "\u2013 of proceeds"}))
+        << "shares of the converted proceeds";
+    EXPECT_EQ(m.leftOut, QStringLiteral("Leaves out sales in EUR, TWD: no exchange rate"));
 }
 
 } // namespace

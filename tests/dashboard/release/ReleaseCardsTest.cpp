@@ -119,13 +119,13 @@ TEST(ReleaseCardsTest, MoneyCardsByProceedsAndLeftOutCurrencies)
         {"confirmed zero", BeforeAfter<double>{0, 0}, {}, {perDay, perDownload}, QStringLiteral("$0.00"), {},
          QStringLiteral("Confirmed zero: no sales in either period")},
         {"zero with sales left out", BeforeAfter<double>{0, 0}, {QStringLiteral("EUR")}, {perDay, perDownload},
-         QStringLiteral("$0.00"), {}, QStringLiteral("Leaves out sales in EUR")},
+         QStringLiteral("$0.00"), {}, QStringLiteral("Leaves out sales in EUR: no exchange rate")},
         {"present with two left out", BeforeAfter<double>{1, 2}, {QStringLiteral("EUR"), QStringLiteral("JPY")},
-         {perDay, perDownload}, QStringLiteral("$2.00"), {}, QStringLiteral("Leaves out sales in EUR, JPY")},
+         {perDay, perDownload}, QStringLiteral("$2.00"), {}, QStringLiteral("Leaves out sales in EUR, JPY: no exchange rate")},
         {"present, nothing left out", BeforeAfter<double>{1, 2}, {}, {perDay, perDownload},
          QStringLiteral("$2.00"), {}, std::nullopt},
         {"absent, BRL left out", std::nullopt, {QStringLiteral("BRL")}, {perDay}, std::nullopt,
-         QStringLiteral("Unavailable: no exchange rate for BRL"), std::nullopt},
+         QStringLiteral("Leaves out sales in BRL: no exchange rate"), std::nullopt},
         {"absent, nothing left out", std::nullopt, {}, {}, std::nullopt, {}, std::nullopt},
         {"first proceeds", BeforeAfter<double>{0, 2}, {}, {perDay, perDownload}, QStringLiteral("$2.00"), {},
          std::nullopt, QStringLiteral("New proceeds")},
@@ -232,7 +232,7 @@ TEST(ReleaseCardsTest, ViewShowsBadgeFromAndNote)
     EXPECT_EQ(view->findChild<PlainLabel*>(QStringLiteral("releaseCardBadge"))->text(), QStringLiteral("+100%"));
     EXPECT_EQ(view->findChild<PlainLabel*>(QStringLiteral("releaseCardFrom"))->text(), QStringLiteral("from $1.00"));
     EXPECT_EQ(view->findChild<PlainLabel*>(QStringLiteral("releaseCardNote"))->text(),
-              QStringLiteral("Leaves out sales in EUR"));
+              QStringLiteral("Leaves out sales in EUR: no exchange rate"));
     EXPECT_NE(view->findChild<InfoButton*>(), nullptr);
 }
 

@@ -151,7 +151,7 @@ TEST(RevenueSourcesModelTest, OneKindWithCurrenciesLeftOut)
     EXPECT_EQ(m.legend[0].title, QStringLiteral("Subscriptions"));
     EXPECT_EQ(m.legend[0].colour, PaletteColor::coral);
     EXPECT_FALSE(m.legend[0].shares);
-    EXPECT_EQ(m.leftOut, QStringLiteral("Leaves out sales in EUR, JPY: no exchange rate yet."));
+    EXPECT_EQ(m.leftOut, QStringLiteral("Leaves out sales in EUR, JPY: no exchange rate"));
     // The single segment fills each bar, whatever its amount.
     EXPECT_EQ(revenueSegmentWidths(m.before.segments, m.before.total, 300), QList<double>{298});
     EXPECT_EQ(revenueSegmentWidths(m.after.segments, m.after.total, 300), QList<double>{298});

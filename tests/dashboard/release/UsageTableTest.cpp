@@ -60,6 +60,27 @@ TEST(UsageTableTest, APeriodAcrossTheYearsEndNamesBothYears)
     EXPECT_EQ(row.period, QStringLiteral("Dec 17, 2025 \u2013 Jul 9, 2026"));
 }
 
+// The table's periods read together: once one crosses into another year, every row names its years.
+TEST(UsageTableTest, ThePeriodsOfOneTableTakeTheirYearsTogether)
+{
+    const test::TestClock clock(QDateTime(QDate(2026, 8, 23), QTime(20, 0), Qt::UTC));
+    const QList<ReleaseEvent> events{appRelease(QStringLiteral("r2"), QStringLiteral("2.0"), QStringLiteral("2026-02-25")),
+                                     appRelease(QStringLiteral("r1"), QStringLiteral("1.0"), QStringLiteral("2025-12-18"))};
+    const QHash<QString, ReleaseUsage> table{
+        {QStringLiteral("r2"), ReleaseUsage{QStringLiteral("2026-08-22"), usage(3, 30, 1, 0, 0)}},
+        {QStringLiteral("r1"), ReleaseUsage{QStringLiteral("2026-02-24"), usage(3, 30, 1, 0, 0)}}};
+    const std::optional<QList<UsageRow>> rows = usageTableRows(table, events, QStringLiteral("r2"), kUS);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->at(0).period, QStringLiteral("Feb 25, 2026 \u2013 Aug 22, 2026"));
+    EXPECT_EQ(rows->at(1).period, QStringLiteral("Dec 18, 2025 \u2013 Feb 24, 2026"));
+    // Alone in the current year, a row needs none.
+    EXPECT_EQ(usageTableRows(QHash<QString, ReleaseUsage>{{QStringLiteral("r2"), table.value(QStringLiteral("r2"))}},
+                             events, QStringLiteral("r2"), kUS)
+                  ->at(0)
+                  .period,
+              QStringLiteral("Feb 25 \u2013 Aug 22"));
+}
+
 TEST(UsageTableTest, NoSessionsLeaveTheRatiosOut)
 {
     const UsageRow row = usageRowModel(kEvents[0], QStringLiteral("r21"),
