@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalSpy>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -130,6 +132,20 @@ TEST_F(DashboardViewTest, FirstShowMarksEveryAppSeenAndSaves)
     EXPECT_EQ(News::newReviewCount(QStringLiteral("3"), state().reviews(), state().appSeen().at,
                                    state().appSeen().reviews),
               0);
+}
+
+// The process ends without destroying the dashboard: a marker still waiting for its pause goes to
+// the write queue as the event loop ends, and the end of the process drains the queue.
+TEST_F(DashboardViewTest, AQuitHandsOverTheMarkersWaitingForAPause)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("Weather Log"));
+    showDashboard();
+    ASSERT_TRUE(test::spinUntil([] { return Settings().contains(QStringLiteral("appSeenAt")); }));
+    clock.advance(60);
+    state().setSelection(app("1"));
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(News::AppSeen::load(Settings()).at.value(QStringLiteral("1")), clock.now());
 }
 
 TEST_F(DashboardViewTest, ADemoSeesEveryAppADayAgoAndWritesNothing)
