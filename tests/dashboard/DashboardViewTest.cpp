@@ -10,8 +10,6 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalSpy>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace qf {
@@ -143,7 +141,7 @@ TEST_F(DashboardViewTest, AQuitHandsOverTheMarkersWaitingForAPause)
     ASSERT_TRUE(test::spinUntil([] { return Settings().contains(QStringLiteral("appSeenAt")); }));
     clock.advance(60);
     state().setSelection(app("1"));
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     QCoreApplication::exec();
     EXPECT_EQ(News::AppSeen::load(Settings()).at.value(QStringLiteral("1")), clock.now());
 }
