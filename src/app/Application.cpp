@@ -20,6 +20,7 @@
 #include "platform/LaunchArguments.h"
 #include "platform/Paths.h"
 #include "platform/ProcessLaunch.h"
+#include "platform/SettingsWriteQueue.h"
 #include "setup/SetupView.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
@@ -291,12 +292,15 @@ int runApplication(int argc, char** argv)
         application->showMainWindow();
     const int status = app.exec();
 
+    // Every value handed to the settings write queue (the seen markers waiting for a pause went
+    // to it as the loop ended) reaches its file: _exit skips the routines that would wait.
+    SettingsWriteQueue::waitForWrites();
     // Workers (a sync, a tool call) are not waited for: a newer copy waits for this one to end.
     MCP::shutDownServer();
     // _exit skips the destructors: the store is closed here (a worker still running keeps its
     // own connection, and SQLite tidies up after it at the next start).
     application->controller().closeMainContext();
-    // _exit skips the handlers that would remove a demo's home.
+    // _exit skips the handlers that would remove a demo's home; no write is left to make it again.
     if (application->demo())
         QDir(application->demoHome()).removeRecursively();
     std::fflush(stdout);

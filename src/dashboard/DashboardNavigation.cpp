@@ -3,7 +3,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Settings.h"
-#include "platform/SettingsWriteQueue.h"
 #include "sync/SyncController.h"
 
 #include <QTimer>
@@ -103,7 +102,7 @@ void DashboardState::seedSeenMarkers()
     const bool demo = m_sync.demo();
     News::AppSeen seen = m_appSeen;
     if (seen.at.isEmpty() && !demo) {
-        SettingsWriteQueue::waitForWrites();
+        // Markers still on their way to the file read from the write queue.
         m_settings->sync();
         seen = News::AppSeen::load(*m_settings);
     }
@@ -158,7 +157,6 @@ void DashboardState::flushSeen()
         return;
     m_seenSave->stop();
     writeSeen();
-    SettingsWriteQueue::waitForWrites();
 }
 
 void DashboardState::writeSeen()

@@ -4,6 +4,7 @@
 #include "sync/SyncController.h"
 #include "ui/theme/Motion.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace qf {
@@ -11,6 +12,10 @@ namespace qf {
 DashboardState::DashboardState(SyncController& sync, QObject* parent)
     : QObject(parent), m_sync(sync), m_settings(std::make_unique<Settings>())
 {
+    // The process ends without destroying the dashboard: markers waiting for a pause go to the
+    // write queue, which the end of the process drains.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &DashboardState::flushSeen);
 }
 
 DashboardState::~DashboardState()

@@ -28,7 +28,7 @@ struct AppSeen {
     void markSeen(const QString& appleID, const QDateTime& moment, const Rows<CustomerReview>& reviews);
     void save(Settings& settings) const;
     // Hands the markers to the settings write queue, which rewrites and flushes the file on its
-    // worker. A reader calls SettingsWriteQueue::waitForWrites() first.
+    // worker; Settings of this process read them from the queue until they are in the file.
     void queueSave(const QString& settingsFile) const;
     // A stored value of another shape reads as empty.
     static AppSeen load(const Settings& settings);

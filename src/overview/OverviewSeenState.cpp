@@ -75,8 +75,7 @@ void OverviewSeenState::loadSeen(const SeenData& current)
         return;
     }
     // The file holds every review id seen, so each rewrite of it costs tens of milliseconds and a
-    // flush: the markers go through the write queue. What it still holds is read back first.
-    SettingsWriteQueue::waitForWrites();
+    // flush: the markers go through the write queue, whose values on their way read as stored.
     seenDay = m_settings.string(kSeenDay);
     seenMilestones = storedSet(kMilestones);
     seenResults = storedSet(kResults);
@@ -102,11 +101,10 @@ void OverviewSeenState::saveSeen(const SeenData& current)
 {
     if (m_demo || !current.latestDay)
         return;
-    SettingsWriteQueue::waitForWrites();
     queueSeen(current);
 }
 
-// After a wait for the queue: the stored sets are read back.
+// The stored sets read include what the queue still holds.
 void OverviewSeenState::queueSeen(const SeenData& current)
 {
     if (!current.latestDay)

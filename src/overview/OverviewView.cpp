@@ -54,13 +54,6 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::background()); }
 };
 
-// The settings as of the last period picked: a pick stores it off the main thread.
-std::unique_ptr<Settings> settingsWithPeriod()
-{
-    SettingsWriteQueue::waitForWrites();
-    return std::make_unique<Settings>();
-}
-
 QStringList reachedIds(const Goals& milestones)
 {
     QStringList ids;
@@ -85,7 +78,8 @@ OverviewView::OverviewView(Binding<PortfolioOrder> order, Binding<double> scroll
            std::move(newSuggestions), std::move(results), std::move(reviews), std::move(progress), std::move(dayWhy),
            std::move(moments), std::move(analyticsOff), demo},
       m_open(std::move(open)),
-      m_settings(settingsWithPeriod()),
+      // A period picked shortly before, still on its way to the file, reads from the write queue.
+      m_settings(std::make_unique<Settings>()),
       m_seen(std::make_unique<OverviewSeenState>(*m_settings, demo)),
       m_hoveredSlice(new HoverKey(this)),
       m_hoveredRow(new HoverKey(this)),

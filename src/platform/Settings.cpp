@@ -3,6 +3,7 @@
 #include "platform/JsonSettingsFormat.h"
 #include "platform/Paths.h"
 #include "platform/SettingsJournal.h"
+#include "platform/SettingsWriteQueue.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -57,11 +58,16 @@ QString Settings::filePath() const
 
 bool Settings::contains(const QString& key) const
 {
+    if (const std::optional<QVariant> queued = SettingsWriteQueue::pending(filePath(), key))
+        return queued->isValid();
     return m_settings->contains(key) || journaled(key);
 }
 
 QVariant Settings::value(const QString& key) const
 {
+    // A value handed to the write queue is the newest one, in the file or not yet.
+    if (std::optional<QVariant> queued = SettingsWriteQueue::pending(filePath(), key))
+        return *std::move(queued);
     QVariant stored = m_settings->value(key);
     const QVariantList* added = journaled(key);
     if (!added)
@@ -401,13 +407,13 @@ void Settings::syncFile()
         qWarning("Settings: could not write %s", qPrintable(filePath()));
 }
 
-void Settings::sync()
+bool Settings::sync()
 {
     if (m_dirty) {
         SettingsJournal::Lock lock(*m_journal, true, false);
         if (lock) {
             foldJournal();
-            return;
+            return m_settings->status() != QSettings::AccessError;
         }
     }
     // Read under the shared lock: the file and the journal as they were at one moment.
@@ -417,6 +423,7 @@ void Settings::sync()
         m_journal->refresh();
     else
         m_journal->forget();
+    return m_settings->status() != QSettings::AccessError;
 }
 
 } // namespace qf

@@ -20,7 +20,8 @@ class SettingsJournal;
 // assistant relay. Each top-level key holds one value; nested dictionaries and lists stay
 // whole under their key. Dates round-trip as dates, integers as integers.
 //
-// Typed reads give nothing when the key is absent or holds a value of another type.
+// Typed reads give nothing when the key is absent or holds a value of another type. A value
+// handed to the SettingsWriteQueue reads as the file will hold it once the queue is through.
 class Settings
 {
 public:
@@ -73,8 +74,9 @@ public:
     bool replaceAll(const QVariantMap& values);
 
     // Writes pending changes, merging what other processes wrote to other keys, and takes in
-    // what they appended. A write also folds the journal into the file and deletes it.
-    void sync();
+    // what they appended. A write also folds the journal into the file and deletes it. False
+    // when the file could not be written.
+    bool sync();
 
 private:
     const QVariantList* journaled(const QString& key) const;

@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/JsonSettingsFormat.h"
 #include "platform/Settings.h"
+#include "platform/SettingsWriteQueue.h"
 #include "store/Entities.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
@@ -256,6 +257,8 @@ void SyncController::eraseStoredData()
         }
     }
 
+    // The old team's seen markers still on their way to the file would land in the cleared one.
+    SettingsWriteQueue::discard(m_settings->filePath());
     QList<std::pair<QString, QVariant>> kept;
     for (const QString& key : keptSettingsKeys()) {
         if (m_settings->contains(key))

@@ -134,6 +134,20 @@ TEST_F(DashboardViewTest, FirstShowMarksEveryAppSeenAndSaves)
               0);
 }
 
+// The process ends without destroying the dashboard: a marker still waiting for its pause goes to
+// the write queue as the event loop ends, and the end of the process drains the queue.
+TEST_F(DashboardViewTest, AQuitHandsOverTheMarkersWaitingForAPause)
+{
+    storeApp(QStringLiteral("1"), QStringLiteral("Weather Log"));
+    showDashboard();
+    ASSERT_TRUE(test::spinUntil([] { return Settings().contains(QStringLiteral("appSeenAt")); }));
+    clock.advance(60);
+    state().setSelection(app("1"));
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    EXPECT_EQ(News::AppSeen::load(Settings()).at.value(QStringLiteral("1")), clock.now());
+}
+
 TEST_F(DashboardViewTest, ADemoSeesEveryAppADayAgoAndWritesNothing)
 {
     storeApp(QStringLiteral("1"), QStringLiteral("Weather Log"));

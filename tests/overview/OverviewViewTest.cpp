@@ -420,17 +420,22 @@ TEST_F(OverviewViewTest, TheWatchersRunOnChangesDuringAVisitOnly)
     newer.lifetime[QStringLiteral("1")].daily.insert(*dayFormatter().parse(kToday), DayTotals{3, 1});
     view->setInputs(newer);
     view->setInputs(in);
+    EXPECT_FALSE(Settings().contains(QStringLiteral("portfolioSeenDay")));
+    SettingsWriteQueue::waitForWrites();
     EXPECT_FALSE(QFile::exists(settingsFile));
 
     view->resize(800, 500);
     showAndLoad(*view);
     EXPECT_EQ(Settings().string(QStringLiteral("portfolioSeenDay")), kYesterday);
+    // The file's own text: once the queue is through.
+    SettingsWriteQueue::waitForWrites();
     QFile file(settingsFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray afterLoad = file.readAll();
     file.close();
 
     view->setInputs(in); // the same data again
+    SettingsWriteQueue::waitForWrites();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), afterLoad);
     file.close();

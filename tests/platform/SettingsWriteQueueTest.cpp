@@ -3,11 +3,15 @@
 
 #include "support/TempHome.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace qf {
 namespace {
@@ -87,6 +91,88 @@ TEST(SettingsWriteQueueTest, KeysStoredTogetherLandInTheirOrder)
     SettingsWriteQueue::waitForWrites();
     EXPECT_EQ(fileKeys(path).value("at").toInt(), 39);
     EXPECT_EQ(fileKeys(path).value("ids").toInt(), 39);
+}
+
+// Holds every write back while a test looks at what is on its way.
+std::shared_ptr<void> slowWrites(int milliseconds)
+{
+    SettingsWriteQueue::setWriteDelayForTesting(milliseconds);
+    return std::shared_ptr<void>(nullptr, [](void*) { SettingsWriteQueue::setWriteDelayForTesting(0); });
+}
+
+// Readers of the process get what was handed over at once, as the file will give it, without
+// waiting for the worker; the file itself has it only once the queue is through.
+TEST(SettingsWriteQueueTest, ValuesOnTheirWayReadAsStored)
+{
+    const test::TempHome home;
+    const QString path = home.file("settings.json");
+    {
+        Settings settings;
+        settings.setValue("gone", "before");
+        settings.setValue("kept", 7);
+        settings.sync();
+    }
+    const auto slow = slowWrites(300);
+    const QDateTime moment = QDateTime::fromString("2026-03-01T10:00:00.250Z", Qt::ISODateWithMs);
+    SettingsWriteQueue::store("period", "Weeks");
+    SettingsWriteQueue::store("gone", QVariant());
+    // Another spelling of the same path, and a value made by the worker.
+    SettingsWriteQueue::storeTogether(home.path() + "/./settings.json",
+                                      {{"ids", [] { return QVariant(QStringList{"b", "a"}); }},
+                                       {"at", SettingsWriteQueue::ready(moment)}});
+
+    const Settings reader;
+    EXPECT_EQ(reader.string("period"), "Weeks");
+    EXPECT_FALSE(reader.contains("gone"));
+    EXPECT_EQ(reader.value("gone"), QVariant());
+    EXPECT_EQ(reader.list("ids"), (QVariantList{"b", "a"}));
+    EXPECT_EQ(reader.date("at"), moment);
+    EXPECT_EQ(reader.integer("kept"), 7);
+    EXPECT_FALSE(fileKeys(path).contains("period")) << "the worker is held back";
+
+    SettingsWriteQueue::waitForWrites();
+    EXPECT_EQ(SettingsWriteQueue::pending(path, "period"), std::nullopt);
+    const QJsonObject keys = fileKeys(path);
+    EXPECT_EQ(keys.value("period").toString(), "Weeks");
+    EXPECT_FALSE(keys.contains("gone"));
+    const Settings after;
+    EXPECT_EQ(after.list("ids"), (QVariantList{"b", "a"}));
+    EXPECT_EQ(after.date("at"), moment);
+}
+
+// A file about to be cleared: what is queued for it never lands, a write under way ends first,
+// and other files get theirs.
+TEST(SettingsWriteQueueTest, DiscardDropsOneFilesValues)
+{
+    const test::TempHome home;
+    const QString cleared = home.file("settings.json");
+    const QString other = home.file("other.json");
+    const auto slow = slowWrites(200);
+    for (int i = 0; i < 5; ++i) {
+        SettingsWriteQueue::store(cleared, QStringLiteral("key%1").arg(i), i);
+        SettingsWriteQueue::store(other, QStringLiteral("key%1").arg(i), i);
+    }
+    SettingsWriteQueue::discard(cleared);
+    EXPECT_EQ(SettingsWriteQueue::pending(cleared, "key4"), std::nullopt);
+    QFile::remove(cleared);
+    SettingsWriteQueue::waitForWrites();
+    EXPECT_FALSE(QFile::exists(cleared)) << "a value handed over before came back";
+    EXPECT_EQ(fileKeys(other).value("key4").toInt(), 4);
+}
+
+// A write that fails is said on stderr with its file and keys.
+TEST(SettingsWriteQueueTest, AFailedWriteIsSaid)
+{
+    const test::TempHome home;
+    QFile blocker(home.file("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = home.file("not-a-folder/settings.json");
+    testing::internal::CaptureStderr();
+    SettingsWriteQueue::store(path, "period", "Weeks");
+    SettingsWriteQueue::waitForWrites();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("couldn't write period to " + path.toStdString()), std::string::npos) << said;
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "derived/ComputeDerived.h"
+#include "insight/News.h"
+#include "platform/SettingsWriteQueue.h"
 #include "store/Entities.h"
 #include "support/ControllerHarness.h"
 #include "sync/SyncController.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QVariantList>
 #include <QVariantMap>
 #include <atomic>
@@ -83,6 +88,44 @@ TEST_F(SyncControllerWipeTest, AWipeWaitsForARunningComputation)
     EXPECT_FALSE(reread.value("suggestionSubjects").toMap().contains("100|conversion.country"));
     EXPECT_TRUE(c.d().subjects.isEmpty());
     EXPECT_TRUE(c.d().liveSeen.isEmpty());
+}
+
+// The old team's seen markers are still on their way to the settings file (a slow disk) when
+// the wipe clears it: none of them lands in the new team's file, in memory or on disk.
+TEST_F(SyncControllerWipeTest, TheOldTeamsMarkersOnTheirWayStayOut)
+{
+    settings->setValue("dataIssuerID", "team-A");
+    settings->sync();
+    context->insert(std::make_shared<TrackedApp>("100", "com.example.quill", "Quill"));
+    context->save();
+    key("team-A").save();
+    SyncController& c = startController();
+    ASSERT_TRUE(test::spinUntil([&] { return test::idle(c); }));
+
+    SettingsWriteQueue::setWriteDelayForTesting(200);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { SettingsWriteQueue::setWriteDelayForTesting(0); });
+    const QString file = settings->filePath();
+    // The first goes to the worker at once and waits there; the later ones wait in the queue.
+    SettingsWriteQueue::store(file, "portfolioSeenDay", "2025-03-01");
+    SettingsWriteQueue::storeTogether(file, {{"milestonesSeen", SettingsWriteQueue::ready(QStringList{"money.10"})},
+                                             {"resultsSeen", SettingsWriteQueue::ready(QStringList{"100|Name|2025-03-01"})}});
+    News::AppSeen seen;
+    seen.at.insert("100", clock.now());
+    seen.reviews.insert("old-review");
+    seen.queueSave(file);
+
+    c.connect(key("team-B"), true);
+    SettingsWriteQueue::waitForWrites();
+
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QJsonObject written = QJsonDocument::fromJson(text.readAll()).object();
+    const Settings reread;
+    for (const char* key : {"portfolioSeenDay", "milestonesSeen", "resultsSeen", "appSeenAt", "appSeenReviews"}) {
+        EXPECT_FALSE(written.contains(QLatin1String(key))) << key << " in the file";
+        EXPECT_FALSE(reread.contains(QLatin1String(key))) << key << " read back";
+    }
+    EXPECT_EQ(reread.string("dataIssuerID"), "team-B");
 }
 
 } // namespace
