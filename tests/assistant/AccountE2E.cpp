@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -121,6 +122,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const bool keep = app.arguments().contains(QStringLiteral("--keep"));
 
+    // Two runs of one build tree share the work folder: one at a time, or an install under way
+    // takes the other's client from under it.
+    if (!QDir().mkpath(QStringLiteral(QF_E2E_WORK)))
+        return fail(QStringLiteral("can't make " QF_E2E_WORK));
+    QLockFile workLock(QStringLiteral(QF_E2E_WORK "/.run.lock"));
+    workLock.setStaleLockTime(0);
+    if (!workLock.lock())
+        return fail(QStringLiteral("can't lock " QF_E2E_WORK));
     if (const int prepared = prepareNode(QStringLiteral(QF_E2E_SOURCE), QStringLiteral(QF_E2E_WORK)); prepared != 0)
         return prepared;
 

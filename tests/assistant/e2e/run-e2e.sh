@@ -20,7 +20,13 @@ fi
 
 # A copy in the build tree, so that the source tree stays clean.
 mkdir -p "$work_dir" || exit 1
-cp "$source_dir/package.json" "$source_dir/package-lock.json" "$source_dir"/*.test.mjs "$work_dir/" || exit 1
+# Two runs of one build tree share this folder: one at a time copies and installs, and a file
+# that is already the same is left alone, so that neither changes what the other's client reads.
+exec 9>"$work_dir/.install.lock" || exit 1
+flock 9 || exit 1
+for file in "$source_dir/package.json" "$source_dir/package-lock.json" "$source_dir"/*.test.mjs; do
+  cmp -s "$file" "$work_dir/$(basename "$file")" || cp "$file" "$work_dir/" || exit 1
+done
 cd "$work_dir" || exit 1
 # Installed once per lockfile.
 if ! cmp -s package-lock.json node_modules/.installed-lock 2>/dev/null; then
@@ -35,5 +41,7 @@ if ! cmp -s package-lock.json node_modules/.installed-lock 2>/dev/null; then
   fi
   cp package-lock.json node_modules/.installed-lock
 fi
+flock -u 9
+exec 9>&-
 
 QUILLFEN_BINARY=$binary QUILLFEN_VERSION=$version exec node --test
