@@ -238,8 +238,9 @@ protected:
         });
         since.start();
     }
-    // The flash's timer is a coarse one, which may end up to 5% early.
-    static constexpr qint64 shortestFlashMs = AppPage::flashMs - AppPage::flashMs / 20;
+    // The flash's timer is a coarse one, which may end up to 5% early, and both clocks count
+    // whole milliseconds.
+    static constexpr qint64 shortestFlashMs = AppPage::flashMs - AppPage::flashMs / 20 - 2;
 };
 
 TEST_F(FlashTest, ScrollsTheCardToTheTopAndClearsBothLater)
