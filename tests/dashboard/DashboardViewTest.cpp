@@ -317,14 +317,17 @@ TEST_F(DashboardViewTest, TheEndOfTheFirstSyncNeverShowsThePortfolioEmpty)
     EXPECT_EQ(dashboard.detail(), DashboardView::Detail::overview);
     EXPECT_EQ(watch.shows, 0) << "the portfolio said there was no data while the sync ended";
 
-    // A sync that finds no sales after all says so once it is over.
-    pipeline.setScript({});
+    // A sync that finds no sales after all says so once it is over. It is held while it runs:
+    // an empty one can start and end between two looks.
+    test::Gate finding;
+    pipeline.setScript([&](int, const std::shared_ptr<ModelContainer>&, SyncReporter&) { finding.wait(); });
     synced = false;
     controller->setD(Derived());
     ASSERT_TRUE(test::spinUntil([&] { return dashboard.overview() && !dashboard.overview()->showsPage(); }));
     test::Started again(controller->sync());
     ASSERT_TRUE(test::spinUntil([&] { return controller->syncing(); }));
     EXPECT_EQ(dashboard.detail(), DashboardView::Detail::firstSync);
+    finding.open();
     ASSERT_TRUE(again.waitForEnd());
     EXPECT_EQ(dashboard.detail(), DashboardView::Detail::overview);
 }
