@@ -2,6 +2,7 @@
 #include "dashboard/DashboardState.h"
 #include "dashboard/PortfolioPage.h"
 #include "dashboard/support/PageFixture.h"
+#include "support/DonutSlicePoint.h"
 #include "demo/DemoData.h"
 #include "overview/OverviewPieces.h"
 #include "overview/OverviewView.h"
@@ -71,29 +72,9 @@ protected:
     }
 };
 
-// The middle of the named slice's ring, from the slices' values alone (clockwise from the top,
-// as the donut draws them); none for a slice too thin to point at.
 std::optional<QPoint> slicePoint(const Donut& donut, const QString& key)
 {
-    const double size = donut.width();
-    const double radius = 0.4 * size;
-    double total = 0;
-    for (const DonutSlice& slice : donut.slices())
-        total += std::max(slice.value, 0.0);
-    double before = 0;
-    for (const DonutSlice& slice : donut.slices()) {
-        if (!(slice.value > 0))
-            continue;
-        if (slice.key == key) {
-            if (2 * std::numbers::pi * slice.value / total * radius < 8)
-                return std::nullopt;
-            const double angle = 2 * std::numbers::pi * (before + slice.value / 2) / total;
-            return QPoint(int(std::lround(size / 2 + radius * std::sin(angle))),
-                          int(std::lround(size / 2 - radius * std::cos(angle))));
-        }
-        before += slice.value;
-    }
-    return std::nullopt;
+    return test::donutSlicePoint(donut, key, donut.width());
 }
 
 TEST_F(PageSwapTest, AClickInTheOverviewOpensTheAppInPlaceOfTheOverview)

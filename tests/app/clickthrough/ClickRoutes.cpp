@@ -17,6 +17,7 @@
 #include "overview/OverviewView.h"
 #include "overview/PeriodPill.h"
 #include "sync/SyncController.h"
+#include "support/DonutSlicePoint.h"
 #include "ui/widgets/Donut.h"
 #include "ui/widgets/HoverKey.h"
 #include "ui/widgets/NumberRoll.h"
@@ -257,30 +258,9 @@ void shareLegendRows(ClickDriver& d)
     clickEachNamedRow(d, QStringLiteral("sliceLegendRow"), QStringLiteral(" "), QStringLiteral("overviewBody"));
 }
 
-// The middle of a slice's ring, clockwise from the top as the donut draws it, from the slices'
-// values alone; none for a slice too thin to point at.
 std::optional<QPoint> slicePoint(const Donut& donut, const QString& key)
 {
-    double total = 0;
-    for (const DonutSlice& slice : donut.slices())
-        total += std::max(slice.value, 0.0);
-    double before = 0;
-    for (const DonutSlice& slice : donut.slices()) {
-        if (!(slice.value > 0))
-            continue;
-        if (slice.key == key) {
-            const double size = donut.sizeHint().width();
-            const double radius = 0.4 * size;
-            // A few pixels of arc, so that the rounded point still lies inside the slice.
-            if (2 * std::numbers::pi * slice.value / total * radius < 8)
-                return std::nullopt;
-            const double angle = 2 * std::numbers::pi * (before + slice.value / 2) / total;
-            return QPoint(int(std::lround(size / 2 + radius * std::sin(angle))),
-                          int(std::lround(size / 2 - radius * std::cos(angle))));
-        }
-        before += slice.value;
-    }
-    return std::nullopt;
+    return test::donutSlicePoint(donut, key, donut.sizeHint().width());
 }
 
 void shareDonutSlices(ClickDriver& d)
