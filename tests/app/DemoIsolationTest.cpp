@@ -2,6 +2,7 @@
 // included) and QUILLFEN_HOME all temporary: it works in a private folder of its own and leaves
 // the user's settings, store and assistant socket exactly as they were.
 
+#include "AskSocket.h"
 #include "ReadyListener.h"
 #include "platform/Settings.h"
 #include "support/ChildReaper.h"
@@ -19,10 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -53,33 +52,6 @@ ino_t inodeOf(const QString& path)
 {
     struct stat info{};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
-}
-
-sockaddr_un socketAddress(const QString& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()) + 1);
-    return address;
-}
-
-// Sends one request line to the socket and gives the first line of the answer.
-QByteArray ask(const QString& path, const QByteArray& line)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un address = socketAddress(path);
-    const timeval timeout{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    QByteArray answer;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        ::write(fd, line.constData(), size_t(line.size())) == line.size()) {
-        char byte = 0;
-        while (::read(fd, &byte, 1) == 1 && byte != '\n')
-            answer.append(byte);
-    }
-    ::close(fd);
-    return answer;
 }
 
 // A listening socket standing in for the user's own running copy.

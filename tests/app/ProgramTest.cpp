@@ -8,6 +8,7 @@
 #include "platform/InstanceSignals.h"
 #include "platform/SecretStore.h"
 #include "platform/Settings.h"
+#include "AskSocket.h"
 #include "ReadyListener.h"
 #include "support/ChildReaper.h"
 #include "support/ControllerHarness.h"
@@ -169,7 +170,14 @@ TEST_F(ProgramTest, AQuitClosesTheStoreIntoItsOneFile)
     QProcess& copy = launch();
     ASSERT_TRUE(listener.waitFor(pidOf(copy)));
     ASSERT_TRUE(QFile::exists(home.file(QStringLiteral("Quillfen.store-wal")))) << "the open store keeps a journal";
-    // The first computation's own connection is gone once it is done; only the main one stays.
+    // The window may show before the first computation has begun; an assistant's question about
+    // the figures is answered only once it has published them.
+    const QString socket = home.file(QStringLiteral("mcp.sock"));
+    ASSERT_TRUE(spinUntil([&] { return QFile::exists(socket); }, 30000));
+    const QByteArray answer =
+        ask(socket, R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"portfolio"}})" "\n", 60);
+    ASSERT_TRUE(answer.contains(R"("result")") && !answer.contains(R"("isError":true)")) << answer.toStdString();
+    // Its own connection is gone once it is done; only the main one stays.
     ASSERT_TRUE(spinUntil([&] { return journalConnections(copy) == 1; }, 60000));
     copy.terminate();
     ASSERT_TRUE(ended(copy));
