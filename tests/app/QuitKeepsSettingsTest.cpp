@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,6 +77,8 @@ public:
             if (!runRound(round))
                 return; // one failure tells; the rest would repeat it
         }
+        if (m_carriedOn == kRounds)
+            failure(kRounds, "the newer copy never waited for the older one to end");
     }
 
     std::vector<std::string> failures;
@@ -166,12 +169,15 @@ private:
         }
         if (said.contains("Settings:"))
             failure(round, "the probe said: " + said.toStdString());
+        bool carriedOn = false;
         if (m_ending == Ending::newerCopy) {
             // It takes over once the older copy is gone (or carries on after a while, saying so),
             // and its own writes land before its end.
             QByteArray shown = line(newer);
-            while (shown.startsWith("SingleInstance:"))
+            while (shown.startsWith("SingleInstance:")) {
+                carriedOn = true;
                 shown = line(newer);
+            }
             ::kill(pid_t(newer.processId()), SIGTERM);
             if (shown != "shown" || !end(newer)) {
                 newer.kill();
@@ -181,10 +187,18 @@ private:
                 return false;
             }
         }
-        return check(round, started, before, after);
+        // When the newer copy gave up waiting, two copies worked on the file at once, the newer
+        // one from what it read before the older one's last write: which marker stays is theirs
+        // to race for. A machine that slow hands over in another round.
+        if (carriedOn) {
+            ++m_carriedOn;
+            std::printf("%s, round %d: the newer copy carried on beside the older one\n", name(m_ending), round);
+            std::fflush(stdout);
+        }
+        return check(round, started, before, after, !carriedOn);
     }
 
-    bool check(int round, const QDateTime& started, const QDateTime& before, const QDateTime& after)
+    bool check(int round, const QDateTime& started, const QDateTime& before, const QDateTime& after, bool handedOver)
     {
         const Settings settings(m_home.filePath(QStringLiteral("settings.json")));
         bool whole = true;
@@ -197,7 +211,7 @@ private:
         // The click's seen marker waits for a pause before it goes to the queue.
         const QVariantMap seenAt = settings.dictionary(QStringLiteral("appSeenAt")).value_or(QVariantMap());
         const QDateTime opened = seenAt.value(kOpenedID).toDateTime();
-        expect(opened >= before && opened <= after,
+        expect(!handedOver || (opened >= before && opened <= after),
                "the opened app's seen marker is " + opened.toString(Qt::ISODateWithMs).toStdString() + ", not between " +
                    before.toString(Qt::ISODateWithMs).toStdString() + " and " +
                    after.toString(Qt::ISODateWithMs).toStdString());
@@ -218,6 +232,7 @@ private:
     }
 
     Ending m_ending;
+    int m_carriedOn = 0; // rounds whose newer copy gave up waiting for the older one
     QTemporaryDir m_home;
     QByteArray m_settings;
     bool m_ready = false;
