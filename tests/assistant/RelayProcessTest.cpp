@@ -1,5 +1,6 @@
 // The real executable with "--mcp" on pipes, the way an assistant starts it.
 
+#include "assistant/Relay.h"
 #include "platform/Settings.h"
 #include "store/StoreFile.h"
 #include "support/TempHome.h"
@@ -99,11 +100,14 @@ TEST_F(RelayProcessTest, AnswersLinesWithoutTheApplication)
         {"unfinished line at the end", {R"({"id":5,"method":"ping"})" "\n" R"({"id":6,"method":"pi)"},
          R"({"id":5,"jsonrpc":"2.0","result":{}})" "\n"},
     };
+    // A relay that waited for replies would end no sooner than its end wait; one that owes
+    // nothing ends before it, however long a busy machine takes to start and stop the process.
+    const qint64 endWait = MCP::RelayOptions().endWait.count();
     for (const Case& c : cases) {
         const RelayResult run = runRelay(c.pieces);
         EXPECT_EQ(run.output, c.expected) << c.name;
         EXPECT_EQ(run.exitCode, 0) << c.name;
-        EXPECT_LT(run.milliseconds, 5000) << c.name << ": nothing was owed, so nothing to wait for";
+        EXPECT_LT(run.milliseconds, endWait) << c.name << ": nothing was owed, so nothing to wait for";
     }
 }
 
