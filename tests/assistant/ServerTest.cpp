@@ -635,6 +635,9 @@ TEST_F(ServerTest, ClientsThatNeverReadGiveTheirPlacesBack)
     switchTo(true);
     ASSERT_TRUE(spinUntil([] { return MCP::openConnections() == 0; })) << "the tests before closed theirs";
     const std::shared_ptr<void> restore(nullptr, [](void*) { MCP::setStallLimitForTesting(30s); });
+    // Until the stall limit's own turn below, no client may outlast it, however slowly a busy
+    // machine connects the sixteen.
+    MCP::setStallLimitForTesting(std::chrono::hours(1));
     qsizetype replyBytes = 0;
     {
         LineReader reader(connectTo(socket()));

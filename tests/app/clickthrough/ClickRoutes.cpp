@@ -164,10 +164,26 @@ void sortSidebar(ClickDriver& d, AppOrder order)
 // In every order of the sidebar, each row opens the app it names.
 void sidebarApps(ClickDriver& d)
 {
+    // Two orders that differ can't both be the stored one: a row taken at its stored place
+    // opens another app in one of them at least.
+    QSet<QStringList> orders;
+    // A data set's own figures may rank its apps as their names do in every order: a value
+    // whose downloads rank them the other way round makes the Downloads order differ.
+    ASSERT_NO_FATAL_FAILURE(sortSidebar(d, AppOrder::name));
+    const QStringList byName = d.appIDs();
+    SyncController& controller = d.app().controller();
+    Derived value = controller.d();
+    QHash<QString, double> downloads;
+    for (qsizetype i = 0; i < byName.size(); ++i)
+        downloads.insert(byName[i], double(i + 1));
+    value.orderValues[AppOrder::downloads] = downloads;
+    controller.setD(value);
+    ASSERT_TRUE(d.waitUntilIdle());
     for (const AppOrder order : allAppOrders()) {
         ASSERT_NO_FATAL_FAILURE(sortSidebar(d, order));
         const QStringList shown = d.appIDs();
         ASSERT_GE(shown.size(), 2);
+        orders.insert(shown);
         for (const QString& id : shown) {
             d.click(sidebarRow(d, id));
             ASSERT_TRUE(d.showsApp(id)) << "from its row in the sidebar sorted by " << rawValue(order).toStdString()
@@ -175,6 +191,13 @@ void sidebarApps(ClickDriver& d)
             d.click(d.one(QStringLiteral("portfolioRow")));
             ASSERT_TRUE(d.showsPortfolio());
         }
+    }
+    if (orders.size() < 2) {
+        QStringList names;
+        for (const QString& id : *orders.begin())
+            names << d.appName(id);
+        FAIL() << "every sort order showed the apps as " << names.join(QStringLiteral(", ")).toStdString()
+               << ": no click tells a sorted row from a stored one";
     }
 }
 
