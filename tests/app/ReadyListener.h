@@ -22,7 +22,8 @@ public:
         return InstanceSignals::listen(QDBusConnection::sessionBus(), InstanceSignals::ready, this,
                                        SLOT(ready(QString)));
     }
-    bool waitFor(const QString& pid, int count = 1, int timeoutMs = 30000)
+    // A sanitized copy starting beside others on a loaded machine can take well over 30 s.
+    bool waitFor(const QString& pid, int count = 1, int timeoutMs = 120000)
     {
         return spinUntil([&] { return pids.count(pid) >= count; }, timeoutMs);
     }

@@ -366,6 +366,21 @@ TEST_F(RelayLoopTest, EndOfInputGivesUpOnASilentApplicationAfterTheWait)
     ::close(app.fd());
 }
 
+// Lines the relay answers itself leave nothing owed: the input's end ends it, whatever its end wait.
+TEST_F(RelayLoopTest, OwingNothingEndsWithTheInput)
+{
+    setAccess(false);
+    MCP::RelayOptions options;
+    options.tries = 3;
+    options.interval = 10ms;
+    options.endWait = 2min;
+    RelayRun relay(std::move(options));
+    relay.send(R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n" + toolCall(1));
+    ASSERT_TRUE(relay.output().readLine());
+    relay.endInput();
+    EXPECT_TRUE(relay.waitFinished(60s)) << "nothing was owed, so nothing to wait for";
+}
+
 TEST_F(RelayLoopTest, AccessOffAnswersWithoutConnecting)
 {
     setAccess(false);

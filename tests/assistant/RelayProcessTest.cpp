@@ -1,11 +1,9 @@
 // The real executable with "--mcp" on pipes, the way an assistant starts it.
 
-#include "assistant/Relay.h"
 #include "platform/Settings.h"
 #include "store/StoreFile.h"
 #include "support/TempHome.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +21,6 @@ struct RelayResult
     QByteArray output;
     QByteArray errors;
     int exitCode = -1;
-    qint64 milliseconds = 0;
 };
 
 // Writes each piece separately, then ends the input.
@@ -40,12 +37,9 @@ RelayResult runRelay(const QList<QByteArray>& pieces, const QProcessEnvironment&
         relay.waitForBytesWritten();
         QThread::msleep(20);
     }
-    QElapsedTimer timer;
-    timer.start();
     relay.closeWriteChannel();
     EXPECT_TRUE(relay.waitForFinished(20000));
     RelayResult run;
-    run.milliseconds = timer.elapsed();
     run.output = relay.readAllStandardOutput();
     run.errors = relay.readAllStandardError();
     run.exitCode = relay.exitStatus() == QProcess::NormalExit ? relay.exitCode() : -1;
@@ -100,14 +94,12 @@ TEST_F(RelayProcessTest, AnswersLinesWithoutTheApplication)
         {"unfinished line at the end", {R"({"id":5,"method":"ping"})" "\n" R"({"id":6,"method":"pi)"},
          R"({"id":5,"jsonrpc":"2.0","result":{}})" "\n"},
     };
-    // A relay that waited for replies would end no sooner than its end wait; one that owes
-    // nothing ends before it, however long a busy machine takes to start and stop the process.
-    const qint64 endWait = MCP::RelayOptions().endWait.count();
+    // That none of these waits at the end is RelayLoopTest's: a loaded machine can take longer
+    // than the end wait to start and stop a process.
     for (const Case& c : cases) {
         const RelayResult run = runRelay(c.pieces);
         EXPECT_EQ(run.output, c.expected) << c.name;
         EXPECT_EQ(run.exitCode, 0) << c.name;
-        EXPECT_LT(run.milliseconds, endWait) << c.name << ": nothing was owed, so nothing to wait for";
     }
 }
 
