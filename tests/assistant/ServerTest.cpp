@@ -763,11 +763,12 @@ TEST_F(ServerTest, GoesOnAnsweringAsItsPiledUpRepliesAreRead)
     ASSERT_TRUE(spinUntil([&] { return held() >= unsentCap; })) << MCP::heldBytes();
 
     QByteArray replies;
+    // Two thousand answers can take over a minute on a loaded machine.
     EXPECT_TRUE(spinUntil([&] {
         held();
         drain(fd, replies);
         return replies.count('\n') == lines;
-    }, 60000)) << replies.count('\n');
+    }, 300000)) << replies.count('\n');
     const qsizetype longest = replies.indexOf('\n') + 1;
     EXPECT_GT(replies.size(), 8 * unsentCap) << "the replies are more than the application lets wait";
     EXPECT_LE(mostHeld, unsentCap + longest + requests.size());

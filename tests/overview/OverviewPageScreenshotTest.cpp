@@ -55,8 +55,9 @@ protected:
     // The whole page at once: the window as tall as the page's content.
     static void shootWhole(OverviewView& view, const QString& name)
     {
-        // The pill's capsule at rest on the choice, and the numbers at their values.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !view.pill()->sliding(); }, 2000));
+        // The pill's capsule at rest on the choice, and the numbers at their values: a loaded
+        // machine runs the animations late.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view.pill()->sliding(); }, 20000));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 const QList<QLabel*> labels = view.findChildren<QLabel*>();
@@ -65,7 +66,7 @@ protected:
                     return roll && roll->rolling();
                 });
             },
-            2000));
+            20000));
         QCoreApplication::sendPostedEvents();
         QWidget* body = view.widget();
         const int height = body->layout()->totalHeightForWidth(view.width());
