@@ -164,9 +164,6 @@ void sortSidebar(ClickDriver& d, AppOrder order)
 // In every order of the sidebar, each row opens the app it names.
 void sidebarApps(ClickDriver& d)
 {
-    // Two orders that differ can't both be the stored one: a row taken at its stored place
-    // opens another app in one of them at least.
-    QSet<QStringList> orders;
     // A data set's own figures may rank its apps as their names do in every order: a value
     // whose downloads rank them the other way round makes the Downloads order differ.
     ASSERT_NO_FATAL_FAILURE(sortSidebar(d, AppOrder::name));
@@ -179,6 +176,9 @@ void sidebarApps(ClickDriver& d)
     value.orderValues[AppOrder::downloads] = downloads;
     controller.setD(value);
     ASSERT_TRUE(d.waitUntilIdle());
+    // Two orders that differ can't both be the stored one: a row taken at its stored place
+    // opens another app in one of them at least.
+    QSet<QStringList> orders;
     for (const AppOrder order : allAppOrders()) {
         ASSERT_NO_FATAL_FAILURE(sortSidebar(d, order));
         const QStringList shown = d.appIDs();
