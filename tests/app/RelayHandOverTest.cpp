@@ -156,15 +156,11 @@ QString toolText(const QByteArray& line)
     return toolResult(line).value("content").toArray().first().toObject().value("text").toString();
 }
 
-// Whether a process has finished exiting (gone, or a zombie): only then are all its sockets closed.
-bool exited(pid_t pid)
+// Whether a process is gone altogether: reaped by its parent. A zombie isn't enough: the first
+// thread shows as one while the others still end, and the sockets close only with the last.
+bool gone(pid_t pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype end = line.lastIndexOf(')');
-    return end < 0 || line.mid(end + 2, 1) == "Z" || line.mid(end + 2, 1) == "X";
+    return !QFile::exists(QStringLiteral("/proc/%1/stat").arg(pid));
 }
 
 // Ends a process of ours the way the desktop does at logout, and reaps it; a kill when it won't.
@@ -214,11 +210,11 @@ TEST(RelayHandOverTest, ACallInFlightWhenTheApplicationDiesIsAnsweredAtOnce)
                 static_cast<long long>(elapsed));
 
     // The next call starts it again. A dying process closes its connections before its listening
-    // socket, so the call waits until the old copy is gone altogether.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!exited(application) && std::chrono::steady_clock::now() < deadline)
+    // socket, so the call waits until the relay has reaped the old copy.
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!gone(application) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(exited(application));
+    ASSERT_TRUE(gone(application));
     ASSERT_TRUE(MCP::writeAll(relay.input, statusCall));
     const auto again = relay.output.readLine(60s);
     ASSERT_TRUE(again);
