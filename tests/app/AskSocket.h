@@ -22,8 +22,9 @@ inline sockaddr_un socketAddress(const QString& path)
 }
 
 // Sends one request line to the socket and gives the first line of the answer: empty when
-// nothing answers within the time.
-inline QByteArray ask(const QString& path, const QByteArray& line, int timeoutSeconds = 10)
+// nothing answers within the time. A copy just started on a loaded machine may take many seconds
+// to reach its event loop.
+inline QByteArray ask(const QString& path, const QByteArray& line, int timeoutSeconds = 120)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_un address = socketAddress(path);

@@ -175,7 +175,7 @@ TEST_F(ProgramTest, AQuitClosesTheStoreIntoItsOneFile)
     const QString socket = home.file(QStringLiteral("mcp.sock"));
     ASSERT_TRUE(spinUntil([&] { return QFile::exists(socket); }, 30000));
     const QByteArray answer =
-        ask(socket, R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"portfolio"}})" "\n", 60);
+        ask(socket, R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"portfolio"}})" "\n");
     ASSERT_TRUE(answer.contains(R"("result")") && !answer.contains(R"("isError":true)")) << answer.toStdString();
     // Its own connection is gone once it is done; only the main one stays.
     ASSERT_TRUE(spinUntil([&] { return journalConnections(copy) == 1; }, 60000));

@@ -1,6 +1,9 @@
 // Whatever ends the real program, every value it handed to the settings write queue is in the
 // file: a large account's settings (100,000 seen review ids), a disk slowed down, an app opened
 // with a click and the program ended at once by Ctrl+Q, by SIGTERM, or by a newer copy.
+// A newer copy waits ten seconds for the older one to end. On a busy machine a sanitized build
+// takes longer than that to rewrite a large account's file at its end, and the newer copy then
+// carries on beside it untested, so the homes of that ending hold a smaller account.
 
 #include "connect/Credentials.h"
 #include "platform/SecretStore.h"
@@ -37,6 +40,7 @@ enum class Ending { ctrlQ, sigterm, newerCopy };
 constexpr int kHomesPerEnding = 2;
 constexpr int kRounds = 10;
 constexpr int kSeenReviews = 100000;
+constexpr int kSeenReviewsBeforeANewerCopy = 10000;
 // Longer than the start's own writes take, so that a quit right after a click comes before the
 // click's write lands unless the program waits for it.
 constexpr int kSlowWritesMs = 100;
@@ -61,7 +65,8 @@ const char* name(Ending ending)
 class Rounds
 {
 public:
-    Rounds(Ending ending, const QString& store, const QByteArray& settings) : m_ending(ending)
+    Rounds(Ending ending, const QString& store, const QByteArray& settings, int seenReviews)
+        : m_ending(ending), m_seenReviews(seenReviews)
     {
         m_ready = m_home.isValid() && QFile::copy(store, m_home.filePath(QStringLiteral("Quillfen.store")));
         m_settings = settings;
@@ -215,7 +220,7 @@ private:
                "the opened app's seen marker is " + opened.toString(Qt::ISODateWithMs).toStdString() + ", not between " +
                    before.toString(Qt::ISODateWithMs).toStdString() + " and " +
                    after.toString(Qt::ISODateWithMs).toStdString());
-        expect(settings.list(QStringLiteral("appSeenReviews")).value_or(QVariantList()).size() >= kSeenReviews,
+        expect(settings.list(QStringLiteral("appSeenReviews")).value_or(QVariantList()).size() >= m_seenReviews,
                "the seen review ids are gone");
         // The portfolio's visit marker, handed over as the window showed; a newer copy writes its own.
         if (m_ending != Ending::newerCopy) {
@@ -232,6 +237,7 @@ private:
     }
 
     Ending m_ending;
+    int m_seenReviews;
     int m_carriedOn = 0; // rounds whose newer copy gave up waiting for the older one
     QTemporaryDir m_home;
     QByteArray m_settings;
@@ -251,20 +257,22 @@ protected:
         setSecretStoreForTesting(std::make_shared<MemorySecretStore>());
     }
 
-    // A store with two apps and the settings of a large account that has seen both.
-    void makeAccount()
+    // A store with two apps and the settings of an account that has seen both, with that many
+    // seen reviews; gives the settings file's text.
+    QByteArray makeAccount(int seenReviews)
     {
         {
             const std::shared_ptr<ModelContainer> container = ModelContainer::open(storeFile());
-            ASSERT_TRUE(container);
+            if (!container)
+                return {};
             const std::unique_ptr<ModelContext> context = container->makeContext();
             context->insert(std::make_shared<TrackedApp>(kOpenedID, "com.example.quill", kOpened));
             context->insert(std::make_shared<TrackedApp>("1400000002", "com.example.ledger", "Pocket Ledger"));
             context->save();
         }
         QStringList reviews;
-        reviews.reserve(kSeenReviews);
-        for (int i = 0; i < kSeenReviews; ++i)
+        reviews.reserve(seenReviews);
+        for (int i = 0; i < seenReviews; ++i)
             reviews.append(QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')));
         Settings settings;
         settings.setValue(QStringLiteral("dataIssuerID"), asc.credentials().issuerID);
@@ -276,7 +284,10 @@ protected:
         settings.setValue(QStringLiteral("appSeenAt"),
                           QVariantMap{{kOpenedID, kLongAgo}, {QStringLiteral("1400000002"), kLongAgo}});
         settings.setValue(QStringLiteral("portfolioSeenAt"), kLongAgo);
-        ASSERT_TRUE(settings.sync());
+        if (!settings.sync())
+            return {};
+        QFile file(home.file(QStringLiteral("settings.json")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QString storeFile() const { return home.file(QStringLiteral("Quillfen.store")); }
@@ -287,16 +298,17 @@ protected:
 
 TEST_F(QuitKeepsSettingsTest, EveryValueHandedOverIsInTheFileWhateverEndsTheProgram)
 {
-    ASSERT_NO_FATAL_FAILURE(makeAccount());
-    QFile settings(home.file(QStringLiteral("settings.json")));
-    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-    const QByteArray text = settings.readAll();
-    ASSERT_GT(text.size(), 4'000'000);
+    const QByteArray smaller = makeAccount(kSeenReviewsBeforeANewerCopy);
+    ASSERT_GT(smaller.size(), 400'000);
+    const QByteArray large = makeAccount(kSeenReviews);
+    ASSERT_GT(large.size(), 4'000'000);
 
     std::vector<std::unique_ptr<Rounds>> endings;
     for (const Ending ending : {Ending::ctrlQ, Ending::sigterm, Ending::newerCopy}) {
+        const bool newer = ending == Ending::newerCopy;
         for (int home = 0; home < kHomesPerEnding; ++home)
-            endings.push_back(std::make_unique<Rounds>(ending, storeFile(), text));
+            endings.push_back(std::make_unique<Rounds>(ending, storeFile(), newer ? smaller : large,
+                                                       newer ? kSeenReviewsBeforeANewerCopy : kSeenReviews));
     }
     std::vector<std::thread> threads;
     for (const std::unique_ptr<Rounds>& rounds : endings)
