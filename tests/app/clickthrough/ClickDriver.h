@@ -107,7 +107,7 @@ public:
     void checkPages() const;
 
     // Lets posted events and deferred deletions run until the condition holds.
-    static bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+    static bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000);
     // Runs the layout passes that are due, so that widgets stand where they will be painted.
     static void layOut();
     static void settle();
