@@ -132,13 +132,13 @@ TEST_F(ClickThroughFixture, DemoFirstRunSetsUpToTheDashboard)
 
     // The key file through the file chooser, typed as a path.
     d.click(d.one(QStringLiteral("chooseButton")));
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("keyFileDialog")).isEmpty(); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("keyFileDialog")).isEmpty(); }));
     auto* dialog = d.one<QFileDialog>(QStringLiteral("keyFileDialog"));
     ASSERT_NE(dialog, nullptr);
     QWidget* fileName = d.one(QStringLiteral("fileNameEdit"), dialog);
     d.type(fileName, keyPath);
     d.pressOn(fileName, Qt::Key_Return);
-    ASSERT_TRUE(d.waitFor([&] { return d.shown(QStringLiteral("keyFileDialog")).isEmpty(); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return d.shown(QStringLiteral("keyFileDialog")).isEmpty(); }));
 
     for (const auto& [input, text] : {std::pair{"issuerInput", keys.credentials().issuerID},
                                       std::pair{"vendorInput", keys.credentials().vendorNumber}}) {
@@ -148,20 +148,20 @@ TEST_F(ClickThroughFixture, DemoFirstRunSetsUpToTheDashboard)
     }
     auto* connectButton = d.one<QAbstractButton>(QStringLiteral("connectButton"));
     ASSERT_NE(connectButton, nullptr);
-    ASSERT_TRUE(d.waitFor([&] { return connectButton->isEnabled(); }, 60000)) << "the form does not take the key";
+    ASSERT_TRUE(d.waitFor([&] { return connectButton->isEnabled(); })) << "the form does not take the key";
     d.click(connectButton);
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("analyticsPage")).isEmpty(); }, 60000))
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("analyticsPage")).isEmpty(); }))
         << "step 2 did not show";
 
     d.click(d.one(QStringLiteral("setUpButton")));
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("revealButton")).isEmpty(); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("revealButton")).isEmpty(); }));
     d.click(d.shown(QStringLiteral("revealButton")).first());
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("howLine")).isEmpty(); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("howLine")).isEmpty(); }));
     d.click(d.one(QStringLiteral("checkButton")));
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("continueButton")).isEmpty(); }, 60000))
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("continueButton")).isEmpty(); }))
         << "the pretend check did not finish";
     d.click(d.one(QStringLiteral("continueButton")));
-    ASSERT_TRUE(d.waitFor([&] { return d.dashboard() != nullptr; }, 60000)) << "no dashboard after the last step";
+    ASSERT_TRUE(d.waitFor([&] { return d.dashboard() != nullptr; })) << "no dashboard after the last step";
     EXPECT_TRUE(d.showsPortfolio());
 }
 
@@ -184,11 +184,11 @@ TEST_F(ClickThroughFixture, AccountFirstRunSetsUpToTheDashboard)
     EXPECT_EQ(d.dashboard(), nullptr);
 
     d.click(d.one(QStringLiteral("chooseButton")));
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("keyFileDialog")).isEmpty(); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("keyFileDialog")).isEmpty(); }));
     QWidget* fileName = d.one(QStringLiteral("fileNameEdit"), d.one(QStringLiteral("keyFileDialog")));
     d.type(fileName, keyPath);
     d.pressOn(fileName, Qt::Key_Return);
-    ASSERT_TRUE(d.waitFor([&] { return d.shown(QStringLiteral("keyFileDialog")).isEmpty(); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return d.shown(QStringLiteral("keyFileDialog")).isEmpty(); }));
     for (const auto& [input, text] : {std::pair{"issuerInput", account.credentials().issuerID},
                                       std::pair{"vendorInput", account.credentials().vendorNumber}}) {
         QWidget* box = d.one(QString::fromLatin1(input));
@@ -197,9 +197,9 @@ TEST_F(ClickThroughFixture, AccountFirstRunSetsUpToTheDashboard)
     }
     auto* connectButton = d.one<QAbstractButton>(QStringLiteral("connectButton"));
     ASSERT_NE(connectButton, nullptr);
-    ASSERT_TRUE(d.waitFor([&] { return connectButton->isEnabled(); }, 60000)) << "the form does not take the key";
+    ASSERT_TRUE(d.waitFor([&] { return connectButton->isEnabled(); })) << "the form does not take the key";
     d.click(connectButton);
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("skipButton")).isEmpty(); }, 60000))
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("skipButton")).isEmpty(); }))
         << "step 2 offered no way on after connecting to the account; the window reads: " << [&] {
                QStringList texts;
                for (const QLabel* label : d.window()->findChildren<QLabel*>()) {
@@ -212,7 +212,7 @@ TEST_F(ClickThroughFixture, AccountFirstRunSetsUpToTheDashboard)
         const QList<QWidget*> skips = d.shown(QStringLiteral("skipButton"));
         return skips.isEmpty() ? nullptr : skips.first();
     });
-    ASSERT_TRUE(d.waitFor([&] { return d.dashboard() != nullptr; }, 60000)) << "no dashboard after step 2";
+    ASSERT_TRUE(d.waitFor([&] { return d.dashboard() != nullptr; })) << "no dashboard after step 2";
     ASSERT_TRUE(d.waitFor([&] { return app->controller().loaded(); }));
     EXPECT_TRUE(d.showsPortfolio());
 }
@@ -228,15 +228,15 @@ TEST_F(ClickThroughFixture, AccountDisconnectedInSettingsSaysWhereToConnect)
     ASSERT_TRUE(d.waitUntilIdle());
 
     d.press(Qt::Key_Comma, Qt::ControlModifier);
-    ASSERT_TRUE(d.waitFor([&] { return d.topLevel(QStringLiteral("settings")) != nullptr; }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return d.topLevel(QStringLiteral("settings")) != nullptr; }));
     QWidget* settings = d.topLevel(QStringLiteral("settings"));
     d.click(d.one(QStringLiteral("pane:App Store Connect"), settings));
-    ASSERT_TRUE(d.waitFor([&] { return d.only(QStringLiteral("disconnect"), settings) != nullptr; }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return d.only(QStringLiteral("disconnect"), settings) != nullptr; }));
     d.click(d.one(QStringLiteral("disconnect"), settings));
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("confirmDisconnect")).isEmpty(); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("confirmDisconnect")).isEmpty(); }));
     d.click(d.one(QStringLiteral("confirmDisconnect")));
 
-    ASSERT_TRUE(d.waitFor([&] { return d.dashboard() == nullptr && d.only(QStringLiteral("connectPage")); }, 60000))
+    ASSERT_TRUE(d.waitFor([&] { return d.dashboard() == nullptr && d.only(QStringLiteral("connectPage")); }))
         << "the main window shows no setup form after the disconnect";
     EXPECT_EQ(d.title(), QStringLiteral("Quillfen"));
     auto* message = d.only<QLabel>(QStringLiteral("message"), settings);

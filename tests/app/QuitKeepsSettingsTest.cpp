@@ -257,19 +257,20 @@ protected:
         setSecretStoreForTesting(std::make_shared<MemorySecretStore>());
     }
 
-    // A store with two apps and the settings of an account that has seen both, with that many
-    // seen reviews; gives the settings file's text.
-    QByteArray makeAccount(int seenReviews)
+    // A store with two apps.
+    void makeStore()
     {
-        {
-            const std::shared_ptr<ModelContainer> container = ModelContainer::open(storeFile());
-            if (!container)
-                return {};
-            const std::unique_ptr<ModelContext> context = container->makeContext();
-            context->insert(std::make_shared<TrackedApp>(kOpenedID, "com.example.quill", kOpened));
-            context->insert(std::make_shared<TrackedApp>("1400000002", "com.example.ledger", "Pocket Ledger"));
-            context->save();
-        }
+        const std::shared_ptr<ModelContainer> container = ModelContainer::open(storeFile());
+        ASSERT_TRUE(container);
+        const std::unique_ptr<ModelContext> context = container->makeContext();
+        context->insert(std::make_shared<TrackedApp>(kOpenedID, "com.example.quill", kOpened));
+        context->insert(std::make_shared<TrackedApp>("1400000002", "com.example.ledger", "Pocket Ledger"));
+        context->save();
+    }
+
+    // The text of the settings of an account that has seen both apps and that many reviews.
+    QByteArray settingsOf(int seenReviews)
+    {
         QStringList reviews;
         reviews.reserve(seenReviews);
         for (int i = 0; i < seenReviews; ++i)
@@ -298,9 +299,10 @@ protected:
 
 TEST_F(QuitKeepsSettingsTest, EveryValueHandedOverIsInTheFileWhateverEndsTheProgram)
 {
-    const QByteArray smaller = makeAccount(kSeenReviewsBeforeANewerCopy);
+    ASSERT_NO_FATAL_FAILURE(makeStore());
+    const QByteArray smaller = settingsOf(kSeenReviewsBeforeANewerCopy);
     ASSERT_GT(smaller.size(), 400'000);
-    const QByteArray large = makeAccount(kSeenReviews);
+    const QByteArray large = settingsOf(kSeenReviews);
     ASSERT_GT(large.size(), 4'000'000);
 
     std::vector<std::unique_ptr<Rounds>> endings;

@@ -401,7 +401,7 @@ void ClickDriver::pressOn(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mo
 void ClickDriver::type(QWidget* field, const QString& text)
 {
     ASSERT_NO_FATAL_FAILURE(click(field));
-    ASSERT_TRUE(waitFor([&] { return focusIn(field) == field || field->isAncestorOf(focusIn(field)); }, 60000))
+    ASSERT_TRUE(waitFor([&] { return focusIn(field) == field || field->isAncestorOf(focusIn(field)); }))
         << "a click on " << describe(field) << " left the focus on " << describe(focusIn(field));
     beginStep();
     for (const QChar c : text) {
@@ -592,7 +592,7 @@ testing::AssertionResult ClickDriver::showsApp(const QString& appleID, std::opti
     const QString name = appName(appleID);
     const bool shown = waitFor([&] {
         return shownApp() == appleID && title() == name && (!tab || shownTab() == tab);
-    }, 60000);
+    });
     if (shown)
         return testing::AssertionSuccess();
     const std::optional<AppTab> now = shownTab();
@@ -617,7 +617,7 @@ testing::AssertionResult ClickDriver::showsApp(const QString& appleID, std::opti
 
 testing::AssertionResult ClickDriver::showsPortfolio() const
 {
-    if (waitFor([&] { return showsOverview() && title() == QStringLiteral("Portfolio"); }, 60000))
+    if (waitFor([&] { return showsOverview() && title() == QStringLiteral("Portfolio"); }))
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "expected the portfolio, the window shows \"" << title().toStdString()
                                        << "\"";

@@ -106,7 +106,8 @@ public:
     // One visible page of each kind in the main window; a failure naming them otherwise.
     void checkPages() const;
 
-    // Lets posted events and deferred deletions run until the condition holds.
+    // Lets posted events and deferred deletions run until the condition holds; the default cap
+    // leaves room for a busy machine, and a condition that holds ends the wait at once.
     static bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000);
     // Runs the layout passes that are due, so that widgets stand where they will be painted.
     static void layOut();

@@ -130,7 +130,7 @@ void clickEachNamedRow(ClickDriver& d, const QString& objectName, const QString&
             }
             return nullptr;
         };
-        ASSERT_TRUE(d.waitFor([&] { return rowNow() != nullptr; }, 60000)) << objectName.toStdString();
+        ASSERT_TRUE(d.waitFor([&] { return rowNow() != nullptr; })) << objectName.toStdString();
         const QPoint at(8, rowNow()->height() / 2);
         d.hover(rowNow(), at);
         ASSERT_NO_FATAL_FAILURE(publishNewValue(d));
@@ -147,7 +147,7 @@ void sortSidebar(ClickDriver& d, AppOrder order)
     ASSERT_NE(button, nullptr);
     d.click(button);
     QMenu* menu = button->menu();
-    ASSERT_TRUE(d.waitFor([&] { return menu->isVisible(); }, 60000)) << "the sort button opened no menu";
+    ASSERT_TRUE(d.waitFor([&] { return menu->isVisible(); })) << "the sort button opened no menu";
     QAction* item = nullptr;
     for (QAction* action : menu->actions()) {
         if (action->text() == rawValue(order))
@@ -156,7 +156,7 @@ void sortSidebar(ClickDriver& d, AppOrder order)
     ASSERT_NE(item, nullptr) << "the sort menu offers no " << rawValue(order).toStdString();
     d.click(menu, menu->actionGeometry(item).center());
     const QString now = QStringLiteral("Sort apps, now by ") + rawValue(order).toLower();
-    ASSERT_TRUE(d.waitFor([&] { return !menu->isVisible() && button->accessibleName() == now; }, 60000))
+    ASSERT_TRUE(d.waitFor([&] { return !menu->isVisible() && button->accessibleName() == now; }))
         << "the sort button reads \"" << button->accessibleName().toStdString() << "\" after a click on "
         << rawValue(order).toStdString();
 }
@@ -254,7 +254,7 @@ void appsTableHeads(ClickDriver& d)
     QF_OFFERED(titles.size() >= 2, "the apps table's heads");
     for (const QString& title : titles) {
         ASSERT_NO_FATAL_FAILURE(d.click([&]() -> QWidget* { return head(title); }));
-        ASSERT_TRUE(d.waitFor([&] { return head(title) && head(title)->isChecked(); }, 60000))
+        ASSERT_TRUE(d.waitFor([&] { return head(title) && head(title)->isChecked(); }))
             << "\"" << title.toStdString() << "\" did not become the ranking; the checked heads: " << [&] {
                    QStringList checked;
                    for (QAbstractButton* button : heads())
@@ -390,14 +390,14 @@ void periodPill(ClickDriver& d)
             auto* now = d.only<PeriodPill>(QStringLiteral("periodPill"));
             return now && now->selection() == choice.period && !now->sliding() &&
                    now->segment(choice.period)->geometry().contains(now->capsule().center().toPoint());
-        }, 60000)) << choice.longLabel.toStdString();
+        })) << choice.longLabel.toStdString();
         ASSERT_TRUE(d.showsPortfolio());
         // The tiles show the picked period's figures, not only the pill.
         const auto shownFigures = [&] {
             const QWidget* tiles = d.only(QStringLiteral("kpiGrid"));
             return tiles ? tileFigures(tiles) : QMap<QString, QString>();
         };
-        ASSERT_TRUE(d.waitFor([&] { return shownFigures() == expected; }, 60000))
+        ASSERT_TRUE(d.waitFor([&] { return shownFigures() == expected; }))
             << choice.longLabel.toStdString() << " picked, the tiles show " << figuresText(shownFigures())
             << "\n  where the period's figures are " << figuresText(expected);
     }
@@ -531,7 +531,7 @@ void longTableBuiltInTurns(ClickDriver& d)
         const QWidget* tiles = d.only(QStringLiteral("kpiGrid"));
         return tiles ? tileFigures(tiles) : QMap<QString, QString>();
     };
-    ASSERT_TRUE(d.waitFor([&] { return shownFigures() == expected; }, 60000))
+    ASSERT_TRUE(d.waitFor([&] { return shownFigures() == expected; }))
         << "after a pick during the build the tiles show " << figuresText(shownFigures()) << "\n  where they are "
         << figuresText(expected);
 
@@ -551,7 +551,7 @@ void longTableBuiltInTurns(ClickDriver& d)
     ASSERT_TRUE(d.waitFor([&] {
         const auto* button = qobject_cast<QAbstractButton*>(head());
         return button && button->isChecked();
-    }, 60000)) << "the head clicked during the build is not the ranking of the page shown";
+    })) << "the head clicked during the build is not the ranking of the page shown";
 
     // An app's row: its page replaces the overview while the overview's next page is made.
     QString app;
@@ -624,7 +624,7 @@ void clickEachRelease(ClickDriver& d, AppTab from, const QString& objectName, Ap
         for (const QString& version : versions) {
             if (d.shownTab() != from)
                 d.click(d.one(QStringLiteral("tab.") + rawValue(from)));
-            ASSERT_TRUE(d.waitFor([&] { return d.labelled(objectName, version) != nullptr; }, 60000))
+            ASSERT_TRUE(d.waitFor([&] { return d.labelled(objectName, version) != nullptr; }))
                 << "no " << objectName.toStdString() << " " << version.toStdString() << " on "
                 << (d.shownTab() ? rawValue(*d.shownTab()).toStdString() : std::string("no tab")) << " among "
                 << [&] {
@@ -705,7 +705,7 @@ void closeWindow(ClickDriver& d, QWidget* window, CloseBy how)
             d.press(Qt::Key_W, Qt::ControlModifier);
         }
     }
-    ASSERT_TRUE(d.waitFor([&] { return d.topLevel(name) == nullptr; }, 60000))
+    ASSERT_TRUE(d.waitFor([&] { return d.topLevel(name) == nullptr; }))
         << name.toStdString() << " still open after " << closeName(how);
     // What closes the sheet or window leaves the main window open.
     ASSERT_TRUE(d.window() && d.window()->isVisible() && d.dashboard())
@@ -763,7 +763,7 @@ void reviewSheet(ClickDriver& d)
                            return false;
                        const auto* title = placeholders.first()->findChild<QLabel*>(QStringLiteral("emptyStateTitle"));
                        return title && title->text().contains(QStringLiteral("\u201Czqxv\u201D"));
-                   }, 60000)) << "no \"No results\" for a search that matches nothing";
+                   })) << "no \"No results\" for a search that matches nothing";
                });
 }
 
@@ -795,7 +795,7 @@ void settingsPanes(ClickDriver& d)
     for (const QString& pane : panes) {
         d.click(d.one(pane, settings));
         const QString title = pane.mid(5);
-        ASSERT_TRUE(d.waitFor([&] { return settings->windowTitle() == title; }, 60000))
+        ASSERT_TRUE(d.waitFor([&] { return settings->windowTitle() == title; }))
             << "the Settings window shows \"" << settings->windowTitle().toStdString() << "\", not " << title.toStdString();
         ASSERT_NE(d.one(QStringLiteral("pane"), settings), nullptr);
     }
@@ -807,7 +807,7 @@ void settingsKeys(ClickDriver& d)
     for (const CloseBy how : {CloseBy::escape, CloseBy::ctrlW}) {
         QWidget* settings = openSettings(d);
         ASSERT_NE(settings, nullptr);
-        ASSERT_TRUE(d.waitFor([&] { return QApplication::activeWindow() == settings; }, 60000))
+        ASSERT_TRUE(d.waitFor([&] { return QApplication::activeWindow() == settings; }))
             << "Settings opened without the focus";
         const QPoint off = settings->frameGeometry().center() - d.window()->frameGeometry().center();
         EXPECT_LE(off.manhattanLength(), 4) << "Settings opened " << off.x() << ", " << off.y()
@@ -829,12 +829,12 @@ void syncDetails(ClickDriver& d)
     const auto details = [&] { return d.topLevel(QStringLiteral("syncDetails")); };
     const auto leave = [&] {
         d.hover(d.window(), d.window()->rect().center());
-        ASSERT_TRUE(d.waitFor([&] { return details() == nullptr; }, 60000))
+        ASSERT_TRUE(d.waitFor([&] { return details() == nullptr; }))
             << "the sync details stayed open after the pointer left";
     };
 
     d.hover(footer, onFooter);
-    ASSERT_TRUE(d.waitFor([&] { return details() != nullptr; }, 60000)) << "pointing at the footer showed no details";
+    ASSERT_TRUE(d.waitFor([&] { return details() != nullptr; })) << "pointing at the footer showed no details";
     QWidget* popover = details();
     const QRect line(footer->mapToGlobal(QPoint()), footer->size());
     const QRect shown = popover->frameGeometry();
@@ -857,14 +857,14 @@ void syncDetails(ClickDriver& d)
     // Pointed at again, then clicked: the click keeps them open after the pointer leaves; the
     // next click on the footer closes them.
     d.hover(footer, onFooter);
-    ASSERT_TRUE(d.waitFor([&] { return details() != nullptr; }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return details() != nullptr; }));
     d.click(footer, onFooter);
     ASSERT_NE(details(), nullptr) << "the click on the footer closed the details the pointer opened";
     const auto* syncFooter = qobject_cast<SyncFooter*>(footer);
     ASSERT_NE(syncFooter, nullptr);
     EXPECT_TRUE(syncFooter->pinned()) << "the details would close when the pointer leaves";
     d.click(footer, onFooter);
-    ASSERT_TRUE(d.waitFor([&] { return details() == nullptr; }, 60000)) << "a second click left the details open";
+    ASSERT_TRUE(d.waitFor([&] { return details() == nullptr; })) << "a second click left the details open";
     ASSERT_NO_FATAL_FAILURE(leave());
     ASSERT_TRUE(d.showsPortfolio());
 }
@@ -885,7 +885,7 @@ void copyPrompt(ClickDriver& d)
         // The card copied from reads "Copied", the others still offer their prompt.
         ASSERT_TRUE(d.waitFor([&] {
             return !buttons().isEmpty() && buttons().first()->text() == QStringLiteral("Copied");
-        }, 60000)) << "the button reads \"" << (buttons().isEmpty() ? "" : buttons().first()->text().toStdString())
+        })) << "the button reads \"" << (buttons().isEmpty() ? "" : buttons().first()->text().toStdString())
                   << "\" after the copy";
         for (QAbstractButton* other : buttons().mid(1))
             EXPECT_EQ(other->text(), QStringLiteral("Copy prompt for AI"));
@@ -918,13 +918,13 @@ void turnOnSheet(ClickDriver& d)
 {
     QWidget* sheet = openTurnOnSheet(d);
     QF_OFFERED(sheet, "\"Turn on…\"");
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("setUpButton"), sheet).isEmpty(); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("setUpButton"), sheet).isEmpty(); }));
     d.click(d.one(QStringLiteral("setUpButton"), sheet));
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("revealButton"), sheet).isEmpty(); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("revealButton"), sheet).isEmpty(); }));
     auto* reveal = qobject_cast<QAbstractButton*>(d.shown(QStringLiteral("revealButton"), sheet).first());
     ASSERT_EQ(reveal->text(), QStringLiteral("Show me how"));
     d.click(reveal);
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("howLine"), sheet).isEmpty(); }, 60000))
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("howLine"), sheet).isEmpty(); }))
         << "\"Show me how\" showed no steps";
     EXPECT_EQ(reveal->text(), QStringLiteral("Hide"));
 
@@ -972,29 +972,29 @@ void turnOnSheetWhenNothingStarts(ClickDriver& d)
 
     QWidget* sheet = openTurnOnSheet(d);
     QF_OFFERED(sheet, "\"Turn on…\"");
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("setUpButton"), sheet).isEmpty(); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("setUpButton"), sheet).isEmpty(); }));
     d.click(d.one(QStringLiteral("setUpButton"), sheet));
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("openTeamKeysButton"), sheet).isEmpty(); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("openTeamKeysButton"), sheet).isEmpty(); }));
     QClipboard* clipboard = QGuiApplication::clipboard();
 
     d.click(d.shown(QStringLiteral("openTeamKeysButton"), sheet).first());
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("copyAddressButton"), sheet).isEmpty(); }, 60000))
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("copyAddressButton"), sheet).isEmpty(); }))
         << "a link that could not open said nothing";
     auto* address = d.one<QLineEdit>(QStringLiteral("pageAddress"), sheet);
     ASSERT_NE(address, nullptr);
     clipboard->setText(QStringLiteral("before"));
     auto* copyAddress = qobject_cast<QAbstractButton*>(d.shown(QStringLiteral("copyAddressButton"), sheet).first());
     d.click(copyAddress);
-    ASSERT_TRUE(d.waitFor([&] { return copyAddress->text() == QStringLiteral("Copied"); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return copyAddress->text() == QStringLiteral("Copied"); }));
     EXPECT_EQ(clipboard->text(), address->text());
     EXPECT_TRUE(address->text().startsWith(QStringLiteral("https://")));
 
     d.click(d.one(QStringLiteral("openTerminalButton"), sheet));
-    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("terminalProblem"), sheet).isEmpty(); }, 60000))
+    ASSERT_TRUE(d.waitFor([&] { return !d.shown(QStringLiteral("terminalProblem"), sheet).isEmpty(); }))
         << "a terminal that could not start said nothing";
     clipboard->setText(QStringLiteral("before"));
     d.click(d.one(QStringLiteral("copyCommandButton"), sheet));
-    ASSERT_TRUE(d.waitFor([&] { return clipboard->text() != QStringLiteral("before"); }, 60000))
+    ASSERT_TRUE(d.waitFor([&] { return clipboard->text() != QStringLiteral("before"); }))
         << "Copy command put nothing on the clipboard";
     ASSERT_NO_FATAL_FAILURE(closeWindow(d, sheet, CloseBy::escape));
 }

@@ -69,7 +69,7 @@ void syncDetailsThroughASync(ClickDriver& d)
     EXPECT_NE(footer->grab().toImage(), unfocused) << "the focused sync line looks as without the focus";
 
     ASSERT_NO_FATAL_FAILURE(d.press(Qt::Key_Space));
-    ASSERT_TRUE(d.waitFor([&] { return footer->pinned() && footer->popover()->isVisible(); }, 60000))
+    ASSERT_TRUE(d.waitFor([&] { return footer->pinned() && footer->popover()->isVisible(); }))
         << "Space on the sync line opened no details";
     SyncDetailsPopover* popover = footer->popover();
     const QRect room = footer->screen()->availableGeometry();
@@ -87,12 +87,12 @@ void syncDetailsThroughASync(ClickDriver& d)
     } else {
         auto* now = d.one<HoverButton>(QStringLiteral("fullSyncNow"), popover);
         ASSERT_NE(now, nullptr);
-        ASSERT_TRUE(d.waitFor([&] { return now->hasFocus(); }, 60000)) << "\"Full sync now\" has no focus";
+        ASSERT_TRUE(d.waitFor([&] { return now->hasFocus(); })) << "\"Full sync now\" has no focus";
         EXPECT_TRUE(now->showsFocusRing());
         EXPECT_EQ(now->text(), fullSyncNowText());
         const QDateTime syncedBefore = controller.lastSyncedAt().value_or(QDateTime());
         ASSERT_NO_FATAL_FAILURE(d.pressOn(now, Qt::Key_Return));
-        ASSERT_TRUE(d.waitFor([&] { return controller.syncing(); }, 60000)) << "Return did not start a full sync";
+        ASSERT_TRUE(d.waitFor([&] { return controller.syncing(); })) << "Return did not start a full sync";
 
         // At every turn of the sync the details lie whole on the screen, no lower than they opened.
         std::string problem;
@@ -118,8 +118,8 @@ void syncDetailsThroughASync(ClickDriver& d)
 
     // Escape closes them and gives the line its focus back, still showing.
     ASSERT_NO_FATAL_FAILURE(d.press(Qt::Key_Escape));
-    ASSERT_TRUE(d.waitFor([&] { return !footer->shown(); }, 60000)) << "Escape left the details open";
-    ASSERT_TRUE(d.waitFor([&] { return footer->hasFocus(); }, 60000));
+    ASSERT_TRUE(d.waitFor([&] { return !footer->shown(); })) << "Escape left the details open";
+    ASSERT_TRUE(d.waitFor([&] { return footer->hasFocus(); }));
     EXPECT_TRUE(footer->showsFocusRing());
     ASSERT_TRUE(d.showsPortfolio());
 }
@@ -136,7 +136,7 @@ void appsTableAtTheFirstSize(ClickDriver& d)
     ASSERT_TRUE(d.waitFor([&] {
         d.layOut();
         return window->size() == first && table();
-    }, 60000)) << "the window did not take its first size";
+    })) << "the window did not take its first size";
     d.layOut();
     d.settle();
     QScrollArea* scroller = table();
@@ -204,14 +204,14 @@ void legendHoverReachesEveryCard(ClickDriver& d)
             return std::all_of(rows.cbegin(), rows.cend(), [&](const DonutLegendRow* row) {
                 return row->key() == country->key() ? row->opacity() == 1.0 : qFuzzyCompare(row->opacity(), 0.45);
             });
-        }, 60000)) << "pointing at " << country->key().toStdString() << " did not dim the other countries";
+        })) << "pointing at " << country->key().toStdString() << " did not dim the other countries";
         // The page shares one hovered key: another card's rows fade too, but for a row of the same key.
         const QList<DonutLegendRow*> others = otherRows();
         ASSERT_TRUE(d.waitFor([&] {
             return std::all_of(others.cbegin(), others.cend(), [&](const DonutLegendRow* row) {
                 return row->key() == country->key() ? row->opacity() == 1.0 : qFuzzyCompare(row->opacity(), 0.45);
             });
-        }, 60000)) << "pointing at " << country->key().toStdString() << " left another card's legend as it was";
+        })) << "pointing at " << country->key().toStdString() << " left another card's legend as it was";
         return;
     }
     FAIL() << "no app's Lifetime page offers a \"By country\" legend";
